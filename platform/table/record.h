@@ -1,0 +1,138 @@
+#pragma once
+// One record's bytes and their typed reading and writing, in memory only: the
+// table's current record, a record being built for an append, a row of a scan.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/table/decimal.h"
+#include "platform/table/schema.h"
+#include "platform/table/value.h"
+
+namespace korvex::table {
+
+// The field layout of one table, shared by its handle and its records.
+class Layout {
+public:
+    // Checks the definitions (names, types, widths, decimals) and places the
+    // fields one after the other from offset 1. Throws InvalidArgument.
+    static std::shared_ptr<const Layout> fromSchema(const Schema& schema);
+    // Fields as found in a header; throws NotATable on an impossible width.
+    static std::shared_ptr<const Layout> fromFields(std::vector<FieldLayout> fields);
+
+    const std::vector<FieldLayout>& fields() const { return fields_; }
+    int recordLength() const { return recordLength_; }
+    bool hasMemo() const { return hasMemo_; }
+    // -1 when there is no such field; names compare without regard to case.
+    int find(std::string_view name) const;
+    // Throws NotFound naming the field.
+    int index(std::string_view name) const;
+    Schema schema() const;
+
+private:
+    std::vector<FieldLayout> fields_;
+    std::unordered_map<std::string, int> byName_;
+    int recordLength_ = 1;
+    bool hasMemo_ = false;
+};
+
+// Checks one field definition: an error message, or empty when it is sound.
+// Tables we create keep two places for the point and a digit before the
+// decimals; headers written elsewhere may use all but one (N 3,2 holds ".50").
+std::string checkFieldDef(const FieldDef& def, bool fromHeader = false);
+
+// Reading and writing values in the stored form of a field. A value that does
+// not fit (too long a text, too many digits, a date that is no date) throws
+// ValueDoesNotFit and leaves the bytes as they were; a stored value that cannot
+// be read as its type throws NotATable (a damaged record), never a wrong value.
+class Record {
+public:
+    explicit Record(std::shared_ptr<const Layout> layout);  // blank, not deleted
+
+    const Layout& layout() const { return *layout_; }
+    const std::shared_ptr<const Layout>& layoutPtr() const { return layout_; }
+    const std::vector<FieldLayout>& fields() const { return layout_->fields(); }
+    int fieldIndex(std::string_view name) const { return layout_->index(name); }
+
+    std::string_view bytes() const { return bytes_; }
+    // Replaces all bytes; `bytes` must be one record long.
+    void assign(std::string_view bytes);
+    void clear();  // all blank, not deleted
+    bool isDeleted() const { return !bytes_.empty() && bytes_[0] == '*'; }
+    void setDeleted(bool deleted) {
+        if (!bytes_.empty()) bytes_[0] = deleted ? '*' : ' ';
+    }
+
+    // The stored bytes of a field, padding included.
+    std::string_view raw(int field) const;
+    std::string_view raw(std::string_view field) const { return raw(fieldIndex(field)); }
+    bool isBlank(int field) const;
+    bool isBlank(std::string_view field) const { return isBlank(fieldIndex(field)); }
+
+    // C: the stored bytes with their padding; D: "yyyymmdd" or ""; N, F: the
+    // number as text; L: "T" or "F"; M: the block number text.
+    std::string getString(int field) const;
+    std::string getString(std::string_view field) const { return getString(fieldIndex(field)); }
+    // N, F only; a blank field is zero with the field's decimals.
+    Decimal getDecimal(int field) const;
+    Decimal getDecimal(std::string_view field) const { return getDecimal(fieldIndex(field)); }
+    double getDouble(int field) const { return getDecimal(field).toDouble(); }
+    double getDouble(std::string_view field) const { return getDouble(fieldIndex(field)); }
+    bool getBool(int field) const;
+    bool getBool(std::string_view field) const { return getBool(fieldIndex(field)); }
+    // "yyyymmdd", or "" for the empty date.
+    std::string getDate(int field) const;
+    std::string getDate(std::string_view field) const { return getDate(fieldIndex(field)); }
+    // Memo block number, 0 when the memo is empty.
+    std::uint32_t memoBlock(int field) const;
+    // C, N, F, D, L; a memo field gives its block number as text (the table
+    // reads memo contents).
+    Value get(int field) const;
+    Value get(std::string_view field) const { return get(fieldIndex(field)); }
+
+    // C: blank-padded; a longer text is refused unless what is beyond the width
+    // is blanks. N, F, D, L: parsed as their type. M: refused (use the table).
+    void setString(int field, std::string_view value);
+    void setString(std::string_view field, std::string_view value) {
+        setString(fieldIndex(field), value);
+    }
+    // Rounded half away from zero to the field's decimals, right-aligned.
+    void setDecimal(int field, const Decimal& value);
+    void setDecimal(std::string_view field, const Decimal& value) {
+        setDecimal(fieldIndex(field), value);
+    }
+    void setDouble(int field, double value);
+    void setDouble(std::string_view field, double value) { setDouble(fieldIndex(field), value); }
+    void setInt(int field, std::int64_t value) { setDecimal(field, Decimal::fromInt(value)); }
+    void setInt(std::string_view field, std::int64_t value) { setInt(fieldIndex(field), value); }
+    void setBool(int field, bool value);
+    void setBool(std::string_view field, bool value) { setBool(fieldIndex(field), value); }
+    // "yyyymmdd" (a real calendar date) or "" for the empty date.
+    void setDate(int field, std::string_view yyyymmdd);
+    void setDate(std::string_view field, std::string_view yyyymmdd) {
+        setDate(fieldIndex(field), yyyymmdd);
+    }
+    // Null blanks the field. The value's kind must suit the field.
+    void set(int field, const Value& value);
+    void set(std::string_view field, const Value& value) { set(fieldIndex(field), value); }
+    void setBlank(int field);
+    void setBlank(std::string_view field) { setBlank(fieldIndex(field)); }
+    // Stores a memo block number (0: no memo); for the table's memo writer.
+    void setMemoBlock(int field, std::uint32_t block);
+
+private:
+    const FieldLayout& at(int field) const;
+    [[noreturn]] void damaged(int field, const char* what) const;
+    [[noreturn]] void doesNotFit(int field, const std::string& what) const;
+
+    std::shared_ptr<const Layout> layout_;
+    std::string bytes_;
+};
+
+// True for "yyyymmdd" naming a real calendar day.
+bool isValidDate(std::string_view yyyymmdd);
+
+}  // namespace korvex::table

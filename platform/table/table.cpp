@@ -1,0 +1,874 @@
+#include "platform/table/table.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/table/memo_file.h"
+
+namespace korvex::table {
+
+using detail::preadAll;
+using detail::preadSome;
+using detail::pwriteAll;
+
+namespace {
+
+constexpr unsigned char kTerminator = 0x0D;
+constexpr char kEndOfFile = 0x1A;
+constexpr unsigned char kVersionPlain = 0x03;
+constexpr unsigned char kVersionMemo = 0xF5;  // FoxPro 2 with an .fpt memo file
+constexpr unsigned char kCodePageAnsi = 0x03;  // Windows ANSI (1252)
+constexpr off_t kFileLockLength = (off_t{1} << 32) + 1;
+
+std::uint32_t getLE32(const unsigned char* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+           (std::uint32_t{p[3]} << 24);
+}
+
+void putLE32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+void putLE16(unsigned char* p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+bool knownVersion(unsigned char v) {
+    switch (v) {
+        case 0x03:  // dBase III, FoxPro without memo
+        case 0x83:  // dBase III with memo
+        case 0x8B:  // dBase IV with memo
+        case 0xF5:  // FoxPro 2 with memo
+        case 0xFB:  // FoxBASE
+        case 0x30:  // Visual FoxPro
+        case 0x31:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string errnoText() { return std::strerror(errno); }
+
+void today(unsigned char out[3]) {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    out[0] = static_cast<unsigned char>(tm.tm_year);  // years since 1900
+    out[1] = static_cast<unsigned char>(tm.tm_mon + 1);
+    out[2] = static_cast<unsigned char>(tm.tm_mday);
+}
+
+std::string headerBytes(const Layout& layout) {
+    const auto& fs = layout.fields();
+    const std::size_t headerLength = 32 + 32 * fs.size() + 1;
+    std::string h(headerLength, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(h.data());
+    p[0] = layout.hasMemo() ? kVersionMemo : kVersionPlain;
+    today(p + 1);
+    putLE32(p + 4, 0);
+    putLE16(p + 8, static_cast<std::uint32_t>(headerLength));
+    putLE16(p + 10, static_cast<std::uint32_t>(layout.recordLength()));
+    p[29] = kCodePageAnsi;
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+        unsigned char* d = p + 32 + 32 * i;
+        std::memcpy(d, fs[i].def.name.data(), fs[i].def.name.size());
+        d[11] = static_cast<unsigned char>(fs[i].def.type);
+        putLE32(d + 12, static_cast<std::uint32_t>(fs[i].offset));
+        d[16] = static_cast<unsigned char>(fs[i].def.length);
+        d[17] = static_cast<unsigned char>(fs[i].def.decimals);
+    }
+    p[headerLength - 1] = kTerminator;
+    return h;
+}
+
+int openFile(const std::filesystem::path& path, bool& readOnly) {
+    readOnly = false;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        readOnly = fd >= 0;
+    }
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw TableError(ErrorCode::NotFound, path.string() + ": no such table");
+        throw TableError(ErrorCode::IoError, path.string() + ": " + errnoText());
+    }
+    return fd;
+}
+
+bool ofdLock(int fd, short type, off_t start, off_t len, bool wait) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    fl.l_pid = 0;
+    for (;;) {
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EACCES) return false;
+        throw TableError(ErrorCode::IoError, std::string("lock: ") + errnoText());
+    }
+}
+
+// Upper or lower case extension to match the table's own.
+std::filesystem::path withExtension(const std::filesystem::path& p, const char* lower,
+                                    const char* upper) {
+    std::string ext = p.extension().string();
+    bool up = !ext.empty() && std::none_of(ext.begin(), ext.end(),
+                                           [](char c) { return c >= 'a' && c <= 'z'; }) &&
+              std::any_of(ext.begin(), ext.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    std::filesystem::path out = p;
+    out.replace_extension(up ? upper : lower);
+    return out;
+}
+
+// The memo file beside a table, found without regard to case.
+std::filesystem::path findMemo(const std::filesystem::path& table) {
+    std::filesystem::path wanted = Table::memoPathFor(table);
+    std::error_code ec;
+    if (std::filesystem::exists(wanted, ec)) return wanted;
+    std::string name = wanted.filename().string();
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    std::filesystem::path dir = table.parent_path().empty() ? "." : table.parent_path();
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (lower(e.path().filename().string()) == lower(name)) return e.path();
+    return wanted;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- opening
+
+std::filesystem::path Table::memoPathFor(const std::filesystem::path& tablePath) {
+    return withExtension(tablePath, ".fpt", ".FPT");
+}
+
+Table Table::open(const std::filesystem::path& path, OpenMode mode) {
+    Table t;
+    t.path_ = path;
+    t.mode_ = mode;
+    t.fd_ = openFile(path, t.readOnly_);
+    try {
+        if (mode == OpenMode::Exclusive && t.readOnly_)
+            throw TableError(ErrorCode::IoError, path.string() + ": read-only, no exclusive use");
+        const bool exclusive = mode == OpenMode::Exclusive;
+        if (!ofdLock(t.fd_, exclusive ? F_WRLCK : F_RDLCK, kLockBase, 1, false))
+            throw TableError(ErrorCode::HeldExclusively,
+                             path.string() + (exclusive ? ": open elsewhere, no exclusive use"
+                                                        : ": in exclusive use elsewhere"));
+
+        struct stat st {};
+        if (::fstat(t.fd_, &st) != 0) throw TableError(ErrorCode::IoError, t.what() + errnoText());
+        const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+        unsigned char h[32];
+        if (preadSome(t.fd_, h, sizeof h, 0, t.what()) != sizeof h)
+            throw TableError(ErrorCode::NotATable, t.what() + ": too short for a table header");
+        if (!knownVersion(h[0]))
+            throw TableError(ErrorCode::NotATable, t.what() + ": not a table");
+        t.version_ = h[0];
+        t.codePage_ = h[29];
+        const std::uint32_t count = getLE32(h + 4);
+        const std::uint32_t headerLength = std::uint32_t{h[8]} | (std::uint32_t{h[9]} << 8);
+        const std::uint32_t recordLength = std::uint32_t{h[10]} | (std::uint32_t{h[11]} << 8);
+        if (headerLength < 32 + 32 + 1 || headerLength > size)
+            throw TableError(ErrorCode::NotATable, t.what() + ": header length is damaged");
+        std::string header(headerLength, '\0');
+        preadAll(t.fd_, header.data(), headerLength, 0, t.what());
+        const auto* p = reinterpret_cast<const unsigned char*>(header.data());
+
+        std::vector<FieldLayout> fields;
+        std::size_t at = 32;
+        for (;;) {
+            if (at >= headerLength)
+                throw TableError(ErrorCode::NotATable, t.what() + ": field list has no end mark");
+            if (p[at] == kTerminator) break;
+            if (at + 32 > headerLength)
+                throw TableError(ErrorCode::NotATable, t.what() + ": field list has no end mark");
+            const unsigned char* d = p + at;
+            std::size_t nameLength = 0;
+            while (nameLength < 11 && d[nameLength] != 0) ++nameLength;
+            if (nameLength == 0 || nameLength > 10)
+                throw TableError(ErrorCode::NotATable, t.what() + ": a field has a damaged name");
+            FieldLayout f;
+            f.def.name.assign(reinterpret_cast<const char*>(d), nameLength);
+            switch (d[11]) {
+                case 'C': case 'N': case 'F': case 'D': case 'L': case 'M':
+                    f.def.type = static_cast<FieldType>(d[11]);
+                    break;
+                default:
+                    throw TableError(ErrorCode::NotATable, t.what() + ": field " + f.def.name +
+                                                               " has a type this engine does not read");
+            }
+            f.def.length = d[16];
+            f.def.decimals = d[17];
+            // Character fields carry no decimals; some writers leave the byte set.
+            if (f.def.type == FieldType::Character) f.def.decimals = 0;
+            fields.push_back(std::move(f));
+            if (fields.size() > 255)
+                throw TableError(ErrorCode::NotATable, t.what() + ": too many fields");
+            at += 32;
+        }
+        if (fields.empty()) throw TableError(ErrorCode::NotATable, t.what() + ": no fields");
+        try {
+            t.layout_ = Layout::fromFields(std::move(fields));
+        } catch (const TableError& e) {
+            throw TableError(ErrorCode::NotATable, t.what() + ": " + e.what());
+        }
+        if (static_cast<std::uint32_t>(t.layout_->recordLength()) != recordLength)
+            throw TableError(ErrorCode::NotATable,
+                             t.what() + ": record length does not match the fields");
+        if (std::uint64_t{headerLength} + std::uint64_t{count} * recordLength > size)
+            throw TableError(ErrorCode::NotATable,
+                             t.what() + ": the file is shorter than its record count says");
+        t.headerLength_ = static_cast<int>(headerLength);
+        t.count_ = count;
+        if (t.layout_->hasMemo()) {
+            if (t.version_ == 0x83 || t.version_ == 0x8B)
+                throw TableError(ErrorCode::MemoDamaged,
+                                 t.what() + ": dBase memo files (.dbt) are not read");
+            t.memo_ = std::make_unique<detail::MemoFile>(findMemo(path), t.readOnly_);
+        }
+        t.current_ = Record(t.layout_);
+        t.first();
+    } catch (...) {
+        ::close(t.fd_);
+        t.fd_ = -1;
+        throw;
+    }
+    return t;
+}
+
+void Table::create(const std::filesystem::path& path, const Schema& schema, CreateMode mode) {
+    auto layout = Layout::fromSchema(schema);
+    int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mode == CreateMode::FailIfExists ? O_EXCL : 0);
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            throw TableError(ErrorCode::InvalidArgument, path.string() + ": already exists");
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw TableError(ErrorCode::NotFound, path.string() + ": no such folder");
+        throw TableError(ErrorCode::IoError, path.string() + ": " + errnoText());
+    }
+    try {
+        // Rewriting in place under the exclusive-use lock: a table someone has
+        // open is never pulled from under them.
+        if (!ofdLock(fd, F_WRLCK, kLockBase, 1, false))
+            throw TableError(ErrorCode::HeldExclusively, path.string() + ": open elsewhere");
+        if (::ftruncate(fd, 0) != 0)
+            throw TableError(ErrorCode::IoError, path.string() + ": " + errnoText());
+        std::string bytes = headerBytes(*layout);
+        bytes.push_back(kEndOfFile);
+        pwriteAll(fd, bytes.data(), bytes.size(), 0, path.string());
+        if (layout->hasMemo()) detail::MemoFile::create(memoPathFor(path));
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+Table::Table(Table&& o) noexcept { *this = std::move(o); }
+
+Table& Table::operator=(Table&& o) noexcept {
+    if (this != &o) {
+        close();
+        path_ = std::move(o.path_);
+        fd_ = o.fd_;
+        o.fd_ = -1;
+        mode_ = o.mode_;
+        readOnly_ = o.readOnly_;
+        layout_ = std::move(o.layout_);
+        headerLength_ = o.headerLength_;
+        version_ = o.version_;
+        codePage_ = o.codePage_;
+        memo_ = std::move(o.memo_);
+        count_ = o.count_;
+        recno_ = o.recno_;
+        atEof_ = o.atEof_;
+        atBof_ = o.atBof_;
+        showDeleted_ = o.showDeleted_;
+        current_ = std::move(o.current_);
+        recordLocks_ = std::move(o.recordLocks_);
+        fileLocked_ = o.fileLocked_;
+        lockWait_ = std::move(o.lockWait_);
+        observers_ = std::move(o.observers_);
+    }
+    return *this;
+}
+
+Table::~Table() { close(); }
+
+void Table::close() {
+    memo_.reset();
+    if (fd_ >= 0) ::close(fd_);  // drops every OFD lock of this handle
+    fd_ = -1;
+    recordLocks_.clear();
+    fileLocked_ = false;
+}
+
+std::string Table::what() const { return path_.filename().string(); }
+
+void Table::requireOpen() const {
+    if (fd_ < 0) throw TableError(ErrorCode::InvalidArgument, "the table is closed");
+}
+
+void Table::requireWritable() const {
+    requireOpen();
+    if (readOnly_) throw TableError(ErrorCode::IoError, what() + ": the file is read-only");
+}
+
+void Table::requireCurrent() const {
+    if (atEof_ || atBof_) throw TableError(ErrorCode::NotFound, what() + ": no current record");
+}
+
+std::string Table::lastUpdate() {
+    requireOpen();
+    unsigned char d[3];
+    preadAll(fd_, d, 3, 1, what());
+    int year = d[0] < 70 ? 2000 + d[0] : 1900 + d[0];  // some writers store two digits
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", year % 10000, d[1] % 100, d[2] % 100);
+    return buf;
+}
+
+std::filesystem::path Table::memoPath() const { return memo_ ? memo_->path() : std::filesystem::path(); }
+
+// ---------------------------------------------------------------- navigation
+
+void Table::readHeaderCount() {
+    unsigned char c[4];
+    preadAll(fd_, c, 4, 4, what());
+    count_ = getLE32(c);
+}
+
+std::uint32_t Table::recCount() {
+    requireOpen();
+    readHeaderCount();
+    return count_;
+}
+
+std::uint32_t Table::recno() const {
+    if (atBof_ && !atEof_) return 0;
+    if (atEof_) return count_ + 1;
+    return recno_;
+}
+
+std::uint64_t Table::recordOffset(std::uint32_t recno) const {
+    return static_cast<std::uint64_t>(headerLength_) +
+           static_cast<std::uint64_t>(recno - 1) * static_cast<std::uint64_t>(recordLength());
+}
+
+void Table::readRecord(std::uint32_t recno, Record& into) const {
+    std::string buf(static_cast<std::size_t>(recordLength()), '\0');
+    if (preadSome(fd_, buf.data(), buf.size(), recordOffset(recno), what()) != buf.size())
+        throw TableError(ErrorCode::NotATable,
+                         what() + ": record " + std::to_string(recno) + " is cut short");
+    into.assign(buf);
+}
+
+void Table::loadCurrent(std::uint32_t recno) {
+    readRecord(recno, current_);
+    recno_ = recno;
+    atEof_ = atBof_ = false;
+}
+
+void Table::toEof() {
+    current_.clear();
+    recno_ = count_ + 1;
+    atEof_ = true;
+    atBof_ = count_ == 0;
+}
+
+void Table::toBof() {
+    current_.clear();
+    recno_ = 0;
+    atBof_ = true;
+    atEof_ = count_ == 0;
+}
+
+void Table::goTo(std::uint32_t recno) {
+    requireOpen();
+    if (recno == 0 || recno > count_) readHeaderCount();
+    if (recno == 0 || recno > count_)
+        throw TableError(ErrorCode::NotFound, what() + ": no record " + std::to_string(recno));
+    loadCurrent(recno);
+}
+
+bool Table::first() {
+    requireOpen();
+    readHeaderCount();
+    for (std::uint32_t r = 1; r <= count_; ++r) {
+        loadCurrent(r);
+        if (showDeleted_ || !current_.isDeleted()) return true;
+    }
+    toEof();
+    return false;
+}
+
+bool Table::last() {
+    requireOpen();
+    readHeaderCount();
+    for (std::uint32_t r = count_; r >= 1; --r) {
+        loadCurrent(r);
+        if (showDeleted_ || !current_.isDeleted()) return true;
+    }
+    toEof();
+    return false;
+}
+
+bool Table::next() {
+    requireOpen();
+    std::uint32_t r = atBof_ && !atEof_ ? 0 : (atEof_ ? count_ : recno_);
+    for (;;) {
+        ++r;
+        // Only at the end is the header asked again: appends by others show up.
+        if (r > count_) readHeaderCount();
+        if (r > count_) break;
+        loadCurrent(r);
+        if (showDeleted_ || !current_.isDeleted()) return true;
+    }
+    toEof();
+    return false;
+}
+
+bool Table::prev() {
+    requireOpen();
+    if (atBof_ && !atEof_) return false;
+    std::uint32_t r = atEof_ ? count_ + 1 : recno_;
+    while (r > 1) {
+        --r;
+        loadCurrent(r);
+        if (showDeleted_ || !current_.isDeleted()) return true;
+    }
+    toBof();
+    return false;
+}
+
+void Table::refresh() {
+    requireOpen();
+    if (!atEof_ && !atBof_) loadCurrent(recno_);
+}
+
+void Table::scan(const std::function<bool(std::uint32_t, const Record&)>& fn) {
+    requireOpen();
+    readHeaderCount();
+    const std::uint32_t total = count_;
+    const std::size_t length = static_cast<std::size_t>(recordLength());
+    const std::size_t perBlock = std::max<std::size_t>(1, (64 * 1024) / length);
+    std::string block(perBlock * length, '\0');
+    Record rec(layout_);
+    for (std::uint32_t r = 1; r <= total;) {
+        const std::size_t n = std::min<std::size_t>(perBlock, total - r + 1);
+        if (preadSome(fd_, block.data(), n * length, recordOffset(r), what()) != n * length)
+            throw TableError(ErrorCode::NotATable, what() + ": the file is cut short");
+        for (std::size_t i = 0; i < n; ++i, ++r) {
+            const char* bytes = block.data() + i * length;
+            if (!showDeleted_ && bytes[0] == '*') continue;
+            rec.assign(std::string_view(bytes, length));
+            if (!fn(r, rec)) return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- reading
+
+std::string Table::getMemo(int field) const {
+    requireOpen();
+    std::uint32_t block = current_.memoBlock(field);
+    if (block == 0) return {};
+    if (!memo_) throw TableError(ErrorCode::MemoDamaged, what() + ": no memo file");
+    return memo_->read(block);
+}
+
+std::string Table::getString(std::string_view field) const { return getString(fieldIndex(field)); }
+
+std::string Table::getString(int field) const {
+    if (current_.fields().at(static_cast<std::size_t>(field)).def.type == FieldType::Memo)
+        return getMemo(field);
+    return current_.getString(field);
+}
+
+Value Table::get(int field) const {
+    if (field >= 0 && static_cast<std::size_t>(field) < fields().size() &&
+        fields()[static_cast<std::size_t>(field)].def.type == FieldType::Memo)
+        return Value::text(getMemo(field));
+    return current_.get(field);
+}
+
+// ---------------------------------------------------------------- locks
+
+bool Table::setLock(short type, off_t start, off_t len, bool wait) const {
+    return ofdLock(fd_, type, start, len, wait);
+}
+
+bool Table::holdsWriteLock(std::uint32_t recno) const {
+    return isExclusive() || fileLocked_ || recordLocks_.count(recno) != 0;
+}
+
+bool Table::isRecordLocked(std::uint32_t recno) const { return holdsWriteLock(recno); }
+
+bool Table::lockRecord() {
+    requireOpen();
+    requireCurrent();
+    return lockRecord(recno_, lockWait_);
+}
+
+bool Table::lockRecord(std::uint32_t recno) { return lockRecord(recno, lockWait_); }
+
+bool Table::lockRecord(std::uint32_t recno, const LockWait& wait) {
+    requireWritable();
+    if (recno == 0 || recno > count_) readHeaderCount();
+    if (recno == 0 || recno > count_)
+        throw TableError(ErrorCode::NotFound, what() + ": no record " + std::to_string(recno));
+    if (!holdsWriteLock(recno)) {
+        const off_t at = kLockBase + 1 + static_cast<off_t>(recno);
+        if (!wait.run([&](bool blocking) { return setLock(F_WRLCK, at, 1, blocking); }))
+            return false;
+    }
+    if (!isExclusive()) recordLocks_.insert(recno);
+    // What was read before the lock may be stale.
+    if (!atEof_ && !atBof_ && recno_ == recno) loadCurrent(recno);
+    return true;
+}
+
+bool Table::lockFile() { return lockFile(lockWait_); }
+
+bool Table::lockFile(const LockWait& wait) {
+    requireWritable();
+    if (!isExclusive() && !fileLocked_) {
+        if (!wait.run([&](bool blocking) {
+                return setLock(F_WRLCK, kLockBase + 1, kFileLockLength, blocking);
+            }))
+            return false;
+        fileLocked_ = true;
+    }
+    refresh();
+    return true;
+}
+
+void Table::unlockRecord(std::uint32_t recno) {
+    requireOpen();
+    if (recordLocks_.erase(recno) == 0) return;
+    // Under the file lock the byte stays covered; unlocking it would open a
+    // hole in the file lock.
+    if (!fileLocked_) setLock(F_UNLCK, kLockBase + 1 + static_cast<off_t>(recno), 1, false);
+}
+
+void Table::unlockFile() {
+    requireOpen();
+    if (!fileLocked_) return;
+    // Unlock the gaps between the record locks this handle took itself, so
+    // that they are never released for a moment.
+    off_t from = kLockBase + 1;
+    const off_t end = kLockBase + 1 + kFileLockLength;
+    for (std::uint32_t r : recordLocks_) {
+        const off_t at = kLockBase + 1 + static_cast<off_t>(r);
+        if (at > from) setLock(F_UNLCK, from, at - from, false);
+        from = at + 1;
+    }
+    if (end > from) setLock(F_UNLCK, from, end - from, false);
+    fileLocked_ = false;
+}
+
+void Table::unlockAll() {
+    requireOpen();
+    if (!isExclusive()) setLock(F_UNLCK, kLockBase + 1, kFileLockLength, false);
+    recordLocks_.clear();
+    fileLocked_ = false;
+}
+
+bool Table::lockHeader(const LockWait& wait) {
+    if (isExclusive() || fileLocked_) return true;
+    return wait.run([&](bool blocking) { return setLock(F_WRLCK, kLockBase + 1, 1, blocking); });
+}
+
+void Table::unlockHeader() {
+    if (isExclusive() || fileLocked_) return;
+    setLock(F_UNLCK, kLockBase + 1, 1, false);
+}
+
+// ---------------------------------------------------------------- writing
+
+void Table::commit(std::uint32_t recno, const Record& updated) {
+    std::string_view oldBytes = current_.bytes();
+    std::string_view newBytes = updated.bytes();
+    std::size_t from = 0, to = newBytes.size();
+    while (from < to && oldBytes[from] == newBytes[from]) ++from;
+    while (to > from && oldBytes[to - 1] == newBytes[to - 1]) --to;
+    if (from == to) return;
+    // Only the bytes that changed: fields written by others under their own
+    // record lock of other records are never touched, and neither are ours.
+    pwriteAll(fd_, newBytes.data() + from, to - from, recordOffset(recno) + from, what());
+    std::string oldCopy(oldBytes);
+    current_.assign(newBytes);
+    for (RecordObserver* o : observers_) o->onChange(recno, oldCopy, current_.bytes());
+}
+
+void Table::change(const std::function<void(Record&)>& edit) {
+    requireWritable();
+    requireCurrent();
+    const std::uint32_t recno = recno_;
+    bool autoLocked = false;
+    if (!holdsWriteLock(recno)) {
+        if (!lockRecord(recno, lockWait_))
+            throw TableError(ErrorCode::Locked,
+                             what() + ": record " + std::to_string(recno) + " is locked");
+        autoLocked = true;
+    }
+    try {
+        Record updated = current_;
+        edit(updated);
+        commit(recno, updated);
+    } catch (...) {
+        if (autoLocked) unlockRecord(recno);
+        throw;
+    }
+    if (autoLocked) unlockRecord(recno);
+}
+
+void Table::write(const Record& updated) {
+    requireWritable();
+    requireCurrent();
+    if (updated.bytes().size() != current_.bytes().size())
+        throw TableError(ErrorCode::InvalidArgument, what() + ": record of another table");
+    if (!holdsWriteLock(recno_))
+        throw TableError(ErrorCode::Locked,
+                         what() + ": record " + std::to_string(recno_) + " is not locked");
+    commit(recno_, updated);
+}
+
+void Table::setString(std::string_view field, std::string_view value) {
+    setString(fieldIndex(field), value);
+}
+void Table::setString(int field, std::string_view value) {
+    if (current_.fields().at(static_cast<std::size_t>(field)).def.type == FieldType::Memo)
+        return setMemo(field, value);
+    change([&](Record& r) { r.setString(field, value); });
+}
+void Table::setDecimal(std::string_view field, const Decimal& value) {
+    setDecimal(fieldIndex(field), value);
+}
+void Table::setDecimal(int field, const Decimal& value) {
+    change([&](Record& r) { r.setDecimal(field, value); });
+}
+void Table::setDouble(std::string_view field, double value) { setDouble(fieldIndex(field), value); }
+void Table::setDouble(int field, double value) {
+    change([&](Record& r) { r.setDouble(field, value); });
+}
+void Table::setInt(std::string_view field, std::int64_t value) { setInt(fieldIndex(field), value); }
+void Table::setInt(int field, std::int64_t value) {
+    change([&](Record& r) { r.setInt(field, value); });
+}
+void Table::setBool(std::string_view field, bool value) { setBool(fieldIndex(field), value); }
+void Table::setBool(int field, bool value) {
+    change([&](Record& r) { r.setBool(field, value); });
+}
+void Table::setDate(std::string_view field, std::string_view v) { setDate(fieldIndex(field), v); }
+void Table::setDate(int field, std::string_view v) {
+    change([&](Record& r) { r.setDate(field, v); });
+}
+void Table::set(std::string_view field, const Value& value) { set(fieldIndex(field), value); }
+void Table::set(int field, const Value& value) {
+    if (current_.fields().at(static_cast<std::size_t>(field)).def.type == FieldType::Memo) {
+        if (value.isNull()) return setMemo(field, "");
+        return setMemo(field, value.asText());
+    }
+    change([&](Record& r) { r.set(field, value); });
+}
+void Table::setMemo(std::string_view field, std::string_view text) {
+    setMemo(fieldIndex(field), text);
+}
+
+void Table::setMemo(int field, std::string_view text) {
+    if (current_.fields().at(static_cast<std::size_t>(field)).def.type != FieldType::Memo)
+        throw TableError(ErrorCode::InvalidArgument, what() + ": not a memo field");
+    if (!memo_) throw TableError(ErrorCode::MemoDamaged, what() + ": no memo file");
+    change([&](Record& r) {
+        const std::uint32_t old = r.memoBlock(field);
+        if (text.empty()) return r.setMemoBlock(field, 0);
+        if (memo_->writeInPlace(old, text)) return;
+        // New blocks: allocation is shared by every process, under the header lock.
+        if (!lockHeader(lockWait_))
+            throw TableError(ErrorCode::Locked, what() + ": the memo file is locked");
+        std::uint32_t block;
+        try {
+            block = memo_->append(text);
+        } catch (...) {
+            unlockHeader();
+            throw;
+        }
+        unlockHeader();
+        r.setMemoBlock(field, block);
+    });
+}
+
+void Table::deleteRecord() {
+    change([](Record& r) { r.setDeleted(true); });
+}
+
+void Table::recall() {
+    change([](Record& r) { r.setDeleted(false); });
+}
+
+void Table::stampHeader(std::uint32_t count) {
+    unsigned char h[7];
+    today(h);
+    putLE32(h + 3, count);
+    pwriteAll(fd_, h, sizeof h, 1, what());
+}
+
+std::uint32_t Table::appendBytes(const Record& record) {
+    requireWritable();
+    if (record.bytes().size() != static_cast<std::size_t>(recordLength()))
+        throw TableError(ErrorCode::InvalidArgument, what() + ": record of another table");
+    if (!lockHeader(lockWait_))
+        throw TableError(ErrorCode::Locked, what() + ": the table is locked, nothing appended");
+    std::uint32_t recno;
+    try {
+        // The count of the header as it is now: appends of others are kept.
+        readHeaderCount();
+        if (count_ == 0xFFFFFFFFu) throw TableError(ErrorCode::ValueDoesNotFit, what() + ": full");
+        recno = count_ + 1;
+        std::string bytes(record.bytes());
+        bytes.push_back(kEndOfFile);
+        // The record before the count, so that no reader is ever given a
+        // count that runs past the data.
+        pwriteAll(fd_, bytes.data(), bytes.size(), recordOffset(recno), what());
+        stampHeader(recno);
+        count_ = recno;
+        current_.assign(record.bytes());
+        recno_ = recno;
+        atEof_ = atBof_ = false;
+        for (RecordObserver* o : observers_) o->onAppend(recno, current_.bytes());
+    } catch (...) {
+        unlockHeader();
+        throw;
+    }
+    unlockHeader();
+    return recno;
+}
+
+std::uint32_t Table::append() { return appendBytes(Record(layout_)); }
+
+std::uint32_t Table::append(const Record& record) { return appendBytes(record); }
+
+// ---------------------------------------------------------------- maintenance
+
+void Table::zap() {
+    requireWritable();
+    if (!isExclusive())
+        throw TableError(ErrorCode::InvalidArgument, what() + ": emptying needs exclusive use");
+    char eofByte = kEndOfFile;
+    pwriteAll(fd_, &eofByte, 1, static_cast<std::uint64_t>(headerLength_), what());
+    if (::ftruncate(fd_, headerLength_ + 1) != 0)
+        throw TableError(ErrorCode::IoError, what() + ": " + errnoText());
+    stampHeader(0);
+    count_ = 0;
+    if (memo_) memo_->reset();
+    toEof();
+    for (RecordObserver* o : observers_) o->onReset();
+}
+
+void Table::pack() {
+    requireWritable();
+    if (!isExclusive())
+        throw TableError(ErrorCode::InvalidArgument, what() + ": packing needs exclusive use");
+    readHeaderCount();
+    const std::size_t length = static_cast<std::size_t>(recordLength());
+    std::string buf(length, '\0');
+    std::uint32_t kept = 0;
+    for (std::uint32_t r = 1; r <= count_; ++r) {
+        preadAll(fd_, buf.data(), length, recordOffset(r), what());
+        if (buf[0] == '*') continue;
+        ++kept;
+        if (kept != r) pwriteAll(fd_, buf.data(), length, recordOffset(kept), what());
+    }
+    // The count goes down first: a failure below leaves only unused bytes.
+    stampHeader(kept);
+    char eofByte = kEndOfFile;
+    pwriteAll(fd_, &eofByte, 1, recordOffset(kept + 1), what());
+    if (::ftruncate(fd_, static_cast<off_t>(recordOffset(kept + 1) + 1)) != 0)
+        throw TableError(ErrorCode::IoError, what() + ": " + errnoText());
+    count_ = kept;
+    first();
+    for (RecordObserver* o : observers_) o->onReset();
+}
+
+void Table::addObserver(RecordObserver* observer) {
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void Table::removeObserver(RecordObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+// ---------------------------------------------------------------- copies
+
+namespace {
+
+void copyBytes(int from, const std::filesystem::path& to, const std::string& what) {
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) throw TableError(ErrorCode::IoError, to.string() + ": " + errnoText());
+    try {
+        std::string buf(1 << 16, '\0');
+        std::uint64_t at = 0;
+        for (;;) {
+            std::size_t n = preadSome(from, buf.data(), buf.size(), at, what);
+            if (n == 0) break;
+            pwriteAll(out, buf.data(), n, at, to.string());
+            at += n;
+        }
+        if (::fsync(out) != 0) throw TableError(ErrorCode::IoError, to.string() + ": " + errnoText());
+    } catch (...) {
+        ::close(out);
+        std::error_code ec;
+        std::filesystem::remove(to, ec);
+        throw;
+    }
+    if (::close(out) != 0) throw TableError(ErrorCode::IoError, to.string() + ": " + errnoText());
+}
+
+}  // namespace
+
+void copyTable(const std::filesystem::path& from, const std::filesystem::path& to,
+               const LockWait& wait) {
+    Table t = Table::open(from);
+    if (!t.isReadOnly() && !t.lockFile(wait))
+        throw TableError(ErrorCode::Locked, from.filename().string() + ": locked, not copied");
+    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw TableError(ErrorCode::IoError, from.string() + ": " + errnoText());
+    try {
+        copyBytes(fd, to, from.string());
+        if (!t.memoPath().empty()) {
+            int mfd = ::open(t.memoPath().c_str(), O_RDONLY | O_CLOEXEC);
+            if (mfd < 0) throw TableError(ErrorCode::IoError, t.memoPath().string() + ": " + errnoText());
+            try {
+                copyBytes(mfd, Table::memoPathFor(to), t.memoPath().string());
+            } catch (...) {
+                ::close(mfd);
+                throw;
+            }
+            ::close(mfd);
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+}  // namespace korvex::table

@@ -1,0 +1,261 @@
+#pragma once
+// A DBF table on a local path, opened shared (the default) or exclusively.
+//
+// Files are dBase III / FoxPro 2 tables that standard readers open: version
+// 0x03 (0xF5 with memo fields), a FoxPro-style ".fpt" memo file beside the
+// table, the Windows-ANSI code-page mark. The field layout always comes from
+// the file's own header.
+//
+// Sharing. Every write goes straight to the file (pwrite), so what another
+// process reads next is the new value; nothing is cached between calls except
+// the current record, which is read again when its lock is taken (and by
+// refresh()). Locks are open-file-description byte-range locks far beyond any
+// table data, so readers that do not lock are never disturbed:
+//   kLockBase + 0          opening: every shared handle holds a read lock,
+//                          exclusive use a write lock (each refuses the other)
+//   kLockBase + 1          header: taken for an append and memo allocation
+//   kLockBase + 1 + recno  record lock
+//   kLockBase + 1 .. + 2^32  file lock (covers the header and every record,
+//                          so it conflicts with any record lock or append)
+// A record write without a lock takes the record lock for that one write
+// (with the handle's LockWait) and reads the record again first.
+//
+// For the index layer: every record write (append, field change, delete mark,
+// recall) goes through one place and is told to each RecordObserver after it
+// reached the file, while the lock that guarded it is still held. An ordering
+// layer positions the table with goTo() and reads rawRecord() and fields().
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/table/decimal.h"
+#include "platform/table/errors.h"
+#include "platform/table/lock_wait.h"
+#include "platform/table/record.h"
+#include "platform/table/schema.h"
+#include "platform/table/value.h"
+
+namespace korvex::table {
+
+namespace detail {
+class MemoFile;
+}
+
+class RecordObserver {
+public:
+    virtual ~RecordObserver() = default;
+    // A record was appended as record `recno`.
+    virtual void onAppend(std::uint32_t recno, std::string_view record) = 0;
+    // Record `recno` changed (fields, or the deleted mark in byte 0).
+    virtual void onChange(std::uint32_t recno, std::string_view oldRecord,
+                          std::string_view newRecord) = 0;
+    // Zap or pack renumbered the records: rebuild from the table.
+    virtual void onReset() {}
+};
+
+enum class OpenMode { Shared, Exclusive };
+enum class CreateMode { FailIfExists, Replace };
+
+class Table {
+public:
+    static constexpr off_t kLockBase = off_t{1} << 50;
+
+    // Throws NotFound (no such file), HeldExclusively (exclusive use elsewhere,
+    // or, for Exclusive, any other opening), NotATable (not a table, or a
+    // damaged header: counts that do not match the file, an impossible field),
+    // MemoDamaged (memo fields without a sound memo file), IoError.
+    static Table open(const std::filesystem::path& path, OpenMode mode = OpenMode::Shared);
+    // Writes an empty table (and its memo file when the schema has memo
+    // fields). Replace rewrites an existing table in place, refused with
+    // HeldExclusively while anyone has it open. Field names are upper-cased.
+    static void create(const std::filesystem::path& path, const Schema& schema,
+                       CreateMode mode = CreateMode::FailIfExists);
+    // The memo file name that goes with a table: same stem, ".fpt" (".FPT"
+    // beside an upper-case extension).
+    static std::filesystem::path memoPathFor(const std::filesystem::path& tablePath);
+
+    Table(Table&& other) noexcept;
+    Table& operator=(Table&& other) noexcept;
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+    // Releases every lock and the file. A closed handle refuses every call.
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+    // ---- the file
+    const std::filesystem::path& path() const { return path_; }
+    bool isExclusive() const { return mode_ == OpenMode::Exclusive; }
+    bool isReadOnly() const { return readOnly_; }
+    const std::vector<FieldLayout>& fields() const { return layout_->fields(); }
+    const std::shared_ptr<const Layout>& layout() const { return layout_; }
+    int fieldIndex(std::string_view name) const { return layout_->index(name); }
+    bool hasField(std::string_view name) const { return layout_->find(name) >= 0; }
+    int recordLength() const { return layout_->recordLength(); }
+    int headerLength() const { return headerLength_; }
+    unsigned char version() const { return version_; }
+    unsigned char codePage() const { return codePage_; }
+    std::string lastUpdate();  // "yyyymmdd" from the header, read now
+    std::filesystem::path memoPath() const;  // empty without memo fields
+
+    // ---- navigation in physical order
+    // The record count in the header, read now (appends of others included).
+    std::uint32_t recCount();
+    // The current record number; recCount()+1 at the end of the file, 0 at
+    // its beginning (before the first record).
+    std::uint32_t recno() const;
+    bool eof() const { return atEof_; }
+    bool bof() const { return atBof_; }
+    // Goes to record `recno` whether deleted or not; NotFound when there is no
+    // such record.
+    void goTo(std::uint32_t recno);
+    // These skip deleted records unless showDeleted(); each returns whether it
+    // stands on a record (false: at eof, or at bof for prev()).
+    bool first();
+    bool last();
+    bool next();
+    bool prev();
+    // Reads the current record again from the file.
+    void refresh();
+    void setShowDeleted(bool show) { showDeleted_ = show; }
+    bool showDeleted() const { return showDeleted_; }
+
+    // ---- the current record (blank at eof and bof)
+    const Record& record() const { return current_; }
+    std::string_view rawRecord() const { return current_.bytes(); }
+    bool isDeleted() const { return current_.isDeleted(); }
+    bool isBlank(std::string_view field) const { return current_.isBlank(field); }
+    std::string getString(std::string_view field) const;  // memo: its text
+    std::string getString(int field) const;
+    Decimal getDecimal(std::string_view field) const { return current_.getDecimal(field); }
+    Decimal getDecimal(int field) const { return current_.getDecimal(field); }
+    double getDouble(std::string_view field) const { return current_.getDouble(field); }
+    double getDouble(int field) const { return current_.getDouble(field); }
+    bool getBool(std::string_view field) const { return current_.getBool(field); }
+    bool getBool(int field) const { return current_.getBool(field); }
+    std::string getDate(std::string_view field) const { return current_.getDate(field); }
+    std::string getDate(int field) const { return current_.getDate(field); }
+    std::string getMemo(std::string_view field) const { return getMemo(fieldIndex(field)); }
+    std::string getMemo(int field) const;
+    Value get(std::string_view field) const { return get(fieldIndex(field)); }
+    Value get(int field) const;  // memo: Value::text of its contents
+
+    // ---- writes to the current record, each straight to the file
+    // NotFound at eof/bof; Locked when the record lock cannot be had;
+    // ValueDoesNotFit leaves the record as it was.
+    void setString(std::string_view field, std::string_view value);
+    void setString(int field, std::string_view value);
+    void setDecimal(std::string_view field, const Decimal& value);
+    void setDecimal(int field, const Decimal& value);
+    void setDouble(std::string_view field, double value);
+    void setDouble(int field, double value);
+    void setInt(std::string_view field, std::int64_t value);
+    void setInt(int field, std::int64_t value);
+    void setBool(std::string_view field, bool value);
+    void setBool(int field, bool value);
+    void setDate(std::string_view field, std::string_view yyyymmdd);
+    void setDate(int field, std::string_view yyyymmdd);
+    void set(std::string_view field, const Value& value);
+    void set(int field, const Value& value);  // memo fields take Text values
+    void setMemo(std::string_view field, std::string_view text);
+    void setMemo(int field, std::string_view text);
+    // Writes several fields at once: `updated` is record() with changes. The
+    // caller holds the record's lock (or the file lock, or exclusive use), so
+    // that nobody changed the record since it was read; else Locked.
+    void write(const Record& updated);
+    void deleteRecord();
+    void recall();
+
+    // ---- appends: under the header lock, at the record count read again;
+    // the new record becomes current. Returns its number. Locked when refused.
+    Record blankRecord() const { return Record(layout_); }
+    std::uint32_t append();  // a blank record
+    std::uint32_t append(const Record& record);
+
+    // ---- locks. The LockWait of a call without one is the handle's own
+    // (setLockWait; try once unless set). A granted record lock reads the
+    // record again when it is the current one; a file lock reads the current
+    // record again. Exclusive use grants every lock.
+    void setLockWait(LockWait wait) { lockWait_ = std::move(wait); }
+    const LockWait& lockWait() const { return lockWait_; }
+    [[nodiscard]] bool lockRecord();  // the current record
+    [[nodiscard]] bool lockRecord(std::uint32_t recno);
+    [[nodiscard]] bool lockRecord(std::uint32_t recno, const LockWait& wait);
+    [[nodiscard]] bool lockFile();
+    [[nodiscard]] bool lockFile(const LockWait& wait);
+    void unlockRecord(std::uint32_t recno);
+    void unlockFile();  // keeps the record locks taken by themselves
+    void unlockAll();
+    bool isRecordLocked(std::uint32_t recno) const;
+    bool isFileLocked() const { return fileLocked_; }
+
+    // ---- reading every record without moving: `fn` gets each record (deleted
+    // ones only with showDeleted()) and returns false to stop. Reads in blocks,
+    // so a scan never loads the table whole.
+    void scan(const std::function<bool(std::uint32_t recno, const Record& record)>& fn);
+
+    // ---- maintenance, under exclusive use (else InvalidArgument)
+    void zap();   // removes every record and memo
+    void pack();  // removes the deleted records for good
+
+    // ---- observers (not owned; remove before destroying them)
+    void addObserver(RecordObserver* observer);
+    void removeObserver(RecordObserver* observer);
+
+private:
+    Table() = default;
+    void requireOpen() const;
+    void requireWritable() const;
+    void requireCurrent() const;
+    std::string what() const;  // the file name, for messages
+    void readHeaderCount();
+    void readRecord(std::uint32_t recno, Record& into) const;
+    void loadCurrent(std::uint32_t recno);
+    void toEof();
+    void toBof();
+    std::uint64_t recordOffset(std::uint32_t recno) const;
+    bool holdsWriteLock(std::uint32_t recno) const;
+    bool setLock(short type, off_t start, off_t len, bool wait) const;
+    bool lockHeader(const LockWait& wait);
+    void unlockHeader();
+    void stampHeader(std::uint32_t count);
+    // The one place where records reach the file.
+    void commit(std::uint32_t recno, const Record& updated);
+    std::uint32_t appendBytes(const Record& record);
+    void change(const std::function<void(Record&)>& edit);
+
+    std::filesystem::path path_;
+    int fd_ = -1;
+    OpenMode mode_ = OpenMode::Shared;
+    bool readOnly_ = false;
+    std::shared_ptr<const Layout> layout_;
+    int headerLength_ = 0;
+    unsigned char version_ = 0x03;
+    unsigned char codePage_ = 0;
+    std::unique_ptr<detail::MemoFile> memo_;
+    std::uint32_t count_ = 0;
+    std::uint32_t recno_ = 0;
+    bool atEof_ = true;
+    bool atBof_ = true;
+    bool showDeleted_ = false;
+    Record current_{nullptr};
+    std::set<std::uint32_t> recordLocks_;
+    bool fileLocked_ = false;
+    LockWait lockWait_ = LockWait::tryOnce();
+    std::vector<RecordObserver*> observers_;
+};
+
+// Copies a table file and its memo file to `to` (for backups), under the
+// source's file lock so that the copy is one consistent state; Locked when the
+// lock is refused. The memo copy is named Table::memoPathFor(to).
+void copyTable(const std::filesystem::path& from, const std::filesystem::path& to,
+               const LockWait& wait = LockWait::tryOnce());
+
+}  // namespace korvex::table
