@@ -1,0 +1,900 @@
+#include "platform/table/index/index_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/table/errors.h"
+
+namespace korvex::table {
+
+using namespace index_page;
+
+namespace {
+
+constexpr std::uint32_t kNoRecno = 0xFFFFFFFFu;
+
+[[noreturn]] void ioError(const std::string& what, const std::filesystem::path& path) {
+    throw TableError(ErrorCode::IoError, what + " " + path.string() + ": " + std::strerror(errno));
+}
+
+std::uint8_t pageType(const std::vector<std::uint8_t>& b) { return b[4]; }
+std::uint32_t pageCount16(const std::vector<std::uint8_t>& b) { return load16(b.data() + 6); }
+std::uint32_t nextOf(const std::vector<std::uint8_t>& b) { return load32(b.data() + 8); }
+std::uint32_t prevOf(const std::vector<std::uint8_t>& b) { return load32(b.data() + 12); }
+std::uint32_t child0Of(const std::vector<std::uint8_t>& b) { return load32(b.data() + 16); }
+
+}  // namespace
+
+// --- KeyList ---------------------------------------------------------------
+
+void KeyList::reserve(std::size_t n) {
+    keys_.reserve(n * static_cast<std::size_t>(keyLength_));
+    recnos_.reserve(n);
+}
+
+void KeyList::add(std::string_view key, std::uint32_t recno) {
+    if (key.size() != static_cast<std::size_t>(keyLength_))
+        throw TableError(ErrorCode::InvalidArgument,
+                         "key of " + std::to_string(key.size()) + " bytes for an index of " +
+                             std::to_string(keyLength_));
+    if (recno == 0 || recno == kNoRecno)
+        throw TableError(ErrorCode::InvalidArgument, "bad record number " + std::to_string(recno));
+    keys_.append(key);
+    recnos_.push_back(recno);
+}
+
+// --- locking ---------------------------------------------------------------
+
+// Takes the lock for one public operation. A change that ends with an
+// exception leaves the in-change flag set on disk: the tree may be half
+// written, and the next opening must rebuild it rather than trust it.
+class IndexFile::Guard {
+public:
+    Guard(IndexFile& f, bool exclusive) : f_(f), exceptions_(std::uncaught_exceptions()) {
+        if (f_.cache_.size() > f_.cacheLimit_) f_.cache_.clear();
+        f_.lock(exclusive);
+    }
+    ~Guard() { f_.unlock(std::uncaught_exceptions() == exceptions_); }
+
+private:
+    IndexFile& f_;
+    int exceptions_;
+};
+
+IndexFile::WriteLock::WriteLock(IndexFile& index) : index_(index) { index_.lock(true); }
+IndexFile::WriteLock::~WriteLock() { index_.unlock(true); }
+
+void IndexFile::lock(bool exclusive, bool readHeader) {
+    if (lockDepth_ > 0) {
+        if (exclusive && !exclusive_)
+            throw TableError(ErrorCode::InvalidArgument, "index change under a read lock");
+        ++lockDepth_;
+        return;
+    }
+    struct flock fl {};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    while (fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
+        if (errno != EINTR) ioError("cannot lock index", path_);
+    }
+    lockDepth_ = 1;
+    exclusive_ = exclusive;
+    broken_ = false;
+    if (!readHeader) return;
+    try {
+        refreshHeader();
+    } catch (...) {
+        unlock(false);
+        throw;
+    }
+}
+
+void IndexFile::unlock(bool commit) {
+    if (!commit) broken_ = true;
+    if (--lockDepth_ > 0) return;
+    if (changing_) {
+        if (!broken_) {
+            try {
+                endChange();
+            } catch (...) {
+                broken_ = true;
+            }
+        }
+        if (broken_) {
+            // Leave the flag on disk and trust nothing cached.
+            changing_ = false;
+            headerKnown_ = false;
+            cache_.clear();
+        }
+    }
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+// --- header and pages --------------------------------------------------------
+
+IndexFile::IndexFile(const std::filesystem::path& path, int fd, const KeyExpr& expr)
+    : path_(path),
+      fd_(fd),
+      keyLength_(static_cast<std::uint32_t>(expr.keyLength())),
+      expression_(expr.canonical()) {
+    if (expression_.size() > kMaxExpression) {
+        ::close(fd_);
+        fd_ = -1;
+        throw TableError(ErrorCode::InvalidArgument, "key expression too long for an index file");
+    }
+}
+
+IndexFile::IndexFile(IndexFile&& o) noexcept { *this = std::move(o); }
+
+IndexFile& IndexFile::operator=(IndexFile&& o) noexcept {
+    if (this == &o) return *this;
+    if (fd_ >= 0) ::close(fd_);
+    path_ = std::move(o.path_);
+    fd_ = std::exchange(o.fd_, -1);
+    keyLength_ = o.keyLength_;
+    expression_ = std::move(o.expression_);
+    header_ = std::move(o.header_);
+    headerKnown_ = o.headerKnown_;
+    std::memcpy(headerBytes_, o.headerBytes_, sizeof headerBytes_);
+    cache_ = std::move(o.cache_);
+    cacheLimit_ = o.cacheLimit_;
+    lockDepth_ = o.lockDepth_;
+    exclusive_ = o.exclusive_;
+    changing_ = o.changing_;
+    broken_ = o.broken_;
+    state_ = o.state_;
+    curKey_ = std::move(o.curKey_);
+    curRecno_ = o.curRecno_;
+    pos_ = o.pos_;
+    posCounter_ = o.posCounter_;
+    return *this;
+}
+
+IndexFile::~IndexFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void IndexFile::damaged(const std::string& why) const {
+    throw TableError(ErrorCode::IndexDamaged, "index " + path_.string() + " is damaged: " + why);
+}
+
+void IndexFile::refreshHeader() {
+    std::uint8_t bytes[kHeaderBytes];
+    ssize_t n = ::pread(fd_, bytes, sizeof bytes, 0);
+    if (n < 0) ioError("cannot read index", path_);
+    if (headerKnown_ && n == static_cast<ssize_t>(sizeof bytes) &&
+        std::memcmp(bytes, headerBytes_, sizeof bytes) == 0)
+        return;
+    headerKnown_ = false;
+    Header h;
+    std::string why;
+    if (n == 0) damaged("file is empty");
+    if (!decodeHeader(bytes, static_cast<std::size_t>(n), h, why)) damaged(why);
+    if (h.keyLength != keyLength_ || h.expression != expression_)
+        damaged("built for key \"" + h.expression + "\" of " + std::to_string(h.keyLength) +
+                " bytes, not \"" + expression_ + "\" of " + std::to_string(keyLength_));
+    if (h.inChange) damaged("a change was interrupted");
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) ioError("cannot read index", path_);
+    if (static_cast<std::uint64_t>(st.st_size) < std::uint64_t(h.pageCount) * kPageSize)
+        damaged("file is truncated");
+    cache_.clear();
+    header_ = std::move(h);
+    std::memcpy(headerBytes_, bytes, sizeof bytes);
+    headerKnown_ = true;
+}
+
+void IndexFile::writeHeader() {
+    encodeHeader(header_, headerBytes_);
+    if (::pwrite(fd_, headerBytes_, kHeaderBytes, 0) != static_cast<ssize_t>(kHeaderBytes))
+        ioError("cannot write index", path_);
+}
+
+void IndexFile::beginChange() {
+    if (changing_) return;
+    header_.inChange = 1;
+    ++header_.changeCounter;
+    writeHeader();
+    changing_ = true;
+}
+
+void IndexFile::endChange() {
+    header_.inChange = 0;
+    writeHeader();
+    changing_ = false;
+}
+
+const IndexFile::Page& IndexFile::page(std::uint32_t no) {
+    if (no == 0 || no >= header_.pageCount) damaged("page " + std::to_string(no) + " outside the file");
+    auto it = cache_.find(no);
+    if (it != cache_.end()) return it->second;
+    Page p;
+    p.no = no;
+    ssize_t n = ::pread(fd_, p.b.data(), kPageSize, off_t(no) * kPageSize);
+    if (n < 0) ioError("cannot read index", path_);
+    if (n != static_cast<ssize_t>(kPageSize)) damaged("file is truncated");
+    std::string why;
+    if (!checkPage(p.b.data(), no, keyLength_, header_.pageCount, why)) damaged(why);
+    return cache_.emplace(no, std::move(p)).first->second;
+}
+
+IndexFile::Page& IndexFile::pageForWrite(std::uint32_t no) {
+    page(no);
+    return cache_.find(no)->second;
+}
+
+void IndexFile::writePage(const Page& p) {
+    auto& b = const_cast<std::vector<std::uint8_t>&>(p.b);
+    sealPage(b.data(), p.no);
+    if (::pwrite(fd_, b.data(), kPageSize, off_t(p.no) * kPageSize) !=
+        static_cast<ssize_t>(kPageSize))
+        ioError("cannot write index", path_);
+}
+
+std::uint32_t IndexFile::allocatePage() {
+    std::uint32_t no;
+    if (header_.freeHead != 0) {
+        no = header_.freeHead;
+        const Page& f = page(no);
+        if (pageType(f.b) != Free) damaged("free list reaches a page in use");
+        header_.freeHead = nextOf(f.b);
+    } else {
+        if (header_.pageCount == 0xFFFFFFFFu) damaged("index file full");
+        no = header_.pageCount++;
+    }
+    Page fresh;
+    fresh.no = no;
+    cache_[no] = std::move(fresh);
+    return no;
+}
+
+void IndexFile::freePage(std::uint32_t no) {
+    Page& p = cache_[no];
+    p.no = no;
+    std::fill(p.b.begin(), p.b.end(), 0);
+    p.b[4] = Free;
+    store32(p.b.data() + 8, header_.freeHead);
+    header_.freeHead = no;
+    writePage(p);
+}
+
+// --- open and build -------------------------------------------------------------
+
+IndexFile IndexFile::open(const std::filesystem::path& path, const KeyExpr& expr) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            throw TableError(ErrorCode::NotFound, "index " + path.string() + " does not exist");
+        ioError("cannot open index", path);
+    }
+    IndexFile f(path, fd, expr);
+    Guard g(f, false);
+    return f;
+}
+
+IndexFile IndexFile::build(const std::filesystem::path& path, const KeyExpr& expr,
+                           const KeyList& entries, IndexCoverage coverage) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) ioError("cannot create index", path);
+    IndexFile f(path, fd, expr);
+    f.rebuild(entries, coverage);
+    return f;
+}
+
+void IndexFile::rebuild(const KeyList& entries, IndexCoverage coverage) {
+    if (entries.keyLength() != static_cast<int>(keyLength_))
+        throw TableError(ErrorCode::InvalidArgument, "keys of another length for " + path_.string());
+    if (lockDepth_ > 0) throw TableError(ErrorCode::InvalidArgument, "rebuild under a held lock");
+    lock(true, false);
+    bool ok = false;
+    try {
+        // Whatever the old header says, only its change counter is taken over,
+        // so that every other handle sees the new tree as a change.
+        std::uint8_t bytes[kHeaderBytes];
+        Header old;
+        std::string why;
+        ssize_t n = ::pread(fd_, bytes, sizeof bytes, 0);
+        bool usable = n > 0 && decodeHeader(bytes, static_cast<std::size_t>(n), old, why);
+        std::uint64_t counter =
+            usable ? old.changeCounter + 1
+                   : (static_cast<std::uint64_t>(
+                          std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                      (static_cast<std::uint64_t>(::getpid()) << 40));
+        bulkLoad(entries, coverage, counter);
+        ok = true;
+    } catch (...) {
+        unlock(false);
+        throw;
+    }
+    unlock(ok);
+    state_ = State::Beginning;
+}
+
+void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::uint64_t counter) {
+    const std::uint32_t kl = keyLength_;
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto less = [&](std::uint32_t a, std::uint32_t b) {
+        int c = std::memcmp(entries.key(a).data(), entries.key(b).data(), kl);
+        if (c != 0) return c < 0;
+        return entries.recno(a) < entries.recno(b);
+    };
+    if (!std::is_sorted(order.begin(), order.end(), less)) std::sort(order.begin(), order.end(), less);
+    order.erase(std::unique(order.begin(), order.end(),
+                            [&](std::uint32_t a, std::uint32_t b) { return !less(a, b) && !less(b, a); }),
+                order.end());
+
+    // Pages are laid out level by level: leaves from page 1, then each
+    // internal level, the root last.
+    const std::uint32_t lcap = leafCapacity(kl), icap = internalCapacity(kl);
+    const std::uint32_t les = leafEntrySize(kl), ies = internalEntrySize(kl);
+    std::size_t leaves = std::max<std::size_t>(1, (order.size() + lcap - 1) / lcap);
+    std::vector<std::uint8_t> image;
+    image.reserve(leaves * kPageSize * 102 / 100 + kPageSize);
+
+    struct Child {
+        std::uint32_t page;
+        std::uint32_t first;  // index into order of its lowest entry
+    };
+    std::vector<Child> level;
+    std::uint32_t pageNo = 1;
+    for (std::size_t l = 0; l < leaves; ++l) {
+        image.resize(image.size() + kPageSize);
+        std::uint8_t* p = image.data() + image.size() - kPageSize;
+        std::size_t begin = l * lcap, end = std::min(order.size(), begin + lcap);
+        p[4] = Leaf;
+        store16(p + 6, static_cast<std::uint16_t>(end - begin));
+        store32(p + 8, l + 1 < leaves ? pageNo + 1 : 0);
+        store32(p + 12, l > 0 ? pageNo - 1 : 0);
+        std::uint8_t* e = p + kEntriesAt;
+        for (std::size_t i = begin; i < end; ++i, e += les) {
+            std::memcpy(e, entries.key(order[i]).data(), kl);
+            store32(e + kl, entries.recno(order[i]));
+        }
+        level.push_back({pageNo, static_cast<std::uint32_t>(begin)});
+        ++pageNo;
+    }
+    std::uint32_t height = 1;
+    while (level.size() > 1) {
+        std::vector<Child> up;
+        for (std::size_t c = 0; c < level.size(); c += icap + 1) {
+            std::size_t end = std::min(level.size(), c + icap + 1);
+            image.resize(image.size() + kPageSize);
+            std::uint8_t* p = image.data() + image.size() - kPageSize;
+            p[4] = Internal;
+            store16(p + 6, static_cast<std::uint16_t>(end - c - 1));
+            store32(p + 16, level[c].page);
+            std::uint8_t* e = p + kEntriesAt;
+            for (std::size_t j = c + 1; j < end; ++j, e += ies) {
+                std::uint32_t first = order[level[j].first];
+                std::memcpy(e, entries.key(first).data(), kl);
+                store32(e + kl, entries.recno(first));
+                store32(e + kl + 4, level[j].page);
+            }
+            up.push_back({pageNo, level[c].first});
+            ++pageNo;
+        }
+        level = std::move(up);
+        ++height;
+        if (height > kMaxHeight) damaged("tree too deep");
+    }
+
+    Header h;
+    h.keyLength = kl;
+    h.expression = expression_;
+    h.root = level.front().page;
+    h.height = height;
+    h.pageCount = pageNo;
+    h.freeHead = 0;
+    h.entries = order.size();
+    h.coveredRecords = coverage.records;
+    h.tableStamp = coverage.stamp;
+    h.changeCounter = counter;
+    h.inChange = 1;
+    header_ = h;
+    writeHeader();
+    changing_ = true;
+    cache_.clear();
+    headerKnown_ = false;
+
+    for (std::uint32_t i = 0; i + 1 < pageNo; ++i) sealPage(image.data() + std::size_t(i) * kPageSize, i + 1);
+    const std::size_t chunk = std::size_t(256) * kPageSize;
+    for (std::size_t at = 0; at < image.size(); at += chunk) {
+        std::size_t len = std::min(chunk, image.size() - at);
+        if (::pwrite(fd_, image.data() + at, len, off_t(kPageSize) + off_t(at)) !=
+            static_cast<ssize_t>(len))
+            ioError("cannot write index", path_);
+    }
+    if (::ftruncate(fd_, off_t(pageNo) * kPageSize) != 0) ioError("cannot write index", path_);
+    endChange();
+    headerKnown_ = true;
+}
+
+// --- search ----------------------------------------------------------------------
+
+int IndexFile::compare(const std::uint8_t* entry, const std::uint8_t* key,
+                       std::uint32_t recno) const {
+    int c = std::memcmp(entry, key, keyLength_);
+    if (c != 0) return c;
+    std::uint32_t r = load32(entry + keyLength_);
+    return r < recno ? -1 : r > recno ? 1 : 0;
+}
+
+IndexFile::Pos IndexFile::lowerBound(const std::uint8_t* key, std::uint32_t recno,
+                                     std::vector<PathStep>* path) {
+    const std::uint32_t ies = internalEntrySize(keyLength_), les = leafEntrySize(keyLength_);
+    std::uint32_t no = header_.root;
+    for (std::uint32_t level = header_.height; level > 1; --level) {
+        const Page& p = page(no);
+        if (pageType(p.b) != Internal) damaged("tree shape is broken at page " + std::to_string(no));
+        std::uint32_t lo = 0, hi = pageCount16(p.b);
+        const std::uint8_t* e = p.b.data() + kEntriesAt;
+        while (lo < hi) {
+            std::uint32_t mid = (lo + hi) / 2;
+            if (compare(e + mid * ies, key, recno) <= 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (path) path->push_back({no, lo});
+        no = lo == 0 ? child0Of(p.b) : load32(e + (lo - 1) * ies + keyLength_ + 4);
+    }
+    const Page& leaf = page(no);
+    if (pageType(leaf.b) != Leaf) damaged("tree shape is broken at page " + std::to_string(no));
+    std::uint32_t lo = 0, hi = pageCount16(leaf.b);
+    const std::uint8_t* e = leaf.b.data() + kEntriesAt;
+    while (lo < hi) {
+        std::uint32_t mid = (lo + hi) / 2;
+        if (compare(e + mid * les, key, recno) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return {no, lo};
+}
+
+// Moves pos forward to the first real entry at or after it (skipping empty
+// leaves); false at the end. Bounded, so a looping chain cannot hang a reader.
+bool IndexFile::settle(Pos& pos) {
+    for (std::uint32_t steps = 0;; ++steps) {
+        if (steps > header_.pageCount) damaged("leaf chain loops");
+        const Page& p = page(pos.page);
+        if (pageType(p.b) != Leaf) damaged("leaf chain reaches page " + std::to_string(pos.page));
+        if (pos.slot < pageCount16(p.b)) return true;
+        std::uint32_t next = nextOf(p.b);
+        if (next == 0) return false;
+        pos = {next, 0};
+    }
+}
+
+void IndexFile::take(const Pos& pos) {
+    const Page& p = page(pos.page);
+    const std::uint8_t* e = p.b.data() + kEntriesAt + pos.slot * leafEntrySize(keyLength_);
+    curKey_.assign(reinterpret_cast<const char*>(e), keyLength_);
+    curRecno_ = load32(e + keyLength_);
+    pos_ = pos;
+    posCounter_ = header_.changeCounter;
+    state_ = State::On;
+}
+
+// Steps pos back to the entry before it; false when there is none.
+bool IndexFile::stepBack(Pos& pos) {
+    for (std::uint32_t steps = 0; pos.slot == 0; ++steps) {
+        if (steps > header_.pageCount) damaged("leaf chain loops");
+        std::uint32_t prev = prevOf(page(pos.page).b);
+        if (prev == 0) return false;
+        const Page& p = page(prev);
+        if (pageType(p.b) != Leaf) damaged("leaf chain reaches page " + std::to_string(prev));
+        pos = {prev, pageCount16(p.b)};
+    }
+    --pos.slot;
+    return true;
+}
+
+SeekResult IndexFile::seek(std::string_view key) {
+    Guard g(*this, false);
+    std::string probe(keyLength_, '\0');
+    std::uint32_t recno = 0;
+    if (key.size() <= keyLength_) {
+        std::memcpy(probe.data(), key.data(), key.size());
+    } else {
+        // Every stored key equal to its first bytes is below a longer text.
+        std::memcpy(probe.data(), key.data(), keyLength_);
+        recno = kNoRecno;
+    }
+    Pos pos = lowerBound(reinterpret_cast<const std::uint8_t*>(probe.data()), recno, nullptr);
+    if (!settle(pos)) {
+        state_ = State::End;
+        return SeekResult::End;
+    }
+    take(pos);
+    if (key.size() <= keyLength_ && std::memcmp(curKey_.data(), key.data(), key.size()) == 0)
+        return SeekResult::Found;
+    return SeekResult::After;
+}
+
+bool IndexFile::first() {
+    Guard g(*this, false);
+    std::string probe(keyLength_, '\0');
+    Pos pos = lowerBound(reinterpret_cast<const std::uint8_t*>(probe.data()), 0, nullptr);
+    if (!settle(pos)) {
+        state_ = State::End;
+        return false;
+    }
+    take(pos);
+    return true;
+}
+
+bool IndexFile::last() {
+    Guard g(*this, false);
+    std::string probe(keyLength_, '\xFF');
+    Pos pos = lowerBound(reinterpret_cast<const std::uint8_t*>(probe.data()), kNoRecno, nullptr);
+    if (!stepBack(pos)) {
+        state_ = State::Beginning;
+        return false;
+    }
+    take(pos);
+    return true;
+}
+
+bool IndexFile::next() {
+    if (state_ == State::End) return false;
+    if (state_ == State::Beginning) return first();
+    Guard g(*this, false);
+    Pos pos = pos_;
+    if (posCounter_ != header_.changeCounter) {
+        // The tree changed since: find the entry again, or the one after it
+        // when it has gone.
+        pos = lowerBound(reinterpret_cast<const std::uint8_t*>(curKey_.data()), curRecno_, nullptr);
+        if (settle(pos)) {
+            const Page& p = page(pos.page);
+            if (compare(p.b.data() + kEntriesAt + pos.slot * leafEntrySize(keyLength_),
+                        reinterpret_cast<const std::uint8_t*>(curKey_.data()), curRecno_) == 0)
+                ++pos.slot;
+        }
+    } else {
+        ++pos.slot;
+    }
+    if (!settle(pos)) {
+        state_ = State::End;
+        return false;
+    }
+    take(pos);
+    return true;
+}
+
+bool IndexFile::prev() {
+    if (state_ == State::Beginning) return false;
+    if (state_ == State::End) return last();
+    Guard g(*this, false);
+    Pos pos = pos_;
+    if (posCounter_ != header_.changeCounter)
+        pos = lowerBound(reinterpret_cast<const std::uint8_t*>(curKey_.data()), curRecno_, nullptr);
+    if (!stepBack(pos)) {
+        state_ = State::Beginning;
+        return false;
+    }
+    take(pos);
+    return true;
+}
+
+// --- changes ---------------------------------------------------------------------
+
+bool IndexFile::insert(std::string_view key, std::uint32_t recno) {
+    if (key.size() != keyLength_)
+        throw TableError(ErrorCode::InvalidArgument, "key of " + std::to_string(key.size()) +
+                                                         " bytes for " + path_.string());
+    if (recno == 0 || recno == kNoRecno)
+        throw TableError(ErrorCode::InvalidArgument, "bad record number " + std::to_string(recno));
+    Guard g(*this, true);
+    const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
+    std::vector<PathStep> path;
+    Pos pos = lowerBound(k, recno, &path);
+    const std::uint32_t les = leafEntrySize(keyLength_);
+    {
+        const Page& leaf = page(pos.page);
+        if (pos.slot < pageCount16(leaf.b) &&
+            compare(leaf.b.data() + kEntriesAt + pos.slot * les, k, recno) == 0)
+            return false;
+    }
+    beginChange();
+    Page& leaf = pageForWrite(pos.page);
+    std::uint32_t count = pageCount16(leaf.b);
+    ++header_.entries;
+    if (count < leafCapacity(keyLength_)) {
+        std::uint8_t* at = leaf.b.data() + kEntriesAt + pos.slot * les;
+        std::memmove(at + les, at, (count - pos.slot) * les);
+        std::memcpy(at, k, keyLength_);
+        store32(at + keyLength_, recno);
+        store16(leaf.b.data() + 6, static_cast<std::uint16_t>(count + 1));
+        writePage(leaf);
+        return true;
+    }
+    // Split. An entry added past the end of the last leaf (keys that grow, as
+    // dates and voucher numbers do) starts a new leaf and leaves the old one full.
+    std::vector<std::uint8_t> all((count + 1) * les);
+    const std::uint8_t* src = leaf.b.data() + kEntriesAt;
+    std::memcpy(all.data(), src, pos.slot * les);
+    std::memcpy(all.data() + pos.slot * les, k, keyLength_);
+    store32(all.data() + pos.slot * les + keyLength_, recno);
+    std::memcpy(all.data() + (pos.slot + 1) * les, src + pos.slot * les, (count - pos.slot) * les);
+    std::uint32_t total = count + 1;
+    std::uint32_t leftCount = (nextOf(leaf.b) == 0 && pos.slot == count) ? count : total / 2;
+
+    std::uint32_t rightNo = allocatePage();
+    Page& right = cache_[rightNo];
+    right.b[4] = Leaf;
+    store16(right.b.data() + 6, static_cast<std::uint16_t>(total - leftCount));
+    store32(right.b.data() + 8, nextOf(leaf.b));
+    store32(right.b.data() + 12, leaf.no);
+    std::memcpy(right.b.data() + kEntriesAt, all.data() + leftCount * les, (total - leftCount) * les);
+    if (std::uint32_t after = nextOf(leaf.b); after != 0) {
+        Page& a = pageForWrite(after);
+        store32(a.b.data() + 12, rightNo);
+        writePage(a);
+    }
+    std::memset(leaf.b.data() + kEntriesAt, 0, kPageSize - kEntriesAt);
+    std::memcpy(leaf.b.data() + kEntriesAt, all.data(), leftCount * les);
+    store16(leaf.b.data() + 6, static_cast<std::uint16_t>(leftCount));
+    store32(leaf.b.data() + 8, rightNo);
+    writePage(right);
+    writePage(leaf);
+    const std::uint8_t* sep = all.data() + leftCount * les;
+    std::vector<std::uint8_t> sepKey(sep, sep + keyLength_);
+    insertIntoParent(path, path.size(), sepKey.data(), load32(sep + keyLength_), rightNo);
+    return true;
+}
+
+// Adds (sep, right) beside the child taken at path[level - 1]; level 0 means
+// the split page was the root.
+void IndexFile::insertIntoParent(std::vector<PathStep>& path, std::size_t level,
+                                 const std::uint8_t* sep, std::uint32_t sepRecno,
+                                 std::uint32_t rightNo) {
+    const std::uint32_t ies = internalEntrySize(keyLength_);
+    if (level == 0) {
+        if (header_.height >= kMaxHeight) damaged("tree too deep");
+        std::uint32_t rootNo = allocatePage();
+        Page& root = cache_[rootNo];
+        root.b[4] = Internal;
+        store16(root.b.data() + 6, 1);
+        store32(root.b.data() + 16, header_.root);
+        std::memcpy(root.b.data() + kEntriesAt, sep, keyLength_);
+        store32(root.b.data() + kEntriesAt + keyLength_, sepRecno);
+        store32(root.b.data() + kEntriesAt + keyLength_ + 4, rightNo);
+        writePage(root);
+        header_.root = rootNo;
+        ++header_.height;
+        return;
+    }
+    PathStep step = path[level - 1];
+    Page& node = pageForWrite(step.page);
+    std::uint32_t count = pageCount16(node.b);
+    std::vector<std::uint8_t> entry(ies);
+    std::memcpy(entry.data(), sep, keyLength_);
+    store32(entry.data() + keyLength_, sepRecno);
+    store32(entry.data() + keyLength_ + 4, rightNo);
+    if (count < internalCapacity(keyLength_)) {
+        std::uint8_t* at = node.b.data() + kEntriesAt + step.child * ies;
+        std::memmove(at + ies, at, (count - step.child) * ies);
+        std::memcpy(at, entry.data(), ies);
+        store16(node.b.data() + 6, static_cast<std::uint16_t>(count + 1));
+        writePage(node);
+        return;
+    }
+    std::uint32_t total = count + 1;
+    std::vector<std::uint8_t> all(total * ies);
+    const std::uint8_t* src = node.b.data() + kEntriesAt;
+    std::memcpy(all.data(), src, step.child * ies);
+    std::memcpy(all.data() + step.child * ies, entry.data(), ies);
+    std::memcpy(all.data() + (step.child + 1) * ies, src + step.child * ies,
+                (count - step.child) * ies);
+    std::uint32_t mid = total / 2;
+    const std::uint8_t* up = all.data() + mid * ies;
+
+    std::uint32_t newNo = allocatePage();
+    Page& right = cache_[newNo];
+    right.b[4] = Internal;
+    store16(right.b.data() + 6, static_cast<std::uint16_t>(total - mid - 1));
+    store32(right.b.data() + 16, load32(up + keyLength_ + 4));
+    std::memcpy(right.b.data() + kEntriesAt, up + ies, (total - mid - 1) * ies);
+    std::memset(node.b.data() + kEntriesAt, 0, kPageSize - kEntriesAt);
+    std::memcpy(node.b.data() + kEntriesAt, all.data(), mid * ies);
+    store16(node.b.data() + 6, static_cast<std::uint16_t>(mid));
+    writePage(right);
+    writePage(node);
+    insertIntoParent(path, level - 1, up, load32(up + keyLength_), newNo);
+}
+
+bool IndexFile::remove(std::string_view key, std::uint32_t recno) {
+    if (key.size() != keyLength_)
+        throw TableError(ErrorCode::InvalidArgument, "key of " + std::to_string(key.size()) +
+                                                         " bytes for " + path_.string());
+    Guard g(*this, true);
+    const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
+    std::vector<PathStep> path;
+    Pos pos = lowerBound(k, recno, &path);
+    const std::uint32_t les = leafEntrySize(keyLength_);
+    {
+        const Page& leaf = page(pos.page);
+        if (pos.slot >= pageCount16(leaf.b) ||
+            compare(leaf.b.data() + kEntriesAt + pos.slot * les, k, recno) != 0)
+            return false;
+    }
+    beginChange();
+    Page& leaf = pageForWrite(pos.page);
+    std::uint32_t count = pageCount16(leaf.b);
+    std::uint8_t* at = leaf.b.data() + kEntriesAt + pos.slot * les;
+    std::memmove(at, at + les, (count - pos.slot - 1) * les);
+    std::memset(leaf.b.data() + kEntriesAt + (count - 1) * les, 0, les);
+    store16(leaf.b.data() + 6, static_cast<std::uint16_t>(count - 1));
+    --header_.entries;
+    if (count - 1 > 0 || path.empty()) {
+        writePage(leaf);
+        return true;
+    }
+    // An empty leaf leaves the tree: unlink it from its siblings and its parent.
+    std::uint32_t prevNo = prevOf(leaf.b), nextNo = nextOf(leaf.b);
+    if (prevNo) {
+        Page& p = pageForWrite(prevNo);
+        store32(p.b.data() + 8, nextNo);
+        writePage(p);
+    }
+    if (nextNo) {
+        Page& n = pageForWrite(nextNo);
+        store32(n.b.data() + 12, prevNo);
+        writePage(n);
+    }
+    freePage(leaf.no);
+    removeChild(path, path.size());
+    // A root left with a single child hands the tree down to it.
+    while (header_.height > 1) {
+        const Page& root = page(header_.root);
+        if (pageCount16(root.b) > 0) break;
+        std::uint32_t old = header_.root;
+        header_.root = child0Of(root.b);
+        --header_.height;
+        freePage(old);
+    }
+    return true;
+}
+
+// Drops the child taken at path[level - 1] from its node.
+void IndexFile::removeChild(std::vector<PathStep>& path, std::size_t level) {
+    const std::uint32_t ies = internalEntrySize(keyLength_);
+    PathStep step = path[level - 1];
+    Page& node = pageForWrite(step.page);
+    std::uint32_t count = pageCount16(node.b);
+    std::uint8_t* entries = node.b.data() + kEntriesAt;
+    if (count == 0) {
+        // Its only child went: the node goes too.
+        if (level == 1) {
+            std::fill(node.b.begin(), node.b.end(), 0);
+            node.b[4] = Leaf;
+            writePage(node);
+            header_.height = 1;
+            return;
+        }
+        freePage(node.no);
+        removeChild(path, level - 1);
+        return;
+    }
+    std::uint32_t drop;
+    if (step.child == 0) {
+        store32(node.b.data() + 16, load32(entries + keyLength_ + 4));
+        drop = 0;
+    } else {
+        drop = step.child - 1;
+    }
+    std::memmove(entries + drop * ies, entries + (drop + 1) * ies, (count - drop - 1) * ies);
+    std::memset(entries + (count - 1) * ies, 0, ies);
+    store16(node.b.data() + 6, static_cast<std::uint16_t>(count - 1));
+    writePage(node);
+}
+
+void IndexFile::setCoverage(IndexCoverage coverage) {
+    Guard g(*this, true);
+    if (header_.coveredRecords == coverage.records && header_.tableStamp == coverage.stamp) return;
+    beginChange();
+    header_.coveredRecords = coverage.records;
+    header_.tableStamp = coverage.stamp;
+}
+
+IndexCoverage IndexFile::coverage() {
+    Guard g(*this, false);
+    return {header_.coveredRecords, header_.tableStamp};
+}
+
+std::uint64_t IndexFile::entryCount() {
+    Guard g(*this, false);
+    return header_.entries;
+}
+
+std::uint64_t IndexFile::changeCounter() {
+    Guard g(*this, false);
+    return header_.changeCounter;
+}
+
+// --- verify ----------------------------------------------------------------------
+
+void IndexFile::verify() {
+    Guard g(*this, false);
+    const std::uint32_t kl = keyLength_;
+    std::unordered_set<std::uint32_t> seen;
+    std::vector<std::uint32_t> leaves;
+    std::uint64_t entries = 0;
+    struct Bound {
+        const std::uint8_t* key = nullptr;
+        std::uint32_t recno = 0;
+    };
+    // Copies of separators, so bounds survive cache changes while walking.
+    std::vector<std::vector<std::uint8_t>> keep;
+
+    auto walk = [&](auto&& self, std::uint32_t no, std::uint32_t level, Bound lo, Bound hi) -> void {
+        if (!seen.insert(no).second) damaged("page " + std::to_string(no) + " is reached twice");
+        const Page& p = page(no);
+        std::uint32_t count = pageCount16(p.b);
+        auto inRange = [&](const std::uint8_t* e) {
+            if (lo.key && compare(e, lo.key, lo.recno) < 0) return false;
+            if (hi.key && compare(e, hi.key, hi.recno) >= 0) return false;
+            return true;
+        };
+        if (level == 1) {
+            if (pageType(p.b) != Leaf) damaged("page " + std::to_string(no) + " should be a leaf");
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (!inRange(p.b.data() + kEntriesAt + i * leafEntrySize(kl)))
+                    damaged("page " + std::to_string(no) + " holds an entry outside its range");
+            entries += count;
+            leaves.push_back(no);
+            return;
+        }
+        if (pageType(p.b) != Internal) damaged("page " + std::to_string(no) + " should be internal");
+        std::vector<std::uint8_t> copy(p.b);
+        keep.push_back(copy);
+        const std::uint8_t* e = keep.back().data() + kEntriesAt;
+        const std::uint32_t ies = internalEntrySize(kl);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (!inRange(e + i * ies))
+                damaged("page " + std::to_string(no) + " holds a separator outside its range");
+        Bound left = lo;
+        std::uint32_t child = child0Of(copy);
+        for (std::uint32_t i = 0; i <= count; ++i) {
+            Bound right = i < count ? Bound{e + i * ies, load32(e + i * ies + kl)} : hi;
+            self(self, child, level - 1, left, right);
+            if (i < count) {
+                left = right;
+                child = load32(e + i * ies + kl + 4);
+            }
+        }
+    };
+    walk(walk, header_.root, header_.height, Bound{}, Bound{});
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        const Page& p = page(leaves[i]);
+        std::uint32_t wantPrev = i > 0 ? leaves[i - 1] : 0;
+        std::uint32_t wantNext = i + 1 < leaves.size() ? leaves[i + 1] : 0;
+        if (prevOf(p.b) != wantPrev || nextOf(p.b) != wantNext)
+            damaged("leaf links broken at page " + std::to_string(leaves[i]));
+        if (pageCount16(p.b) == 0 && leaves.size() > 1)
+            damaged("empty leaf " + std::to_string(leaves[i]) + " left in the tree");
+    }
+    if (entries != header_.entries)
+        damaged("header counts " + std::to_string(header_.entries) + " entries, tree holds " +
+                std::to_string(entries));
+}
+
+}  // namespace korvex::table

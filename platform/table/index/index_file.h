@@ -1,0 +1,198 @@
+#pragma once
+// One index file: a B+tree of fixed-length keys to record numbers, kept beside
+// its table as <index name>.kix ("DIA1.kix"). Entries are ordered by key, as
+// unsigned bytes, then by record number, so duplicate keys stay in record order.
+//
+// Sharing: every operation runs under a byte-range lock on byte 0 of the file
+// (open-file-description locks, waited for): shared for reading, exclusive for
+// a change. A change sets the header's in-change flag before its first page
+// write and clears it after its last, so an index whose writer was killed in
+// between is found damaged by the next reader. Pages read are cached per handle
+// for as long as the header's change counter stays the same.
+//
+// Every content error (bad header, a header for another expression, a page that
+// fails its checks, a truncated file, an interrupted change) is a
+// TableError(IndexDamaged); the owner of the table rebuilds the index then.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/table/index/index_page.h"
+#include "platform/table/index/key_expr.h"
+
+namespace korvex::table {
+
+inline constexpr const char* kIndexExtension = ".kix";
+
+// What part of its table an index covers: the table's record count and the
+// table's change stamp at the last time the index was brought up to date.
+struct IndexCoverage {
+    std::uint32_t records = 0;
+    std::uint64_t stamp = 0;
+    bool operator==(const IndexCoverage&) const = default;
+};
+
+// Keys and record numbers gathered for a build, kept flat: a rebuild of a
+// million rows must not cost a million allocations.
+class KeyList {
+public:
+    explicit KeyList(int keyLength) : keyLength_(keyLength) {}
+    void reserve(std::size_t n);
+    // Throws TableError(InvalidArgument) when key is not keyLength() bytes.
+    void add(std::string_view key, std::uint32_t recno);
+    std::size_t size() const { return recnos_.size(); }
+    int keyLength() const { return keyLength_; }
+    std::string_view key(std::size_t i) const {
+        return {keys_.data() + i * static_cast<std::size_t>(keyLength_),
+                static_cast<std::size_t>(keyLength_)};
+    }
+    std::uint32_t recno(std::size_t i) const { return recnos_[i]; }
+
+private:
+    int keyLength_;
+    std::string keys_;
+    std::vector<std::uint32_t> recnos_;
+};
+
+enum class SeekResult {
+    Found,  // on the first entry whose key begins with the sought bytes
+    After,  // none begins with them: on the first entry above them
+    End,    // none begins with them and none is above: past the last entry
+};
+
+class IndexFile {
+public:
+    // Opens an existing index file. Throws TableError(NotFound) when it does
+    // not exist, IndexDamaged when it is not an intact index of `expr`.
+    static IndexFile open(const std::filesystem::path& path, const KeyExpr& expr);
+    // Creates the file, or rewrites an existing (perhaps damaged) one in place
+    // so that other processes that have it open see the new tree.
+    static IndexFile build(const std::filesystem::path& path, const KeyExpr& expr,
+                           const KeyList& entries, IndexCoverage coverage);
+
+    IndexFile(IndexFile&& other) noexcept;
+    IndexFile& operator=(IndexFile&& other) noexcept;
+    IndexFile(const IndexFile&) = delete;
+    IndexFile& operator=(const IndexFile&) = delete;
+    ~IndexFile();
+
+    const std::filesystem::path& path() const { return path_; }
+    int keyLength() const { return static_cast<int>(keyLength_); }
+    const std::string& expression() const { return expression_; }
+
+    // Replaces every entry (exclusive lock; sorted bulk load).
+    void rebuild(const KeyList& entries, IndexCoverage coverage);
+
+    // Changes, each under the exclusive lock unless a WriteLock is held.
+    // insert is false when (key, recno) is there already, remove when it is not.
+    bool insert(std::string_view key, std::uint32_t recno);
+    bool remove(std::string_view key, std::uint32_t recno);
+    void setCoverage(IndexCoverage coverage);
+
+    // Holds the exclusive lock over several changes (one in-change period).
+    class WriteLock {
+    public:
+        explicit WriteLock(IndexFile& index);
+        ~WriteLock();
+        WriteLock(const WriteLock&) = delete;
+        WriteLock& operator=(const WriteLock&) = delete;
+
+    private:
+        IndexFile& index_;
+    };
+
+    // Fresh from the header, under the shared lock.
+    IndexCoverage coverage();
+    std::uint64_t entryCount();
+    std::uint64_t changeCounter();
+
+    // Navigation. The position is this handle's own; a change made meanwhile
+    // (by this or another handle) does not lose it: the next step goes on from
+    // the entry after (or before) the one it was on.
+    // seek: a key shorter than keyLength() finds the first key that begins with
+    // it; one longer is compared whole, so it never matches.
+    SeekResult seek(std::string_view key);
+    bool first();
+    bool last();
+    bool next();  // false, at the end, when there is no next entry
+    bool prev();  // false, at the beginning, when there is no previous entry
+    bool atEnd() const { return state_ == State::End; }
+    bool atBeginning() const { return state_ == State::Beginning; }
+    bool positioned() const { return state_ == State::On; }
+    std::string_view key() const { return curKey_; }  // valid when positioned()
+    std::uint32_t recno() const { return curRecno_; }
+
+    // Walks the whole tree and checks its shape, order, sibling links and entry
+    // count; throws IndexDamaged at the first fault.
+    void verify();
+
+    // Most pages this handle keeps cached (the cache is dropped when full).
+    void setCacheLimit(std::size_t pages) { cacheLimit_ = pages; }
+
+private:
+    struct Page {
+        std::vector<std::uint8_t> b = std::vector<std::uint8_t>(index_page::kPageSize);
+        std::uint32_t no = 0;
+    };
+    class Guard;
+    enum class State { Beginning, On, End };
+    struct Pos {
+        std::uint32_t page = 0;
+        std::uint32_t slot = 0;
+    };
+    struct PathStep {
+        std::uint32_t page;
+        std::uint32_t child;  // index of the child taken: 0 = first child
+    };
+
+    IndexFile(const std::filesystem::path& path, int fd, const KeyExpr& expr);
+
+    void lock(bool exclusive, bool readHeader = true);
+    void unlock(bool commit);
+    void refreshHeader();
+    [[noreturn]] void damaged(const std::string& why) const;
+    const Page& page(std::uint32_t no);
+    Page& pageForWrite(std::uint32_t no);
+    void writePage(const Page& p);
+    std::uint32_t allocatePage();
+    void freePage(std::uint32_t no);
+    void beginChange();
+    void endChange();
+    void writeHeader();
+    void bulkLoad(const KeyList& entries, IndexCoverage coverage, std::uint64_t counter);
+
+    int compare(const std::uint8_t* entry, const std::uint8_t* key, std::uint32_t recno) const;
+    Pos lowerBound(const std::uint8_t* key, std::uint32_t recno, std::vector<PathStep>* path);
+    bool settle(Pos& pos);
+    bool stepBack(Pos& pos);
+    void take(const Pos& pos);
+    void relocate();
+    void insertIntoParent(std::vector<PathStep>& path, std::size_t level, const std::uint8_t* sep,
+                          std::uint32_t sepRecno, std::uint32_t right);
+    void removeChild(std::vector<PathStep>& path, std::size_t level);
+
+    std::filesystem::path path_;
+    int fd_ = -1;
+    std::uint32_t keyLength_ = 0;
+    std::string expression_;
+    index_page::Header header_;
+    bool headerKnown_ = false;
+    std::uint8_t headerBytes_[index_page::kHeaderBytes] = {};
+    std::unordered_map<std::uint32_t, Page> cache_;
+    std::size_t cacheLimit_ = 8192;
+    int lockDepth_ = 0;
+    bool exclusive_ = false;
+    bool changing_ = false;
+    bool broken_ = false;
+
+    State state_ = State::Beginning;
+    std::string curKey_;
+    std::uint32_t curRecno_ = 0;
+    Pos pos_;
+    std::uint64_t posCounter_ = 0;
+};
+
+}  // namespace korvex::table
