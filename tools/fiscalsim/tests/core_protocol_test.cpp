@@ -79,7 +79,8 @@ TEST(Protocol, NakFromTheHostRepeatsTheAnswer) {
     }
 }
 
-TEST(Protocol, RefusalsCarryTheirBitsUnderEachFamilysSummary) {
+// Both families share one table of bits, bit 15 of the fiscal word included.
+TEST(Protocol, RefusalsCarryTheirBitsAndTheSummaryBit) {
     struct Case {
         Family fam;
         unsigned char cmd;
@@ -91,11 +92,11 @@ TEST(Protocol, RefusalsCarryTheirBitsUnderEachFamilysSummary) {
         {Family::Epson, 0x77, {}, "8608"},                           // no such command
         {Family::Epson, 0x2A, {kDel}, "8610"},                       // status of no kind
         {Family::Epson, 0x39, {"Q", "P"}, "8610"},
-        {Family::Hasar, 0x42, {"X", "1.00000", "1.0000", "21.00", "M", "0.0", "1", "T"}, "0620"},
-        {Family::Hasar, 0x98, {}, "0620"},                           // cancel with nothing open
-        {Family::Hasar, 0x40, {"A", "T"}, "0620"},                   // invoice A without its buyer
-        {Family::Hasar, 0x40, {"D", "T"}, "0610"},
-        {Family::Hasar, 0xB1, {}, "0608"},
+        {Family::Hasar, 0x42, {"X", "1.00000", "1.0000", "21.00", "M", "0.0", "1", "T"}, "8620"},
+        {Family::Hasar, 0x98, {}, "8620"},                           // cancel with nothing open
+        {Family::Hasar, 0x40, {"A", "T"}, "8620"},                   // invoice A without its buyer
+        {Family::Hasar, 0x40, {"D", "T"}, "8610"},
+        {Family::Hasar, 0xB1, {}, "8608"},
     };
     for (const auto& c : cases) {
         Bench b(c.fam);
