@@ -170,9 +170,6 @@ Table Table::open(const std::filesystem::path& path, OpenMode mode) {
                              path.string() + (exclusive ? ": open elsewhere, no exclusive use"
                                                         : ": in exclusive use elsewhere"));
 
-        struct stat st {};
-        if (::fstat(t.fd_, &st) != 0) throw TableError(ErrorCode::IoError, t.what() + errnoText());
-        const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
         unsigned char h[32];
         if (preadSome(t.fd_, h, sizeof h, 0, t.what()) != sizeof h)
             throw TableError(ErrorCode::NotATable, t.what() + ": too short for a table header");
@@ -183,6 +180,11 @@ Table Table::open(const std::filesystem::path& path, OpenMode mode) {
         const std::uint32_t count = getLE32(h + 4);
         const std::uint32_t headerLength = std::uint32_t{h[8]} | (std::uint32_t{h[9]} << 8);
         const std::uint32_t recordLength = std::uint32_t{h[10]} | (std::uint32_t{h[11]} << 8);
+        // The size after the count: appends write their record before the count,
+        // so a size taken first could be behind a count that others just raised.
+        struct stat st {};
+        if (::fstat(t.fd_, &st) != 0) throw TableError(ErrorCode::IoError, t.what() + errnoText());
+        const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
         if (headerLength < 32 + 32 + 1 || headerLength > size)
             throw TableError(ErrorCode::NotATable, t.what() + ": header length is damaged");
         std::string header(headerLength, '\0');

@@ -98,6 +98,11 @@ bool decodeHeader(const std::uint8_t* b, std::size_t size, Header& h, std::strin
     return true;
 }
 
+void sealHeader(std::uint8_t* b) {
+    std::uint32_t exprLength = std::min(load32(b + 20), kMaxExpression);
+    store32(b + 72, headerCrc(b, exprLength));
+}
+
 void encodeHeader(const Header& h, std::uint8_t* b) {
     std::memset(b, 0, kHeaderBytes);
     std::memcpy(b, kMagic, sizeof kMagic);

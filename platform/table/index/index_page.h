@@ -83,6 +83,8 @@ struct Header {
 // by the caller, which knows whether a writer may hold it).
 bool decodeHeader(const std::uint8_t* bytes, std::size_t size, Header& out, std::string& why);
 void encodeHeader(const Header& h, std::uint8_t* bytes);  // kHeaderBytes bytes
+// Recomputes the checksum of header bytes as they stand.
+void sealHeader(std::uint8_t* bytes);
 
 inline std::uint32_t leafEntrySize(std::uint32_t keyLength) { return keyLength + 4; }
 inline std::uint32_t internalEntrySize(std::uint32_t keyLength) { return keyLength + 8; }
