@@ -9,7 +9,9 @@ namespace korvex::os {
 
 class InstanceLock {
 public:
-    // Null when another process holds the lock of this name.
+    // Null when another process holds the lock of this name. Throws
+    // std::runtime_error when the lock file cannot be made or locked at all,
+    // so that a broken runtime folder is not taken for a running instance.
     static std::unique_ptr<InstanceLock> acquire(std::string_view name);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
