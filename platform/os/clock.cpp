@@ -66,6 +66,8 @@ Clock& clock() {
     return c ? *c : systemClock();
 }
 
-void setClock(Clock* c) { installed.store(c, std::memory_order_release); }
+void setClock(Clock* c) {
+    installed.store(c, std::memory_order_release);
+}
 
 }  // namespace korvex::os

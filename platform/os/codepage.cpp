@@ -169,9 +169,13 @@ const Reverse& cp850Reverse() {
 
 }  // namespace
 
-std::string cp1252ToUtf8(std::string_view bytes) { return toUtf8(bytes, kCp1252High); }
+std::string cp1252ToUtf8(std::string_view bytes) {
+    return toUtf8(bytes, kCp1252High);
+}
 
-std::string cp850ToUtf8(std::string_view bytes) { return toUtf8(bytes, kCp850High); }
+std::string cp850ToUtf8(std::string_view bytes) {
+    return toUtf8(bytes, kCp850High);
+}
 
 std::string utf8ToCp1252(std::string_view utf8, char replacement) {
     return fromUtf8(utf8, cp1252Reverse(), replacement);

@@ -27,12 +27,16 @@ bool failErrno(std::string* error, const std::string& what, int err) {
     return fail(error, what + ": " + std::strerror(err));
 }
 
-std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+std::string quoted(const fs::path& p) {
+    return "\"" + p.string() + "\"";
+}
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     ~Fd() { reset(); }
     Fd(const Fd&) = delete;
@@ -54,7 +58,7 @@ public:
         return ::close(fd);
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -191,8 +195,10 @@ bool moveFile(const fs::path& from, const fs::path& to, std::string* error) {
     if (!copyFile(from, to, error))
         return false;
     if (::unlink(from.c_str()) != 0)
-        return failErrno(error, "copied " + quoted(from) + " to " + quoted(to) +
-                                    " but cannot remove the original", errno);
+        return failErrno(
+            error,
+            "copied " + quoted(from) + " to " + quoted(to) + " but cannot remove the original",
+            errno);
     return true;
 }
 
@@ -207,7 +213,9 @@ bool removeFile(const fs::path& path, std::string* error) {
     return true;
 }
 
-fs::path trashFolder() { return paths().root() / "trash"; }
+fs::path trashFolder() {
+    return paths().root() / "trash";
+}
 
 bool moveToTrash(const fs::path& path, std::string* error) {
     struct stat st {};
@@ -277,7 +285,8 @@ bool maskMatches(std::string_view mask, std::string_view name) {
     // As on DOS, "NAME.*" also matches a name without any extension ("*.*"
     // is everything).
     if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
-        name.find('.') == std::string_view::npos && maskMatches(mask.substr(0, mask.size() - 2), name))
+        name.find('.') == std::string_view::npos &&
+        maskMatches(mask.substr(0, mask.size() - 2), name))
         return true;
     // Wildcard match that backtracks only to the last '*': linear in practice,
     // never exponential on hostile masks.
@@ -287,7 +296,8 @@ bool maskMatches(std::string_view mask, std::string_view name) {
         if (m < mask.size() && mask[m] == '*') {
             starM = m++;
             starN = n;
-        } else if (m < mask.size() && (mask[m] == '?' || foldAscii(mask[m]) == foldAscii(name[n]))) {
+        } else if (m < mask.size() &&
+                   (mask[m] == '?' || foldAscii(mask[m]) == foldAscii(name[n]))) {
             ++m;
             ++n;
         } else if (starM != std::string_view::npos) {

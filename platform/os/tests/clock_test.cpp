@@ -9,7 +9,7 @@ namespace {
 
 // A clock the test drives: sleeping advances the tick instead of waiting.
 class ManualClock : public Clock {
-public:
+  public:
     std::uint32_t tickMs() override { return tick; }
     void sleepMs(std::uint32_t ms) override { tick += ms; }
     DateTime now() override { return date; }

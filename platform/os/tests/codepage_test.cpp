@@ -78,7 +78,9 @@ TEST(CodePageTest, UndefinedWindows1252BytesStandForTheirC1Controls) {
 }
 
 TEST(CodePageTest, ConvertsMixedText) {
-    EXPECT_EQ(cp1252ToUtf8("Farmacia Pe\xF1" "a N\xBA 3 \x80 12,50"), "Farmacia Peña Nº 3 € 12,50");
+    EXPECT_EQ(cp1252ToUtf8("Farmacia Pe\xF1"
+                           "a N\xBA 3 \x80 12,50"),
+              "Farmacia Peña Nº 3 € 12,50");
     EXPECT_EQ(utf8ToCp1252("Año Nº 1 — “x”"), "A\xF1o N\xBA 1 \x97 \x93x\x94");
     EXPECT_EQ(cp850ToUtf8("Se\xA4or N\xA7"), "Señor Nº");
     EXPECT_EQ(utf8ToCp850("Señor Nº"), "Se\xA4or N\xA7");
@@ -90,15 +92,15 @@ TEST(CodePageTest, UnmappableAndInvalidInputBecomesTheReplacement) {
         std::string cp1252;
     };
     const Case cases[] = {
-        {"a中b", "a?b"},                      // not in the page
-        {"a\xF0\x9F\x98\x80z", "a?z"},        // outside the BMP, not in the page
-        {"a\x80z", "a?z"},                    // lone continuation byte
-        {"a\xC3", "a?"},                      // truncated at the end
-        {"a\xE2\x82z", "a?z"},                // truncated in the middle
-        {"a\xC0\xAFz", "a??z"},               // overlong '/': both bytes invalid
-        {"a\xE0\x80\xAFz", "a?z"},            // overlong three-byte form
-        {"a\xED\xA0\x80z", "a?z"},            // UTF-16 surrogate
-        {"a\xF4\x90\x80\x80z", "a?z"},        // beyond U+10FFFF
+        {"a中b", "a?b"},                // not in the page
+        {"a\xF0\x9F\x98\x80z", "a?z"},  // outside the BMP, not in the page
+        {"a\x80z", "a?z"},              // lone continuation byte
+        {"a\xC3", "a?"},                // truncated at the end
+        {"a\xE2\x82z", "a?z"},          // truncated in the middle
+        {"a\xC0\xAFz", "a??z"},         // overlong '/': both bytes invalid
+        {"a\xE0\x80\xAFz", "a?z"},      // overlong three-byte form
+        {"a\xED\xA0\x80z", "a?z"},      // UTF-16 surrogate
+        {"a\xF4\x90\x80\x80z", "a?z"},  // beyond U+10FFFF
         {"a\xFFz", "a?z"},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };

@@ -35,7 +35,7 @@ std::vector<std::string> entries(const fs::path& folder) {
 // A folder on another file system than the temp folder (tmpfs), for the
 // fallbacks of a rename that cannot cross file systems.
 class OtherFileSystemDir {
-public:
+  public:
     OtherFileSystemDir() {
         std::string tmpl = "/dev/shm/korvex-test-XXXXXX";
         if (mkdtemp(tmpl.data()))
@@ -48,18 +48,19 @@ public:
     }
     // False when there is no such folder, or it is on the same file system.
     bool usableAgainst(const fs::path& other) const {
-        struct stat a {}, b {};
+        struct stat a {
+        }, b{};
         return !path_.empty() && stat(path_.c_str(), &a) == 0 && stat(other.c_str(), &b) == 0 &&
                a.st_dev != b.st_dev;
     }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
 class FilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setPaths(PathMapper(dir / "root")); }
     TempDir dir;
     std::string error;

@@ -34,7 +34,7 @@ bool waitForExec(pid_t pid) {
 }
 
 class InstanceLockTest : public ::testing::Test {
-protected:
+  protected:
     TempDir runtime;
     EnvGuard env{"XDG_RUNTIME_DIR", runtime.path().c_str()};
 };

@@ -14,7 +14,7 @@ using korvex::testing::writeFile;
 using testing::EnvGuard;
 
 class PathMapperTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         writeFile(root / "c/KORVEX/Data/CONFFIS.DBF", "x");
         writeFile(root / "c/OLDSYS/Prg/DBF/Tabla.DBF", "x");
@@ -112,8 +112,7 @@ TEST_F(PathMapperTest, MapFileAddsTheDefaultExtension) {
         {"d:", "d"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(mapper.mapFile(c.windowsPath, ".dbf"), root.path() / c.expected)
-            << c.windowsPath;
+        EXPECT_EQ(mapper.mapFile(c.windowsPath, ".dbf"), root.path() / c.expected) << c.windowsPath;
     EXPECT_THROW(mapper.mapFile("c:\\..\\conffis", ".dbf"), PathError);
 }
 
@@ -157,24 +156,15 @@ TEST(SerialDeviceTest, MapsComNamesAndRefusesEverythingElse) {
     EnvGuard com1("KORVEX_COM1", nullptr);
     EnvGuard com3("KORVEX_COM3", nullptr);
     const PortCase cases[] = {
-        {"COM1", "/dev/ttyS0"},
-        {"com3", "/dev/ttyS2"},
-        {"Com12", "/dev/ttyS11"},
-        {"COM256", "/dev/ttyS255"},
-        {"COM0", std::nullopt},
-        {"COM257", std::nullopt},
-        {"COM01", std::nullopt},
-        {"COMx", std::nullopt},
-        {"COM", std::nullopt},
-        {"COM-1", std::nullopt},
-        {"COM+1", std::nullopt},
-        {"COM1 ", std::nullopt},
-        {"COM1:", std::nullopt},
-        {"COM99999999999999999999", std::nullopt},
-        {"COM1/../x", std::nullopt},
-        {"/dev/ttyS0", std::nullopt},
-        {"LPT1", std::nullopt},
-        {"", std::nullopt},
+        {"COM1", "/dev/ttyS0"},      {"com3", "/dev/ttyS2"},
+        {"Com12", "/dev/ttyS11"},    {"COM256", "/dev/ttyS255"},
+        {"COM0", std::nullopt},      {"COM257", std::nullopt},
+        {"COM01", std::nullopt},     {"COMx", std::nullopt},
+        {"COM", std::nullopt},       {"COM-1", std::nullopt},
+        {"COM+1", std::nullopt},     {"COM1 ", std::nullopt},
+        {"COM1:", std::nullopt},     {"COM99999999999999999999", std::nullopt},
+        {"COM1/../x", std::nullopt}, {"/dev/ttyS0", std::nullopt},
+        {"LPT1", std::nullopt},      {"", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(serialDevice(c.name), c.device) << '"' << c.name << '"';
