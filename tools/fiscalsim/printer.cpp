@@ -80,7 +80,7 @@ std::uint16_t Printer::fiscalWord(std::uint16_t extra) const {
     std::uint16_t w = bits::kCertified | bits::kFiscalized | extra;
     if (doc_) {
         w |= bits::kDocOpen;
-        if (doc_->kind != "non_fiscal") w |= bits::kFiscalDocOpen;
+        if (doc_->fiscal) w |= bits::kFiscalDocOpen;
         if (doc_->slip) w |= bits::kSlipOpen;
     }
     if (w & 0x01FF) w |= bits::kFiscalOr;
@@ -363,6 +363,8 @@ Outcome Printer::open(const std::string& kind, const std::string& letter, bool n
     d.number = ++counters_[d.counter];
     d.net = net;
     d.slip = slip;
+    // Hasar credit notes are homologated non-fiscal documents.
+    d.fiscal = kind != "non_fiscal" && !(family_ == Family::Hasar && kind == "credit_note");
     d.date = stamp("%Y-%m-%d");
     d.time = stamp("%H:%M:%S");
     for (const auto& [n, t] : headerLines_)

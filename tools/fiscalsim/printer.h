@@ -95,6 +95,7 @@ private:
         long number = 0;
         bool net = false;    // unit prices without VAT (class A)
         bool slip = false;
+        bool fiscal = true;  // sets the fiscal-document bit while open
         bool paying = false;
         bool hasItem = false;
         Buyer buyer;
