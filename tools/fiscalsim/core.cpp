@@ -103,7 +103,10 @@ void Core::onFrame(const Frame& f, std::vector<Emission>& out) {
         answer = lastAnswer_;
     } else {
         Outcome o = printer_.execute(f, condP, condF);
-        if (o.zClosed) plan_.stickyFiscal &= static_cast<std::uint16_t>(~bits::kDayCloseNeeded);
+        if (o.zClosed) {
+            plan_.stickyFiscal &= static_cast<std::uint16_t>(~bits::kDayCloseNeeded);
+            condF &= static_cast<std::uint16_t>(~bits::kDayCloseNeeded);
+        }
         std::vector<std::string> fields = o.fields;
         if (plan_.longAnswer > 0) {
             --plan_.longAnswer;

@@ -42,7 +42,8 @@ inline Answer parseAnswer(Family fam, const std::string& a) {
     std::size_t stx = a.find('\x02'), etx = a.find('\x03');
     if (stx == std::string::npos || etx == std::string::npos || etx + 5 > a.size()) return r;
     std::string body = a.substr(stx, etx - stx + 1);
-    r.ok = withSum(body) == a.substr(stx, etx - stx + 5);
+    std::string want = withSum(body);
+    r.ok = want == a.substr(stx, want.size());
     std::size_t p = stx + 1;
     r.seq = static_cast<unsigned char>(a[p++]);
     if (fam == Family::Hasar) ++p;
