@@ -183,12 +183,14 @@ void Simulator::run() {
     while (!stopping_) {
         pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         int r = poll(p, 2, 100);
-        // A host that closed the line after taking it for its own alone would
-        // keep every later host out; the printer's line is always there to open.
-        ioctl(slave_, TIOCNXCL);
         if (r <= 0 || !(p[0].revents & POLLIN)) continue;
         ssize_t n = read(master_, buf, sizeof buf);
         if (n <= 0) continue;
+        // A host that takes the line for its own alone would keep every later
+        // host out once it closed it, for the lock outlives its holder on a
+        // pseudo-terminal. Dropping it while the host waits for our answer
+        // leaves the line free to open when that host is gone.
+        ioctl(slave_, TIOCNXCL);
         auto now = Clock::now();
         inboundFree_ = std::max(inboundFree_, now) + byteTime * n;
         std::vector<Emission> es;
