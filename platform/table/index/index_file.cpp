@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::uint32_t kNoRecno = 0xFFFFFFFFu;
 
+void (*pageWriteHook)(std::uint32_t) = nullptr;
+
 [[noreturn]] void ioError(const std::string& what, const std::filesystem::path& path) {
     throw TableError(ErrorCode::IoError, what + " " + path.string() + ": " + std::strerror(errno));
 }
@@ -60,7 +62,7 @@ void KeyList::add(std::string_view key, std::uint32_t recno) {
 class IndexFile::Guard {
 public:
     Guard(IndexFile& f, bool exclusive) : f_(f), exceptions_(std::uncaught_exceptions()) {
-        if (f_.cache_.size() > f_.cacheLimit_) f_.cache_.clear();
+        if (f_.cache_.size() > f_.cacheLimit_ && f_.dirty_.empty()) f_.cache_.clear();
         f_.lock(exclusive);
     }
     ~Guard() { f_.unlock(std::uncaught_exceptions() == exceptions_); }
@@ -112,8 +114,9 @@ void IndexFile::unlock(bool commit) {
             }
         }
         if (broken_) {
-            // Leave the flag on disk and trust nothing cached.
+            // Whatever reached the disk keeps the flag set there; trust nothing cached.
             changing_ = false;
+            dirty_.clear();
             headerKnown_ = false;
             cache_.clear();
         }
@@ -206,15 +209,31 @@ void IndexFile::writeHeader() {
         ioError("cannot write index", path_);
 }
 
+// Pages changed under the lock are written when the lock is let go: no other
+// process can read the index before then, and a held lock over many changes
+// writes each page once.
 void IndexFile::beginChange() {
     if (changing_) return;
-    header_.inChange = 1;
     ++header_.changeCounter;
-    writeHeader();
     changing_ = true;
 }
 
 void IndexFile::endChange() {
+    if (!dirty_.empty()) {
+        std::sort(dirty_.begin(), dirty_.end());
+        dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+        header_.inChange = 1;
+        writeHeader();
+        for (std::uint32_t no : dirty_) {
+            if (pageWriteHook) pageWriteHook(no);
+            auto& b = cache_.find(no)->second.b;
+            sealPage(b.data(), no);
+            if (::pwrite(fd_, b.data(), kPageSize, off_t(no) * kPageSize) !=
+                static_cast<ssize_t>(kPageSize))
+                ioError("cannot write index", path_);
+        }
+        dirty_.clear();
+    }
     header_.inChange = 0;
     writeHeader();
     changing_ = false;
@@ -224,6 +243,7 @@ const IndexFile::Page& IndexFile::page(std::uint32_t no) {
     if (no == 0 || no >= header_.pageCount) damaged("page " + std::to_string(no) + " outside the file");
     auto it = cache_.find(no);
     if (it != cache_.end()) return it->second;
+    if (cacheOnly_) throw NeedLock{};
     Page p;
     p.no = no;
     ssize_t n = ::pread(fd_, p.b.data(), kPageSize, off_t(no) * kPageSize);
@@ -239,13 +259,9 @@ IndexFile::Page& IndexFile::pageForWrite(std::uint32_t no) {
     return cache_.find(no)->second;
 }
 
-void IndexFile::writePage(const Page& p) {
-    auto& b = const_cast<std::vector<std::uint8_t>&>(p.b);
-    sealPage(b.data(), p.no);
-    if (::pwrite(fd_, b.data(), kPageSize, off_t(p.no) * kPageSize) !=
-        static_cast<ssize_t>(kPageSize))
-        ioError("cannot write index", path_);
-}
+void IndexFile::setPageWriteHookForTests(void (*hook)(std::uint32_t)) { pageWriteHook = hook; }
+
+void IndexFile::writePage(const Page& p) { dirty_.push_back(p.no); }
 
 std::uint32_t IndexFile::allocatePage() {
     std::uint32_t no;
@@ -507,8 +523,46 @@ bool IndexFile::stepBack(Pos& pos) {
     return true;
 }
 
-SeekResult IndexFile::seek(std::string_view key) {
+// A read whose header is unchanged since the last one is served from the
+// cached pages without taking the lock: they are the tree as of that header.
+// The first page not in the cache sends it back to the locked path.
+bool IndexFile::headerUnchanged() {
+    if (!headerKnown_ || cache_.size() > cacheLimit_) return false;
+    std::uint8_t bytes[kHeaderBytes];
+    ssize_t n = ::pread(fd_, bytes, sizeof bytes, 0);
+    return n == static_cast<ssize_t>(sizeof bytes) &&
+           std::memcmp(bytes, headerBytes_, sizeof bytes) == 0;
+}
+
+template <class F>
+auto IndexFile::reading(F&& body) -> decltype(body()) {
+    if (lockDepth_ == 0 && headerUnchanged()) {
+        lockDepth_ = 1;
+        exclusive_ = false;
+        cacheOnly_ = true;
+        try {
+            auto result = body();
+            cacheOnly_ = false;
+            lockDepth_ = 0;
+            return result;
+        } catch (const NeedLock&) {
+            cacheOnly_ = false;
+            lockDepth_ = 0;
+        } catch (...) {
+            cacheOnly_ = false;
+            lockDepth_ = 0;
+            throw;
+        }
+    }
     Guard g(*this, false);
+    return body();
+}
+
+SeekResult IndexFile::seek(std::string_view key) {
+    return reading([&] { return seekBody(key); });
+}
+
+SeekResult IndexFile::seekBody(std::string_view key) {
     std::string probe(keyLength_, '\0');
     std::uint32_t recno = 0;
     if (key.size() <= keyLength_) {
@@ -530,7 +584,10 @@ SeekResult IndexFile::seek(std::string_view key) {
 }
 
 bool IndexFile::first() {
-    Guard g(*this, false);
+    return reading([&] { return firstBody(); });
+}
+
+bool IndexFile::firstBody() {
     std::string probe(keyLength_, '\0');
     Pos pos = lowerBound(reinterpret_cast<const std::uint8_t*>(probe.data()), 0, nullptr);
     if (!settle(pos)) {
@@ -542,7 +599,10 @@ bool IndexFile::first() {
 }
 
 bool IndexFile::last() {
-    Guard g(*this, false);
+    return reading([&] { return lastBody(); });
+}
+
+bool IndexFile::lastBody() {
     std::string probe(keyLength_, '\xFF');
     Pos pos = lowerBound(reinterpret_cast<const std::uint8_t*>(probe.data()), kNoRecno, nullptr);
     if (!stepBack(pos)) {
@@ -556,7 +616,10 @@ bool IndexFile::last() {
 bool IndexFile::next() {
     if (state_ == State::End) return false;
     if (state_ == State::Beginning) return first();
-    Guard g(*this, false);
+    return reading([&] { return nextBody(); });
+}
+
+bool IndexFile::nextBody() {
     Pos pos = pos_;
     if (posCounter_ != header_.changeCounter) {
         // The tree changed since: find the entry again, or the one after it
@@ -582,7 +645,10 @@ bool IndexFile::next() {
 bool IndexFile::prev() {
     if (state_ == State::Beginning) return false;
     if (state_ == State::End) return last();
-    Guard g(*this, false);
+    return reading([&] { return prevBody(); });
+}
+
+bool IndexFile::prevBody() {
     Pos pos = pos_;
     if (posCounter_ != header_.changeCounter)
         pos = lowerBound(reinterpret_cast<const std::uint8_t*>(curKey_.data()), curRecno_, nullptr);

@@ -129,6 +129,10 @@ public:
     // count; throws IndexDamaged at the first fault.
     void verify();
 
+    // Called before each page write of a change, for the tests that stop a
+    // writer in the middle of one; null in programs.
+    static void setPageWriteHookForTests(void (*hook)(std::uint32_t pageNo));
+
     // Most pages this handle keeps cached (the cache is dropped when full).
     void setCacheLimit(std::size_t pages) { cacheLimit_ = pages; }
 
@@ -150,6 +154,15 @@ private:
 
     IndexFile(const std::filesystem::path& path, int fd, const KeyExpr& expr);
 
+    struct NeedLock {};
+    template <class F>
+    auto reading(F&& body) -> decltype(body());
+    bool headerUnchanged();
+    SeekResult seekBody(std::string_view key);
+    bool firstBody();
+    bool lastBody();
+    bool nextBody();
+    bool prevBody();
     void lock(bool exclusive, bool readHeader = true);
     void unlock(bool commit);
     void refreshHeader();
@@ -187,6 +200,8 @@ private:
     bool exclusive_ = false;
     bool changing_ = false;
     bool broken_ = false;
+    bool cacheOnly_ = false;           // a read served from the cache without the lock
+    std::vector<std::uint32_t> dirty_;  // pages changed under the held lock, not yet written
 
     State state_ = State::Beginning;
     std::string curKey_;

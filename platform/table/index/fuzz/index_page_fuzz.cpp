@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/table/errors.h"
@@ -25,7 +26,10 @@ const KeyExpr& expr() {
 }
 
 const std::string& scratch() {
-    static const std::string path = "/tmp/korvex-index-fuzz-" + std::to_string(getpid()) + ".kix";
+    static const std::string path = [] {
+        std::atexit([] { std::remove(scratch().c_str()); });
+        return "/tmp/korvex-index-fuzz-" + std::to_string(getpid()) + ".kix";
+    }();
     return path;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -96,33 +97,62 @@ TEST(IndexDamage, HeaderOfAnotherKeyIsNotTrusted) {
     EXPECT_NO_THROW(IndexFile::open(file, KeyExpr::compile("clicod", fields)));
 }
 
-TEST(IndexDamage, KilledWriterLeavesAnIndexSeenAsDamaged) {
-    TempDir dir;
-    auto file = dir / "MOV1.kix";
-    KeyExpr e = textKey(8);
-    IndexFile::build(file, e, keyList(8, sampleRows(3000)), {});
-    Signal midChange;
-    Child writer([&] {
-        auto f = IndexFile::open(file, e);
-        IndexFile::WriteLock lock(f);
-        for (std::uint32_t r = 10000; r < 10500; ++r) f.insert("  " + std::to_string(r) + "x", r);
-        midChange.notify();
+Signal* writerStopped = nullptr;
+int pagesBeforeStop = 0;
+
+void stopAfterSomePages(std::uint32_t) {
+    if (--pagesBeforeStop == 0) {
+        writerStopped->notify();
         pause();
-        return 0;
-    });
-    ASSERT_TRUE(midChange.waitFor());
-    writer.kill(SIGKILL);
-    writer.wait();
-    // The lock died with the writer; the in-change flag did not.
-    try {
-        IndexFile::open(file, e);
-        ADD_FAILURE() << "interrupted change not detected";
-    } catch (const TableError& err) {
-        EXPECT_EQ(err.code(), ErrorCode::IndexDamaged);
-        EXPECT_NE(std::string(err.what()).find("interrupted"), std::string::npos) << err.what();
     }
-    auto f = IndexFile::build(file, e, keyList(8, sampleRows(3000)), {});
-    EXPECT_NO_THROW(f.verify());
+}
+
+// A writer killed while it writes the pages of a change leaves the in-change
+// flag behind; killed before it wrote anything, it leaves the index as it was.
+TEST(IndexDamage, KilledWriterIsDetected) {
+    for (bool midWrite : {true, false}) {
+        SCOPED_TRACE(midWrite ? "killed while writing pages" : "killed before writing");
+        TempDir dir;
+        auto file = dir / "MOV1.kix";
+        KeyExpr e = textKey(8);
+        auto rows = sampleRows(3000);
+        IndexFile::build(file, e, keyList(8, rows), {});
+        Signal stopped;
+        Child writer([&] {
+            writerStopped = &stopped;
+            pagesBeforeStop = midWrite ? 3 : 1000000;
+            IndexFile::setPageWriteHookForTests(stopAfterSomePages);
+            auto f = IndexFile::open(file, e);
+            IndexFile::WriteLock lock(f);
+            for (std::uint32_t r = 10000; r < 12000; ++r) f.insert("  " + std::to_string(r) + "x", r);
+            if (!midWrite) {
+                stopped.notify();
+                pause();
+            }
+            return 0;
+        });
+        ASSERT_TRUE(stopped.waitFor());
+        writer.kill(SIGKILL);
+        writer.wait();
+        // The lock died with the writer; the flag, when it was written, did not.
+        if (midWrite) {
+            try {
+                IndexFile::open(file, e);
+                ADD_FAILURE() << "interrupted change not detected";
+            } catch (const TableError& err) {
+                EXPECT_EQ(err.code(), ErrorCode::IndexDamaged);
+                EXPECT_NE(std::string(err.what()).find("interrupted"), std::string::npos)
+                    << err.what();
+            }
+            auto f = IndexFile::build(file, e, keyList(8, rows), {});
+            EXPECT_NO_THROW(f.verify());
+        } else {
+            auto f = IndexFile::open(file, e);
+            EXPECT_NO_THROW(f.verify());
+            std::sort(rows.begin(), rows.end());
+            EXPECT_EQ(forward(f), rows);
+        }
+    }
 }
 
 TEST(IndexDamage, AHandleOpenDuringDamageDoesNotServeItsCache) {
