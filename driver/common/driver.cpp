@@ -51,7 +51,9 @@ int Driver::ProcessCommand(const char* text) {
     return e->handler(*this, text);
 }
 
-int Driver::FTStatusEx() { return exchange_ ? exchange_(*this) : -1; }
+int Driver::FTStatusEx() {
+    return exchange_ ? exchange_(*this) : -1;
+}
 
 int Driver::endSendExchange() {
     frame_.EndFrame();

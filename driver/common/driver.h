@@ -30,7 +30,7 @@ struct CommandEntry {
 using ExchangeFn = int (*)(Driver& driver);
 
 class Driver {
-public:
+  public:
     static constexpr std::size_t kMaxCommandName = 31;
 
     Driver(const Traits& traits, std::span<const CommandEntry> table, ExchangeFn exchange);
@@ -67,7 +67,7 @@ public:
     int ParamInt(const char* text, int n) { return params_.ParamInt(text, n); }
     double ParamDouble(const char* text, int n) { return params_.ParamDouble(text, n); }
 
-private:
+  private:
     const Traits& traits_;
     std::span<const CommandEntry> table_;
     ExchangeFn exchange_;

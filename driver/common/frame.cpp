@@ -96,7 +96,9 @@ bool FrameBuilder::append(const std::uint8_t* bytes, std::size_t count) {
     return n == count;
 }
 
-void FrameBuilder::AddFrameByte(std::uint8_t byte) { append(&byte, 1); }
+void FrameBuilder::AddFrameByte(std::uint8_t byte) {
+    append(&byte, 1);
+}
 
 int FrameBuilder::AddFormatted(const char* format, ...) {
     va_list ap;
@@ -166,8 +168,8 @@ int FrameBuilder::CampoRawText(const char* text) {
 
 int FrameBuilder::CampoByte(std::uint8_t byte, const char* validSet) {
     if (!validSet || byte == 0 || !std::strchr(validSet, byte))
-        log_.logMessage("*Error* CampoByte, linea:%d, param: %c, valido es: %s\n", __LINE__,
-                        byte, validSet ? validSet : "");
+        log_.logMessage("*Error* CampoByte, linea:%d, param: %c, valido es: %s\n", __LINE__, byte,
+                        validSet ? validSet : "");
     return field(reinterpret_cast<const char*>(&byte), 1);
 }
 
@@ -176,7 +178,9 @@ int FrameBuilder::CampoInt(int value, int width) {
                           static_cast<int>(static_cast<std::uint16_t>(value)));
 }
 
-int FrameBuilder::CampoLong(long value) { return fieldFormatted("%li", value); }
+int FrameBuilder::CampoLong(long value) {
+    return fieldFormatted("%li", value);
+}
 
 int FrameBuilder::CampoString(const char* text, int maxLength) {
     if (!text) {
@@ -225,8 +229,8 @@ int FrameBuilder::CampoDouble(double value, int width, int decimals) {
     int written;
     if (traits_.pointInDouble) {
         // A value between -1 and 0 keeps its sign although its integer part is 0.
-        written = std::snprintf(scratch_, sizeof scratch_, "%s%llu.%0*llu", negative ? "-" : "",
-                                I, static_cast<int>(d), F);
+        written = std::snprintf(scratch_, sizeof scratch_, "%s%llu.%0*llu", negative ? "-" : "", I,
+                                static_cast<int>(d), F);
         if (written > static_cast<int>(w) + 1)
             log_.logMessage("*Error* -> CampoDouble: linea:%d,maxlen es: %d\n", __LINE__,
                             static_cast<int>(w));

@@ -31,7 +31,7 @@ std::uint32_t CalculaCRC(const std::uint8_t* buffer, std::size_t length);
 int VerificaCRC(const std::uint8_t* buffer, std::size_t length, TraceLog* log);
 
 class FrameBuilder {
-public:
+  public:
     static constexpr std::size_t kFrameSize = 1024;
     static constexpr std::size_t kScratchSize = 256;  // one formatted piece, NUL included
 
@@ -78,7 +78,7 @@ public:
     std::uint8_t LoadLastSeq(const char* path);
     std::uint8_t SaveLastSeq(const char* path);
 
-private:
+  private:
     bool append(const std::uint8_t* bytes, std::size_t count);
     // Appends FS and `text` (already formatted); -1 when it did not fit.
     int field(const char* text, std::size_t count);

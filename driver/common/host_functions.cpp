@@ -62,9 +62,9 @@ std::optional<std::string> FetchCharParam(HostCall& call, int index) {
                 return std::nullopt;
             }
             std::string bytes(static_cast<std::size_t>(size), '\0');
-            std::int32_t got =
-                size ? host->memo_read(host->ctx, ref, bytes.data(), static_cast<std::uint32_t>(size))
-                     : 0;
+            std::int32_t got = size ? host->memo_read(host->ctx, ref, bytes.data(),
+                                                      static_cast<std::uint32_t>(size))
+                                    : 0;
             if (got != size) {
                 call.raise(0, "Error reading memo field\n");
                 return std::nullopt;

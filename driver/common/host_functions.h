@@ -21,7 +21,7 @@ namespace korvex::driver {
 
 // One call from the host: its argument block and the host's services.
 class HostCall {
-public:
+  public:
     HostCall(const KxHostApi* host, const KxArgBlock* args) : host_(host), args_(args) {}
 
     int count() const { return args_ ? static_cast<int>(args_->count) : 0; }
@@ -38,7 +38,7 @@ public:
     const KxHostApi* host() const { return host_; }
     const KxArgBlock* args() const { return args_; }
 
-private:
+  private:
     const KxHostApi* host_;
     const KxArgBlock* args_;
     bool raised_ = false;
@@ -79,7 +79,7 @@ Driver& moduleDriver();
 
 }  // namespace korvex::driver
 
-#define KORVEX_DRIVER_MODULE(definition)                                 \
-    extern "C" KX_EXPORT const KxLibraryInfo* kx_library_info(void) {    \
-        return ::korvex::driver::libraryInfo(definition);                \
+#define KORVEX_DRIVER_MODULE(definition)                              \
+    extern "C" KX_EXPORT const KxLibraryInfo* kx_library_info(void) { \
+        return ::korvex::driver::libraryInfo(definition);             \
     }

@@ -1,10 +1,10 @@
 #include "driver/common/params.h"
 
+#include <locale.h>
 #include <cctype>
 #include <cerrno>
-#include <clocale>
-#include <locale.h>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 

@@ -11,7 +11,7 @@
 namespace korvex::driver {
 
 class Params {
-public:
+  public:
     static constexpr std::size_t kFieldSize = 1024;  // ParamString's result, NUL included
 
     // Splits a copy of `text`: the list of field starts (valid until the next
@@ -32,7 +32,7 @@ public:
     static int toInt(const char* s);
     static double toDouble(const char* s);
 
-private:
+  private:
     const char* field(const char* text, int n);  // the field, or nullptr when absent
 
     std::string copy_;

@@ -9,7 +9,7 @@
 namespace korvex::driver {
 
 class Port {
-public:
+  public:
     virtual ~Port() = default;
     // The handle the host sees (unique among the open ports of one library).
     virtual int handle() const = 0;

@@ -12,7 +12,7 @@
 namespace korvex::driver {
 
 class Reply {
-public:
+  public:
     static constexpr std::size_t kReplySize = 1024;     // the reply text stays shorter
     static constexpr std::size_t kLastErrorSize = 256;  // NUL included
 
@@ -41,7 +41,7 @@ public:
     // the last error is "Campo inexistente").
     int GetResultField(std::uint16_t n, char* dest, std::size_t destSize);
 
-private:
+  private:
     const Traits& traits_;
     std::uint16_t printer_ = 0;
     std::uint16_t fiscal_ = 0;

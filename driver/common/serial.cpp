@@ -21,7 +21,9 @@ std::unique_ptr<Port> openTermios(std::string_view name, std::int32_t speed,
 
 SerialLayer::SerialLayer(const LineSettings& line) : line_(line), opener_(&openTermios) {}
 
-SerialLayer::~SerialLayer() { closeAll(); }
+SerialLayer::~SerialLayer() {
+    closeAll();
+}
 
 void SerialLayer::setOpener(Opener opener) {
     opener_ = opener ? std::move(opener) : Opener(&openTermios);
@@ -66,7 +68,9 @@ Port* SerialLayer::portFor(int handle) const {
     return nullptr;
 }
 
-int SerialLayer::checkPort(int handle) const { return portFor(handle) ? 0 : -1; }
+int SerialLayer::checkPort(int handle) const {
+    return portFor(handle) ? 0 : -1;
+}
 
 int SerialLayer::serialRead(int handle, int* status) {
     int st = -1;

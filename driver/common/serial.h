@@ -15,7 +15,7 @@
 namespace korvex::driver {
 
 class SerialLayer {
-public:
+  public:
     // Opens a port by its system name ("COM1"); nullptr when it cannot be had.
     using Opener = std::function<std::unique_ptr<Port>(std::string_view name, std::int32_t speed,
                                                        const LineSettings& line)>;
@@ -58,7 +58,7 @@ public:
     // Closes every port (library release).
     void closeAll();
 
-private:
+  private:
     Port* portFor(int handle) const;  // the current port when `handle` is it
 
     LineSettings line_;

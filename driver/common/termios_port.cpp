@@ -16,15 +16,24 @@ namespace {
 
 std::optional<speed_t> speedConstant(std::int32_t speed) {
     switch (speed) {
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        default: return std::nullopt;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -143,6 +152,8 @@ bool TermiosPort::write(const std::uint8_t* bytes, std::size_t count, std::uint3
     return true;
 }
 
-void TermiosPort::purge() { ::tcflush(fd_, TCIOFLUSH); }
+void TermiosPort::purge() {
+    ::tcflush(fd_, TCIOFLUSH);
+}
 
 }  // namespace korvex::driver

@@ -9,7 +9,7 @@
 namespace korvex::driver {
 
 class TermiosPort : public Port {
-public:
+  public:
     // Opens `device` exclusively (TIOCEXCL, and an flock that also keeps out a
     // second open by this or another process), raw 8N1 at `speed` with the
     // modem lines of `line`. nullptr when the device cannot be had.
@@ -23,7 +23,7 @@ public:
     bool write(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeoutMs) override;
     void purge() override;
 
-private:
+  private:
     explicit TermiosPort(int fd) : fd_(fd) {}
     int fd_;
 };

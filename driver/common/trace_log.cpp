@@ -60,7 +60,9 @@ int TraceLog::trace(int flag) {
     return previous;
 }
 
-bool TraceLog::tracing() const { return traits_.traceOnAnyFlag ? flag_ != 0 : flag_ == 1; }
+bool TraceLog::tracing() const {
+    return traits_.traceOnAnyFlag ? flag_ != 0 : flag_ == 1;
+}
 
 void TraceLog::logMessage(const char* format, ...) {
     va_list ap;
@@ -76,8 +78,7 @@ void TraceLog::logText(const char* text) {
 }
 
 std::string TraceLog::localPath(const std::string& path) {
-    bool windows = path.find('\\') != std::string::npos ||
-                   (path.size() >= 2 && path[1] == ':');
+    bool windows = path.find('\\') != std::string::npos || (path.size() >= 2 && path[1] == ':');
     if (!windows)
         return path;
     return os::paths().map(path).string();

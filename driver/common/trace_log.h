@@ -11,7 +11,7 @@
 namespace korvex::driver {
 
 class TraceLog {
-public:
+  public:
     static constexpr std::size_t kMaxPath = 255;
     static constexpr std::size_t kLineSize = 256;  // one formatted message, NUL included
 
@@ -38,7 +38,7 @@ public:
     // absolute local path as it is, a bare name in the process's current folder.
     static std::string localPath(const std::string& path);
 
-private:
+  private:
     void append(const char* message);
 
     const Traits& traits_;

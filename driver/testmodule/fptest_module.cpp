@@ -64,7 +64,9 @@ int reply(Driver& d, const char* text) {
     std::string body = p + '\x1C' + f;
     for (const std::string& field : fieldsFrom(d, text, 3))
         body += '\x1C' + field;
-    body += "\x03" "0000";
+    body +=
+        "\x03"
+        "0000";
     d.reply().setStatus(static_cast<std::uint16_t>(std::strtoul(p.c_str(), nullptr, 16)),
                         static_cast<std::uint16_t>(std::strtoul(f.c_str(), nullptr, 16)));
     d.reply().setText(body);
@@ -76,24 +78,27 @@ int pause(Driver& d, const char* text) {
     return 0;
 }
 
-int answered(Driver&) { return 0; }
+int answered(Driver&) {
+    return 0;
+}
 
-int neverReached(Driver&, const char*) { return 99; }
+int neverReached(Driver&, const char*) {
+    return 99;
+}
 
 const CommandEntry kTable[] = {
-    {"@SINCRO", &sincro}, {"@FRAME", &frame},         {"@STR", &str},
-    {"@REPLY", &reply},   {"@PAUSE", &pause},         {"@NOHANDLER", nullptr},
-    {nullptr, nullptr},   {"@AFTEREND", &neverReached},
+    {"@SINCRO", &sincro}, {"@FRAME", &frame},      {"@STR", &str},     {"@REPLY", &reply},
+    {"@PAUSE", &pause},   {"@NOHANDLER", nullptr}, {nullptr, nullptr}, {"@AFTEREND", &neverReached},
 };
 
 #ifdef FPTEST_HASAR
-const korvex::driver::ModuleDefinition kModule{&korvex::driver::hasarTraits(), kTable, &answered,
-                                               nullptr, nullptr, "SWATCHT",
-                                               &korvex::driver::hooks::unloadMessage};
+const korvex::driver::ModuleDefinition kModule{
+    &korvex::driver::hasarTraits(),       kTable, &answered, nullptr, nullptr, "SWATCHT",
+    &korvex::driver::hooks::unloadMessage};
 #else
-const korvex::driver::ModuleDefinition kModule{&korvex::driver::epsonTraits(), kTable, &answered,
-                                               "SWATCHI", &korvex::driver::hooks::nothing,
-                                               nullptr, nullptr};
+const korvex::driver::ModuleDefinition kModule{
+    &korvex::driver::epsonTraits(),  kTable,  &answered, "SWATCHI",
+    &korvex::driver::hooks::nothing, nullptr, nullptr};
 #endif
 
 }  // namespace

@@ -15,8 +15,7 @@ namespace korvex::extlib {
 namespace {
 
 bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -70,9 +69,15 @@ void HostServices::screenWrite(std::string_view bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fflush(stdout);
 }
-std::optional<std::int32_t> HostServices::memoSize(std::uint32_t) { return std::nullopt; }
-std::int32_t HostServices::memoRead(std::uint32_t, char*, std::uint32_t) { return 0; }
-std::optional<Value> HostServices::loadVariable(std::uint32_t) { return std::nullopt; }
+std::optional<std::int32_t> HostServices::memoSize(std::uint32_t) {
+    return std::nullopt;
+}
+std::int32_t HostServices::memoRead(std::uint32_t, char*, std::uint32_t) {
+    return 0;
+}
+std::optional<Value> HostServices::loadVariable(std::uint32_t) {
+    return std::nullopt;
+}
 
 // The C services handed to the library, bound to one Library object.
 struct Library::Bridge {
@@ -170,7 +175,8 @@ std::filesystem::path moduleFile(std::string_view windowsPath) {
     try {
         return os::paths().map(p);
     } catch (const os::PathError& e) {
-        throw LoadError("Cannot map library path \"" + std::string(windowsPath) + "\": " + e.what());
+        throw LoadError("Cannot map library path \"" + std::string(windowsPath) +
+                        "\": " + e.what());
     }
 }
 
@@ -277,7 +283,9 @@ std::vector<std::string> Library::functionNames() const {
     return names;
 }
 
-bool Library::has(std::string_view name) const { return find(name) != nullptr; }
+bool Library::has(std::string_view name) const {
+    return find(name) != nullptr;
+}
 
 std::string Library::params(std::string_view name) const {
     const KxFunction* f = find(name);

@@ -24,24 +24,23 @@ namespace korvex::extlib {
 
 // The library could not be loaded or is not an extension library.
 class LoadError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A function name the library does not register.
 class NoSuchFunction : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A host error raised by the library during a call or a hook.
 class HostError : public std::runtime_error {
-public:
-    HostError(int code, const std::string& text)
-        : std::runtime_error(text), code_(code) {}
+  public:
+    HostError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
     int code() const { return code_; }
 
-private:
+  private:
     int code_;
 };
 
@@ -49,11 +48,11 @@ private:
 struct Value {
     enum class Kind { None, Character, Integer, Logical, Number, Variable, Memo };
     Kind kind = Kind::None;
-    std::string text;        // Character
+    std::string text;          // Character
     std::int32_t integer = 0;  // Integer; Logical as 0/1
     double number = 0.0;
-    std::uint32_t ref = 0;   // Variable, Memo: the host's reference number
-    int width = 0;           // display width of a numeric result
+    std::uint32_t ref = 0;  // Variable, Memo: the host's reference number
+    int width = 0;          // display width of a numeric result
 
     static Value character(std::string_view bytes);
     static Value integerValue(std::int32_t v);
@@ -68,7 +67,7 @@ struct Value {
 // memo fields and variables. The defaults write the screen to stdout and
 // know no memos or variables (a reference then raises a host error).
 class HostServices {
-public:
+  public:
     virtual ~HostServices() = default;
     virtual void screenWrite(std::string_view bytes);
     // Size of a memo; nullopt when there is no such memo (a host error).
@@ -84,7 +83,7 @@ public:
 std::filesystem::path moduleFile(std::string_view windowsPath);
 
 class Library {
-public:
+  public:
     // Loads by Windows-style path through the path mapping.
     static std::unique_ptr<Library> load(std::string_view windowsPath,
                                          HostServices* services = nullptr);
@@ -111,7 +110,7 @@ public:
     // or HostError when the library raised one.
     Value call(std::string_view name, std::span<const Value> args = {});
 
-private:
+  private:
     Library() = default;
     const KxFunction* find(std::string_view name) const;
     void runHooks(std::uint32_t flag);

@@ -141,7 +141,7 @@ std::optional<std::string> run(korvex::extlib::Library& lib, std::string line) {
     if (nameEnd != std::string::npos)
         rest = line.substr(nameEnd + 1);
 
-    static const char* const known[] = {"FP_OPEN",  "FP_CLOSE", "FP_WRITE", "FP_READ",
+    static const char* const known[] = {"FP_OPEN",   "FP_CLOSE",  "FP_WRITE", "FP_READ",
                                         "FP_ERROR1", "FP_ERROR2", "FP_TRACE", "FP_SETLOG"};
     if (std::find(std::begin(known), std::end(known), name) == std::end(known))
         return "ERROR unknown call " + escape(name);

@@ -15,7 +15,7 @@
 namespace korvex::driver::testing {
 
 class MemoryPort : public Port {
-public:
+  public:
     struct Line {
         std::deque<std::uint8_t> incoming;
         std::vector<std::uint8_t> written;
@@ -26,7 +26,9 @@ public:
         std::function<void(Line&)> onWrite;
         std::function<void(Line&, std::uint32_t timeoutMs)> onWait;
 
-        void send(std::initializer_list<std::uint8_t> bytes) { incoming.insert(incoming.end(), bytes); }
+        void send(std::initializer_list<std::uint8_t> bytes) {
+            incoming.insert(incoming.end(), bytes);
+        }
         void send(const std::vector<std::uint8_t>& bytes) {
             incoming.insert(incoming.end(), bytes.begin(), bytes.end());
         }
@@ -64,7 +66,7 @@ public:
         line_->incoming.clear();
     }
 
-private:
+  private:
     int handle_;
     std::shared_ptr<Line> line_;
 };

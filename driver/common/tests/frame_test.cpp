@@ -18,9 +18,13 @@ using Bytes = std::vector<std::uint8_t>;
 using korvex::testing::readFile;
 using korvex::testing::TempDir;
 
-Bytes bytesOf(std::span<const std::uint8_t> s) { return Bytes(s.begin(), s.end()); }
+Bytes bytesOf(std::span<const std::uint8_t> s) {
+    return Bytes(s.begin(), s.end());
+}
 
-std::string str(std::span<const std::uint8_t> s) { return std::string(s.begin(), s.end()); }
+std::string str(std::span<const std::uint8_t> s) {
+    return std::string(s.begin(), s.end());
+}
 
 // A driver whose log goes to a temp file with tracing on.
 struct Bench {
@@ -161,8 +165,8 @@ TEST(Encoders, Doubles) {
         {Family::Epson, 123456789, 9, 2, "12345678900", 0, true},
         {Family::Epson, 0, 17, 8, "00000000000000000", 0, false},
         {Family::Epson, 12.9995, 9, 2, "000001300", 0, false},  // the fraction carries
-        {Family::Epson, 0.99999, 4, 4, "0000", 0, false},      // a carry past a width <= d
-        {Family::Epson, -2.5, 8, 3, "00002500", -1, true},     // no sign position: refused
+        {Family::Epson, 0.99999, 4, 4, "0000", 0, false},       // a carry past a width <= d
+        {Family::Epson, -2.5, 8, 3, "00002500", -1, true},      // no sign position: refused
         {Family::Hasar, 12.5, 11, 2, "12.50", 0, false},
         {Family::Hasar, -3.75, 11, 2, "-3.75", 0, false},
         {Family::Hasar, -0.5, 11, 2, "-0.50", 0, false},
@@ -176,7 +180,8 @@ TEST(Encoders, Doubles) {
     };
     for (const Case& c : cases) {
         Bench b(c.family);
-        auto [bytes, r] = b.encode([&](auto& f) { return f.CampoDouble(c.value, c.width, c.decimals); });
+        auto [bytes, r] =
+            b.encode([&](auto& f) { return f.CampoDouble(c.value, c.width, c.decimals); });
         EXPECT_EQ(bytes, "\x1C" + c.field) << c.value;
         EXPECT_EQ(r, c.result) << c.value;
         EXPECT_EQ(b.logged().find("CampoDouble") != std::string::npos, c.logged) << c.value;
@@ -218,9 +223,9 @@ TEST(Checksum, SumsFromTheFirstStxThroughTheFirstEtx) {
         std::uint32_t sum;
     } cases[] = {
         {{}, 0},
-        {{0x41, 0x42, 0x03}, 0},                          // no STX
+        {{0x41, 0x42, 0x03}, 0},                               // no STX
         {{0x41, 0x02, 0x10, 0x03, 0x30}, 0x02 + 0x10 + 0x03},  // bytes before STX and after ETX
-        {{0x02, 0x10, 0x20}, 0x32},                       // no ETX: to the end
+        {{0x02, 0x10, 0x20}, 0x32},                            // no ETX: to the end
         {{0x02, 0x03, 0x02, 0x03}, 0x05},
     };
     for (const Case& c : cases)
@@ -237,13 +242,10 @@ TEST(Checksum, VerifiesFourDigitsOfEitherCase) {
         Bytes buffer;
         int result;
     } cases[] = {
-        {frame("00DA"), 0},
-        {frame("00da"), 0},
-        {frame("00dA9999"), 0},  // only four digits are read
-        {frame("00DB"), -1},
-        {frame("DA"), 0},        // fewer digits, read to the end of the buffer
-        {frame(""), -1},
-        {{0x02, 0x41, 0x2A}, -1},  // no ETX
+        {frame("00DA"), 0},     {frame("00da"), 0},
+        {frame("00dA9999"), 0},                    // only four digits are read
+        {frame("00DB"), -1},    {frame("DA"), 0},  // fewer digits, read to the end of the buffer
+        {frame(""), -1},        {{0x02, 0x41, 0x2A}, -1},  // no ETX
     };
     TempDir dir;
     Driver d(epsonTraits(), {}, nullptr);
@@ -379,7 +381,11 @@ TEST(SequenceFile, SaveAndLoadRestoreTheLastSequenceByte) {
 TEST(ResultField, CutsAtSeparatorsAndSkipsEmptyFields) {
     for (Family f : {Family::Epson, Family::Hasar}) {
         Reply r(traitsFor(f));
-        r.setText(std::string("0080\x1C" "0600\x1C\x1C" "123\x03" "9ABC"));
+        r.setText(
+            std::string("0080\x1C"
+                        "0600\x1C\x1C"
+                        "123\x03"
+                        "9ABC"));
         char out[65];
         struct Case {
             std::uint16_t n;
@@ -397,7 +403,12 @@ TEST(ResultField, CutsAtSeparatorsAndSkipsEmptyFields) {
             EXPECT_STREQ(r.lastError(), "Campo inexistente");
         }
         // A field longer than the destination is refused, not cut.
-        r.setText("0080\x1C" "0600\x1C" + std::string(70, '7') + "\x03" "0000");
+        r.setText(
+            "0080\x1C"
+            "0600\x1C" +
+            std::string(70, '7') +
+            "\x03"
+            "0000");
         EXPECT_EQ(r.GetResultField(3, out, sizeof out), -1);
         EXPECT_STREQ(out, missing);
     }

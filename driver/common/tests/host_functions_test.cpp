@@ -50,11 +50,15 @@ struct Host : extlib::HostServices {
     }
 };
 
-Value C(std::string_view s) { return Value::character(s); }
-Value I(std::int32_t i) { return Value::integerValue(i); }
+Value C(std::string_view s) {
+    return Value::character(s);
+}
+Value I(std::int32_t i) {
+    return Value::integerValue(i);
+}
 
 class Pty {
-public:
+  public:
     Pty() {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         ::grantpt(master_);
@@ -82,7 +86,7 @@ public:
         return out;
     }
 
-private:
+  private:
     int master_ = -1, keep_ = -1;
     std::string slave_;
 };
@@ -93,7 +97,7 @@ struct Library_ {
 };
 
 class HostFunctions : public ::testing::TestWithParam<Library_> {
-protected:
+  protected:
     void SetUp() override {
         ::setenv("KORVEX_COM7", pty.slave().c_str(), 1);
         ::setenv("KORVEX_COM8", "/nonexistent/tty", 1);
@@ -204,7 +208,7 @@ TEST_P(HostFunctions, DispatchesCommandTexts) {
     struct Case {
         const char* text;
         int result;
-    } cases[] = {{" @SINCRO", -3}, {"@SINCRO2", -3}, {"", -3}, {"@NOHANDLER", -3},
+    } cases[] = {{" @SINCRO", -3},  {"@SINCRO2", -3},     {"", -3},        {"@NOHANDLER", -3},
                  {"@AFTEREND", -3}, {"@TICKECIERRA", -3}, {"@PAUSE|20", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(call("FP_WRITE", {C(c.text)}), c.result) << c.text;

@@ -65,10 +65,22 @@ TEST(Accessors, ReadValidFieldsByTheirFirstByte) {
         std::string field;
         bool valid;
     } cases[] = {
-        {"17", true},      {" 12", true},     {"\t12", false},  {"\x1F" "A", false},
-        {"\x7F", true},    {"\xA4x", true},   {"\xA5", true},   {"\xE9t", true},
-        {"\x80", false},   {"\xA3", false},   {"\xDF", false},  {"\xE0", true},
-        {"\xFF", true},    {"~", true},
+        {"17", true},
+        {" 12", true},
+        {"\t12", false},
+        {"\x1F"
+         "A",
+         false},
+        {"\x7F", true},
+        {"\xA4x", true},
+        {"\xA5", true},
+        {"\xE9t", true},
+        {"\x80", false},
+        {"\xA3", false},
+        {"\xDF", false},
+        {"\xE0", true},
+        {"\xFF", true},
+        {"~", true},
     };
     Params p;
     for (const Case& c : cases) {
@@ -127,7 +139,7 @@ const CommandEntry kTable[] = {
 };
 
 class Dispatch : public ::testing::TestWithParam<Family> {
-protected:
+  protected:
     void SetUp() override { calls.clear(); }
     Driver d{traitsFor(GetParam()), kTable, nullptr};
 };
@@ -147,10 +159,10 @@ TEST_P(Dispatch, FindsNamesWithoutRegardToCaseAndWholeOnly) {
         const char* text;
         int result;
     } cases[] = {
-        {"@SINCRO", 0},    {"@sincro|0", 0},  {"@CierreZ|-1", -1}, {" @SINCRO", -3},
-        {"@SINCRO2", -3},  {"@SINCR", -3},    {"@EMPTY", -3},      {"@HIDDEN", -3},
-        {"", -3},          {"|@SINCRO", -3},  {"@TICKECIERRA", -3},
-        {"@SINCROXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", -3},
+        {"@SINCRO", 0},   {"@sincro|0", 0},     {"@CierreZ|-1", -1},
+        {" @SINCRO", -3}, {"@SINCRO2", -3},     {"@SINCR", -3},
+        {"@EMPTY", -3},   {"@HIDDEN", -3},      {"", -3},
+        {"|@SINCRO", -3}, {"@TICKECIERRA", -3}, {"@SINCROXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", -3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(d.ProcessCommand(c.text), c.result) << c.text;
@@ -163,7 +175,11 @@ TEST_P(Dispatch, UnknownNameLeavesTheReplyAsItWas) {
     auto line = testing::installMemoryPort(d.serial());
     ASSERT_GE(d.serial().openSerialPort("COM1", 9600), 0);
     d.reply().setStatus(0x0080, 0x0600);
-    d.reply().setText("0080\x1C" "0600\x1C" "1234\x03" "ABCD");
+    d.reply().setText(
+        "0080\x1C"
+        "0600\x1C"
+        "1234\x03"
+        "ABCD");
     EXPECT_EQ(d.ProcessCommand("@TICKECIERRA"), -3);
     char field[65];
     EXPECT_EQ(d.reply().GetResultField(3, field, sizeof field), 0);

@@ -18,7 +18,7 @@ namespace korvex::driver {
 namespace {
 
 class Pty {
-public:
+  public:
     Pty() {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
@@ -36,7 +36,9 @@ public:
     }
     bool ok() const { return master_ >= 0 && keep_ >= 0; }
     const std::string& slave() const { return slave_; }
-    void send(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
+    void send(const std::string& bytes) {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+    }
     // What the layer wrote, waiting up to `ms` for `n` bytes.
     std::string receive(std::size_t n, int ms = 2000) {
         std::string out;
@@ -53,14 +55,14 @@ public:
         return out;
     }
 
-private:
+  private:
     int master_ = -1;
     int keep_ = -1;
     std::string slave_;
 };
 
 class SerialPty : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(pty.ok());
         ::setenv("KORVEX_COM7", pty.slave().c_str(), 1);

@@ -18,14 +18,14 @@ using korvex::testing::readFile;
 using korvex::testing::TempDir;
 
 class FixedClock : public os::Clock {
-public:
+  public:
     std::uint32_t tickMs() override { return 0; }
     void sleepMs(std::uint32_t) override {}
     os::DateTime now() override { return {1993, 6, 30, 21, 49, 8}; }
 };
 
 class TraceLogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { os::setClock(&clock); }
     void TearDown() override { os::setClock(nullptr); }
     std::string logged(const char* name = "trace.log") {
@@ -42,10 +42,10 @@ TEST_F(TraceLogTest, FlagRulesOfEachLibrary) {
         int flag;
         bool written;
     } cases[] = {
-        {&epsonTraits(), 0, false}, {&epsonTraits(), 1, true},  {&epsonTraits(), 2, false},
+        {&epsonTraits(), 0, false},    {&epsonTraits(), 1, true},      {&epsonTraits(), 2, false},
         {&epsonTraits(), 65537, true},  // the low 16 bits
-        {&hasarTraits(), 0, false}, {&hasarTraits(), 1, true},  {&hasarTraits(), 2, true},
-        {&hasarTraits(), -1, true},  {&hasarTraits(), 65536, false},
+        {&hasarTraits(), 0, false},    {&hasarTraits(), 1, true},      {&hasarTraits(), 2, true},
+        {&hasarTraits(), -1, true},    {&hasarTraits(), 65536, false},
     };
     for (const Case& c : cases) {
         fs::remove(dir / "trace.log");
@@ -63,7 +63,8 @@ TEST_F(TraceLogTest, EpsonWritesATimeLineBeforeEachMessageWithCrLf) {
     EXPECT_EQ(log.trace(1), 0);
     log.logMessage("first %d\n", 1);
     log.logMessage("second\n");
-    EXPECT_EQ(logged(), "Wed Jun 30 21:49:08 1993\r\nfirst 1\r\nWed Jun 30 21:49:08 1993\r\nsecond\r\n");
+    EXPECT_EQ(logged(),
+              "Wed Jun 30 21:49:08 1993\r\nfirst 1\r\nWed Jun 30 21:49:08 1993\r\nsecond\r\n");
     EXPECT_EQ(log.trace(0), 1);
 }
 

@@ -77,9 +77,13 @@ TEST(ExtLibrary, PassesArgumentBlocksWithTheirKinds) {
     host.variables[3] = Value::character("var");
     host.variables[4] = Value::integerValue(42);
     auto lib = Library::loadFile(EXTLIB_SAMPLE_MODULE, &host);
-    std::vector<Value> args = {Value::character(std::string("a\0|b", 4)), Value::integerValue(-5),
-                               Value::logical(true), Value::numberValue(2.5),
-                               Value::variable(3), Value::variable(4), Value::memo(7)};
+    std::vector<Value> args = {Value::character(std::string("a\0|b", 4)),
+                               Value::integerValue(-5),
+                               Value::logical(true),
+                               Value::numberValue(2.5),
+                               Value::variable(3),
+                               Value::variable(4),
+                               Value::memo(7)};
     Value r = lib->call("Describe", args);
     EXPECT_EQ(r.kind, Value::Kind::Character);
     EXPECT_EQ(r.text, std::string("C:a\0|b,I:-5,L:T,N:2.5,V=C:var,V=I:42,M9/9:memo\0text", 51));

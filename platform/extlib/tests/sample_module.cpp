@@ -11,12 +11,22 @@ namespace {
 int calls = 0;
 std::string result;  // stays valid until the next call, as the interface asks
 
-void say(const KxHostApi* h, const char* text) { h->screen_write(h->ctx, text, std::strlen(text)); }
+void say(const KxHostApi* h, const char* text) {
+    h->screen_write(h->ctx, text, std::strlen(text));
+}
 
-void onLoad(const KxHostApi* h) { say(h, "on_load;"); }
-void onUnload(const KxHostApi* h) { say(h, "on_unload;"); }
-void hello(const KxHostApi* h, const KxArgBlock*, KxValue*) { say(h, "HELLO;"); }
-void bye(const KxHostApi* h, const KxArgBlock*, KxValue*) { say(h, "BYE;"); }
+void onLoad(const KxHostApi* h) {
+    say(h, "on_load;");
+}
+void onUnload(const KxHostApi* h) {
+    say(h, "on_unload;");
+}
+void hello(const KxHostApi* h, const KxArgBlock*, KxValue*) {
+    say(h, "HELLO;");
+}
+void bye(const KxHostApi* h, const KxArgBlock*, KxValue*) {
+    say(h, "BYE;");
+}
 
 void count(const KxHostApi*, const KxArgBlock*, KxValue* r) {
     r->kind = KX_INTEGER;
@@ -88,16 +98,17 @@ void fail(const KxHostApi* h, const KxArgBlock*, KxValue* r) {
 }
 
 const KxFunction functions[] = {
-    {"Hello", "", KX_NONE, &hello, KX_FN_ON_LOAD},
-    {"Count", "", KX_INTEGER, &count, 0},
-    {"Describe", ".C", KX_CHARACTER, &describe, 0},
-    {"Fail", "", KX_NONE, &fail, 0},
+    {"Hello", "", KX_NONE, &hello, KX_FN_ON_LOAD},  {"Count", "", KX_INTEGER, &count, 0},
+    {"Describe", ".C", KX_CHARACTER, &describe, 0}, {"Fail", "", KX_NONE, &fail, 0},
     {"Bye", "", KX_NONE, &bye, KX_FN_ON_UNLOAD},
 };
 
-const KxLibraryInfo info = {KX_ABI_VERSION, "sample", functions,
-                            sizeof functions / sizeof functions[0], &onLoad, &onUnload};
+const KxLibraryInfo info = {KX_ABI_VERSION, "sample",
+                            functions,      sizeof functions / sizeof functions[0],
+                            &onLoad,        &onUnload};
 
 }  // namespace
 
-extern "C" KX_EXPORT const KxLibraryInfo* kx_library_info(void) { return &info; }
+extern "C" KX_EXPORT const KxLibraryInfo* kx_library_info(void) {
+    return &info;
+}

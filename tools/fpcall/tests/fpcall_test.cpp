@@ -39,7 +39,7 @@ std::string readSome(int fd, std::size_t n, int ms) {
 
 // fpcall with its standard input, output and error on pipes.
 class Fpcall {
-public:
+  public:
     explicit Fpcall(const std::string& library) {
         int in[2], out[2], err[2];
         if (::pipe(in) || ::pipe(out) || ::pipe(err))
@@ -103,7 +103,7 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1, err_ = -1;
     bool reaped_ = false;
@@ -111,7 +111,7 @@ private:
 };
 
 class Pty {
-public:
+  public:
     Pty() {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         ::grantpt(master_);
@@ -126,13 +126,13 @@ public:
     const std::string& slave() const { return slave_; }
     std::string receive(std::size_t n, int ms = 2000) { return readSome(master_, n, ms); }
 
-private:
+  private:
     int master_ = -1, keep_ = -1;
     std::string slave_;
 };
 
 class FpcallTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ::setenv("KORVEX_COM7", pty.slave().c_str(), 1); }
     void TearDown() override { ::unsetenv("KORVEX_COM7"); }
     Pty pty;
@@ -145,12 +145,23 @@ TEST_F(FpcallTest, ShowsTheWrongCallValues) {
             const char* line;
             const char* result;
         } cases[] = {
-            {"FP_OPEN", "-1"},           {"FP_OPEN COM7", "-1"},     {"FP_OPEN COM7 fast", "-1"},
-            {"FP_OPEN COM7 9600 1", "-1"}, {"FP_CLOSE 1 2", "-1"},   {"FP_CLOSE one", "-1"},
-            {"FP_WRITE", "-1"},          {"FP_READ", "No data"},     {"FP_READ three", "No data"},
-            {"FP_READ 3 3", "No data"},  {"FP_TRACE", "-1"},         {"FP_TRACE on", "-1"},
-            {"FP_SETLOG", "-1"},         {"FP_ERROR1", "0"},         {"FP_ERROR2 16", ".F."},
-            {"FP_READ 3", "No data"},    {"FP_OPEN COM99 9600", "-1"},
+            {"FP_OPEN", "-1"},
+            {"FP_OPEN COM7", "-1"},
+            {"FP_OPEN COM7 fast", "-1"},
+            {"FP_OPEN COM7 9600 1", "-1"},
+            {"FP_CLOSE 1 2", "-1"},
+            {"FP_CLOSE one", "-1"},
+            {"FP_WRITE", "-1"},
+            {"FP_READ", "No data"},
+            {"FP_READ three", "No data"},
+            {"FP_READ 3 3", "No data"},
+            {"FP_TRACE", "-1"},
+            {"FP_TRACE on", "-1"},
+            {"FP_SETLOG", "-1"},
+            {"FP_ERROR1", "0"},
+            {"FP_ERROR2 16", ".F."},
+            {"FP_READ 3", "No data"},
+            {"FP_OPEN COM99 9600", "-1"},
         };
         for (const Case& c : cases)
             EXPECT_EQ(f.call(c.line), c.result) << lib << ": " << c.line;
@@ -178,7 +189,10 @@ TEST_F(FpcallTest, RunsADocumentThroughTheEpsonTestLibrary) {
     EXPECT_EQ(f.call("FP_WRITE @FRAME|41|a\\x1Fb\\\\c\\x7F"), "0");
     frame = pty.receive(15);
     ASSERT_EQ(frame.size(), 15u);
-    EXPECT_EQ(frame.substr(2, 8), std::string("\x41\x1C" "a\x1F" "b\\c\x7F", 8));
+    EXPECT_EQ(frame.substr(2, 8), std::string("\x41\x1C"
+                                              "a\x1F"
+                                              "b\\c\x7F",
+                                              8));
 
     EXPECT_EQ(f.call("FP_WRITE @REPLY|8000|0600|12\\x01|X"), "0");
     EXPECT_EQ(f.call("FP_READ 3"), "12\\x01");
