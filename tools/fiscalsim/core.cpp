@@ -17,10 +17,13 @@ constexpr int kBusyCadenceMs = 1000;
 Core::Core(Family family, CoreOptions options)
     : family_(family), opt_(std::move(options)), reader_(family), printer_(family, opt_.printer) {}
 
-std::string Core::control(std::string_view line) { return applyControl(plan_, line); }
+std::string Core::control(std::string_view line) {
+    return applyControl(plan_, line);
+}
 
 void Core::emit(std::vector<Emission>& out, int delayMs, std::string bytes) {
-    if (opt_.byteLog) opt_.byteLog("tx", bytes);
+    if (opt_.byteLog)
+        opt_.byteLog("tx", bytes);
     out.push_back(Emission{delayMs, std::move(bytes)});
 }
 
@@ -28,18 +31,23 @@ std::vector<Emission> Core::receive(std::string_view bytes) {
     std::vector<Emission> out;
     for (ReadEvent& e : reader_.feed(bytes)) {
         if (e.kind == ReadEvent::Stray) {
-            if (opt_.byteLog) opt_.byteLog("rx", e.bytes);
+            if (opt_.byteLog)
+                opt_.byteLog("rx", e.bytes);
             for (char c : e.bytes) {
                 // A NAK for an answer: say it again. ACKs and noise need nothing.
-                if (c != kNak || lastSent_.empty()) continue;
+                if (c != kNak || lastSent_.empty())
+                    continue;
                 std::string again;
-                if (family_ == Family::Hasar) again += kAck;
+                if (family_ == Family::Hasar)
+                    again += kAck;
                 again += corrupt(lastSent_);
                 emit(out, 0, std::move(again));
             }
         } else {
-            if (opt_.beforeFrame) opt_.beforeFrame();
-            if (opt_.byteLog) opt_.byteLog("rx", e.frame.raw);
+            if (opt_.beforeFrame)
+                opt_.beforeFrame();
+            if (opt_.byteLog)
+                opt_.byteLog("rx", e.frame.raw);
             onFrame(e.frame, out);
         }
     }

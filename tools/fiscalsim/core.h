@@ -31,7 +31,7 @@ struct CoreOptions {
 };
 
 class Core {
-public:
+  public:
     Core(Family family, CoreOptions options);
 
     std::vector<Emission> receive(std::string_view bytes);
@@ -42,7 +42,7 @@ public:
     const FaultPlan& plan() const { return plan_; }
     Family family() const { return family_; }
 
-private:
+  private:
     void onFrame(const Frame& f, std::vector<Emission>& out);
     // Puts a whole answer on the wire through the per-answer faults.
     std::string corrupt(const std::string& answer);

@@ -17,15 +17,15 @@ struct BusySpec {
 
 struct FaultPlan {
     // per frame
-    int silence = 0;         // no answer, not executed
-    int stxSilence = 0;      // executed; STX and nothing more
-    int partial = 0;         // executed; the answer stops before its ETX
+    int silence = 0;     // no answer, not executed
+    int stxSilence = 0;  // executed; STX and nothing more
+    int partial = 0;     // executed; the answer stops before its ETX
     bool partialOtherSeq = false;
-    int nak = 0;             // NAK, not executed
-    int longAnswer = 0;      // executed; the answer carries a field that takes it past 1024 bytes
-    int noAck = 0;           // Hasar: executed, the answer without its ACK
-    BusySpec busy;           // executed after a wait with DC2 (or DC4) at a cadence
-    int statusFrames = 0;    // extra status bits for the next frames
+    int nak = 0;           // NAK, not executed
+    int longAnswer = 0;    // executed; the answer carries a field that takes it past 1024 bytes
+    int noAck = 0;         // Hasar: executed, the answer without its ACK
+    BusySpec busy;         // executed after a wait with DC2 (or DC4) at a cadence
+    int statusFrames = 0;  // extra status bits for the next frames
     std::uint16_t statusPrinter = 0, statusFiscal = 0;
     // per answer sent
     int badChecksum = 0;

@@ -6,7 +6,8 @@ namespace korvex::fiscalsim {
 
 std::uint32_t checksumOf(std::string_view bytes) {
     std::uint32_t sum = 0;
-    for (unsigned char c : bytes) sum += c;
+    for (unsigned char c : bytes)
+        sum += c;
     return sum;
 }
 
@@ -26,7 +27,8 @@ std::string hexDump(std::string_view bytes) {
     std::string out;
     char buf[4];
     for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
+        if (!out.empty())
+            out += ' ';
         std::snprintf(buf, sizeof buf, "%02X", c);
         out += buf;
     }
@@ -45,40 +47,42 @@ std::vector<ReadEvent> FrameReader::feed(std::string_view bytes) {
     std::vector<ReadEvent> out;
     for (char c : bytes) {
         switch (phase_) {
-        case Phase::Outside:
-            if (c == kStx) {
-                flushStray(out);
-                buf_.assign(1, c);
-                phase_ = Phase::Body;
-            } else {
-                stray_ += c;
-            }
-            break;
-        case Phase::Body:
-            if (c == kStx) {
-                // The host started over: what came before is dropped.
-                buf_.assign(1, c);
-            } else {
-                buf_ += c;
-                if (c == kEtx) {
-                    std::uint32_t sum = checksumOf(buf_);
-                    digitsWanted_ = checksumText(sum).size();
-                    phase_ = Phase::Checksum;
+            case Phase::Outside:
+                if (c == kStx) {
+                    flushStray(out);
+                    buf_.assign(1, c);
+                    phase_ = Phase::Body;
+                } else {
+                    stray_ += c;
                 }
-            }
-            break;
-        case Phase::Checksum:
-            if (isHex(c)) {
-                buf_ += c;
-                std::size_t etx = buf_.find(kEtx);
-                if (buf_.size() - etx - 1 >= digitsWanted_) finish(out);
-            } else {
-                finish(out);
-                // The byte that cut the checksum short belongs to what follows.
-                std::vector<ReadEvent> more = feed(std::string_view(&c, 1));
-                for (auto& e : more) out.push_back(std::move(e));
-            }
-            break;
+                break;
+            case Phase::Body:
+                if (c == kStx) {
+                    // The host started over: what came before is dropped.
+                    buf_.assign(1, c);
+                } else {
+                    buf_ += c;
+                    if (c == kEtx) {
+                        std::uint32_t sum = checksumOf(buf_);
+                        digitsWanted_ = checksumText(sum).size();
+                        phase_ = Phase::Checksum;
+                    }
+                }
+                break;
+            case Phase::Checksum:
+                if (isHex(c)) {
+                    buf_ += c;
+                    std::size_t etx = buf_.find(kEtx);
+                    if (buf_.size() - etx - 1 >= digitsWanted_)
+                        finish(out);
+                } else {
+                    finish(out);
+                    // The byte that cut the checksum short belongs to what follows.
+                    std::vector<ReadEvent> more = feed(std::string_view(&c, 1));
+                    for (auto& e : more)
+                        out.push_back(std::move(e));
+                }
+                break;
         }
     }
     flushStray(out);
@@ -86,7 +90,8 @@ std::vector<ReadEvent> FrameReader::feed(std::string_view bytes) {
 }
 
 void FrameReader::flushStray(std::vector<ReadEvent>& out) {
-    if (stray_.empty()) return;
+    if (stray_.empty())
+        return;
     ReadEvent e{ReadEvent::Stray, {}, std::move(stray_)};
     stray_.clear();
     out.push_back(std::move(e));
@@ -100,12 +105,13 @@ void FrameReader::finish(std::vector<ReadEvent>& out) {
     std::size_t etx = f.raw.find(kEtx);
     std::string_view body(f.raw.data(), etx + 1);
     std::string digits = f.raw.substr(etx + 1);
-    std::uint32_t sent = digits.size() >= 4 ? static_cast<std::uint32_t>(
-                                                  std::stoul(digits, nullptr, 16))
-                                            : 0xFFFFFFFFu;
+    std::uint32_t sent = digits.size() >= 4
+                             ? static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16))
+                             : 0xFFFFFFFFu;
     f.checksumOk = digits.size() >= 4 && sent == checksumOf(body);
     std::size_t pos = 1;
-    if (pos < etx) f.seq = static_cast<std::uint8_t>(f.raw[pos++]);
+    if (pos < etx)
+        f.seq = static_cast<std::uint8_t>(f.raw[pos++]);
     if (family_ == Family::Hasar) {
         if (pos < etx && f.raw[pos] == kEsc) {
             ++pos;
@@ -136,7 +142,8 @@ std::string buildAnswer(Family family, std::uint8_t seq, std::uint8_t command,
     std::string a;
     a += kStx;
     a += static_cast<char>(seq);
-    if (family == Family::Hasar) a += kEsc;
+    if (family == Family::Hasar)
+        a += kEsc;
     a += static_cast<char>(command);
     a += kFs;
     a += hex4(printerWord);

@@ -38,8 +38,8 @@ struct Frame {
 // What the reader made of the bytes fed so far.
 struct ReadEvent {
     enum Kind { FrameDone, Stray } kind;
-    Frame frame;          // FrameDone
-    std::string bytes;    // Stray: bytes outside any frame (ACK, NAK, noise)
+    Frame frame;        // FrameDone
+    std::string bytes;  // Stray: bytes outside any frame (ACK, NAK, noise)
 };
 
 // Cuts frames out of the host's byte stream. A frame runs from STX to ETX and
@@ -47,11 +47,11 @@ struct ReadEvent {
 // that is not a hex digit ends the checksum early, and a STX inside a frame
 // starts a new one, so a host that gave up half-way never wedges the reader.
 class FrameReader {
-public:
+  public:
     explicit FrameReader(Family family) : family_(family) {}
     std::vector<ReadEvent> feed(std::string_view bytes);
 
-private:
+  private:
     void finish(std::vector<ReadEvent>& out);
     void flushStray(std::vector<ReadEvent>& out);
     enum class Phase { Outside, Body, Checksum };

@@ -22,7 +22,8 @@ std::string jsonString(std::string_view bytes) {
 }
 
 void JsonObject::key(std::string_view k) {
-    if (!body_.empty()) body_ += ',';
+    if (!body_.empty())
+        body_ += ',';
     body_ += jsonString(k);
     body_ += ':';
 }
@@ -55,7 +56,8 @@ JsonObject& JsonObject::textArray(std::string_view k, const std::vector<std::str
     key(k);
     body_ += '[';
     for (std::size_t i = 0; i < vs.size(); ++i) {
-        if (i) body_ += ',';
+        if (i)
+            body_ += ',';
         body_ += jsonString(vs[i]);
     }
     body_ += ']';
@@ -66,7 +68,8 @@ JsonObject& JsonObject::objectArray(std::string_view k, const std::vector<JsonOb
     key(k);
     body_ += '[';
     for (std::size_t i = 0; i < vs.size(); ++i) {
-        if (i) body_ += ',';
+        if (i)
+            body_ += ',';
         body_ += vs[i].str();
     }
     body_ += ']';

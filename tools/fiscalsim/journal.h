@@ -13,7 +13,7 @@ namespace korvex::fiscalsim {
 std::string jsonString(std::string_view bytes);
 
 class JsonObject {
-public:
+  public:
     JsonObject& text(std::string_view key, std::string_view value);
     JsonObject& number(std::string_view key, long long value);
     // A number already written out ("12.50"), kept as it stands.
@@ -24,7 +24,7 @@ public:
     JsonObject& object(std::string_view key, const JsonObject& value);
     std::string str() const { return "{" + body_ + "}"; }
 
-private:
+  private:
     void key(std::string_view k);
     std::string body_;
 };

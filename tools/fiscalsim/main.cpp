@@ -29,7 +29,8 @@ int usage() {
 bool toInt(const char* s, int& out) {
     char* end = nullptr;
     long v = std::strtol(s, &end, 10);
-    if (!*s || *end || v < 0 || v > 10000000) return false;
+    if (!*s || *end || v < 0 || v > 10000000)
+        return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
     std::string family;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (i + 1 >= argc) return usage();
+        if (i + 1 >= argc)
+            return usage();
         const char* v = argv[++i];
         if (a == "--family") {
             family = v;
@@ -54,14 +56,17 @@ int main(int argc, char** argv) {
         } else if (a == "--state") {
             opt.statePath = v;
         } else if (a == "--baud") {
-            if (!toInt(v, opt.baud)) return usage();
+            if (!toInt(v, opt.baud))
+                return usage();
         } else if (a == "--line-ms") {
-            if (!toInt(v, opt.lineMs)) return usage();
+            if (!toInt(v, opt.lineMs))
+                return usage();
         } else {
             return usage();
         }
     }
-    if (family != "epson" && family != "hasar") return usage();
+    if (family != "epson" && family != "hasar")
+        return usage();
 
     // Signals are taken by sigwait below, not by whichever thread they hit.
     sigset_t set;

@@ -41,9 +41,9 @@ inline constexpr std::uint16_t kFiscalOr = 1u << 15;
 }  // namespace bits
 
 struct PrinterOptions {
-    std::function<std::time_t()> clock;                 // defaults to time()
-    std::function<void(const std::string&)> journal;    // one JSON object per call
-    std::string statePath;                              // "" keeps nothing between runs
+    std::function<std::time_t()> clock;               // defaults to time()
+    std::function<void(const std::string&)> journal;  // one JSON object per call
+    std::string statePath;                            // "" keeps nothing between runs
 };
 
 // What one command did: the bits its answer adds and its data fields.
@@ -51,9 +51,8 @@ struct Outcome {
     std::uint16_t printerBits = 0;
     std::uint16_t fiscalBits = 0;
     std::vector<std::string> fields;
-    int lines = 0;  // lines printed, for the printing time
+    int lines = 0;         // lines printed, for the printing time
     bool zClosed = false;  // a Z closing ran: the day no longer needs closing
-    bool refused() const { return (fiscalBits & 0x01FF) != 0 || (printerBits & 0x407F) != 0; }
 };
 
 struct ZRecord {
@@ -64,7 +63,7 @@ struct ZRecord {
 };
 
 class Printer {
-public:
+  public:
     Printer(Family family, PrinterOptions options);
 
     // Runs one frame. `conditionPrinter`/`conditionFiscal` are the bits the
@@ -82,7 +81,7 @@ public:
     bool documentOpen() const { return doc_.has_value(); }
     const std::vector<ZRecord>& fiscalMemory() const { return memory_; }
 
-private:
+  private:
     struct Buyer {
         std::string name, vatClass, docKind, docNumber, address;
         std::vector<std::string> lines;
@@ -93,7 +92,7 @@ private:
         std::string letter;  // A, B, C or ""
         std::string counter;
         long number = 0;
-        bool net = false;    // unit prices without VAT (class A)
+        bool net = false;  // unit prices without VAT (class A)
         bool slip = false;
         bool fiscal = true;  // sets the fiscal-document bit while open
         bool paying = false;

@@ -20,7 +20,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 void appendLine(const std::string& path, const std::string& line) {
-    if (path.empty()) return;
+    if (path.empty())
+        return;
     std::ofstream out(path, std::ios::binary | std::ios::app);
     out << line << '\n';
 }
@@ -41,17 +42,21 @@ Simulator::Simulator(Family family, Options options) : family_(family), opt_(std
     core_ = std::make_unique<Core>(family, std::move(co));
 }
 
-Simulator::~Simulator() { stop(); }
+Simulator::~Simulator() {
+    stop();
+}
 
 void Simulator::logBytes(std::string_view dir, std::string_view bytes) {
-    if (opt_.byteLogPath.empty()) return;
+    if (opt_.byteLogPath.empty())
+        return;
     appendLine(opt_.byteLogPath, std::string(dir) + " " + hexDump(bytes));
 }
 
 std::string Simulator::start() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-        throw std::runtime_error(std::string("fiscalsim: no pseudo-terminal: ") + std::strerror(errno));
+        throw std::runtime_error(std::string("fiscalsim: no pseudo-terminal: ") +
+                                 std::strerror(errno));
     char name[128];
     if (ptsname_r(master_, name, sizeof name) != 0)
         throw std::runtime_error("fiscalsim: no pseudo-terminal name");
@@ -59,20 +64,23 @@ std::string Simulator::start() {
     // Holding the far side open ourselves keeps the line from hanging up while
     // no host has it open, so hosts can come and go.
     slave_ = open(name, O_RDWR | O_NOCTTY);
-    if (slave_ < 0) throw std::runtime_error("fiscalsim: cannot open " + path_);
+    if (slave_ < 0)
+        throw std::runtime_error("fiscalsim: cannot open " + path_);
     termios t{};
     tcgetattr(slave_, &t);
     cfmakeraw(&t);
     tcsetattr(slave_, TCSANOW, &t);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    if (pipe(wake_) != 0) throw std::runtime_error("fiscalsim: no pipe");
+    if (pipe(wake_) != 0)
+        throw std::runtime_error("fiscalsim: no pipe");
     stopping_ = false;
     thread_ = std::thread([this] { run(); });
     return path_;
 }
 
 void Simulator::stop() {
-    if (!thread_.joinable()) return;
+    if (!thread_.joinable())
+        return;
     stopping_ = true;
     {
         std::lock_guard<std::mutex> lk(sleepMu_);
@@ -82,7 +90,8 @@ void Simulator::stop() {
     (void)!write(wake_[1], &b, 1);
     thread_.join();
     for (int* fd : {&master_, &slave_, &wake_[0], &wake_[1]}) {
-        if (*fd >= 0) close(*fd);
+        if (*fd >= 0)
+            close(*fd);
         *fd = -1;
     }
 }
@@ -93,9 +102,11 @@ std::string Simulator::control(std::string_view lines) {
     std::size_t pos = 0;
     while (pos <= lines.size()) {
         std::size_t nl = lines.find('\n', pos);
-        if (nl == std::string_view::npos) nl = lines.size();
+        if (nl == std::string_view::npos)
+            nl = lines.size();
         std::string err = core_->control(lines.substr(pos, nl - pos));
-        if (first.empty()) first = err;
+        if (first.empty())
+            first = err;
         pos = nl + 1;
     }
     return first;
@@ -113,9 +124,11 @@ long Simulator::lastNumber(const std::string& counter) const {
 
 // Called with mu_ held, before each frame: the new complete lines of the file.
 void Simulator::readControlFile() {
-    if (opt_.controlPath.empty()) return;
+    if (opt_.controlPath.empty())
+        return;
     std::ifstream in(opt_.controlPath, std::ios::binary);
-    if (!in) return;
+    if (!in)
+        return;
     in.seekg(0, std::ios::end);
     long size = static_cast<long>(in.tellg());
     if (size < controlOffset_) {  // the file was started over
@@ -132,7 +145,8 @@ void Simulator::readControlFile() {
         std::string line = controlPartial_.substr(0, nl);
         controlPartial_.erase(0, nl + 1);
         std::string err = core_->control(line);
-        if (!err.empty()) std::fprintf(stderr, "fiscalsim: control: %s\n", err.c_str());
+        if (!err.empty())
+            std::fprintf(stderr, "fiscalsim: control: %s\n", err.c_str());
     }
 }
 
@@ -146,11 +160,13 @@ bool Simulator::writePaced(const std::string& bytes) {
     auto start = Clock::now();
     std::size_t done = 0;
     while (done < bytes.size()) {
-        if (stopping_) return false;
+        if (stopping_)
+            return false;
         std::size_t chunk = bytes.size() - done;
         if (opt_.baud > 0) {
             // One byte at a time, each when the line would have carried it.
-            if (!sleepUntil(start + byteTime * static_cast<long>(done + 1))) return false;
+            if (!sleepUntil(start + byteTime * static_cast<long>(done + 1)))
+                return false;
             chunk = 1;
         }
         ssize_t n = write(master_, bytes.data() + done, chunk);
@@ -171,8 +187,10 @@ void Simulator::perform(const std::vector<Emission>& es) {
     auto at = std::max(Clock::now(), inboundFree_);
     for (const Emission& e : es) {
         at += std::chrono::milliseconds(e.delayMs);
-        if (!sleepUntil(at)) return;
-        if (!writePaced(e.bytes)) return;
+        if (!sleepUntil(at))
+            return;
+        if (!writePaced(e.bytes))
+            return;
         at = Clock::now();
     }
 }
@@ -183,9 +201,11 @@ void Simulator::run() {
     while (!stopping_) {
         pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         int r = poll(p, 2, 100);
-        if (r <= 0 || !(p[0].revents & POLLIN)) continue;
+        if (r <= 0 || !(p[0].revents & POLLIN))
+            continue;
         ssize_t n = read(master_, buf, sizeof buf);
-        if (n <= 0) continue;
+        if (n <= 0)
+            continue;
         // A host that takes the line for its own alone would keep every later
         // host out once it closed it, for the lock outlives its holder on a
         // pseudo-terminal. Dropping it while the host waits for our answer

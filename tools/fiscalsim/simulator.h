@@ -16,17 +16,17 @@
 namespace korvex::fiscalsim {
 
 struct Options {
-    std::string journalPath;  // JSON lines, appended; "" keeps them in memory only
-    std::string byteLogPath;  // "rx ..."/"tx ..." lines, appended
-    std::string controlPath;  // control commands, read on before each frame
-    std::string statePath;    // numbers kept between runs
-    int baud = 0;             // 0: no pacing
-    int lineMs = 0;           // printing time per line
+    std::string journalPath;             // JSON lines, appended; "" keeps them in memory only
+    std::string byteLogPath;             // "rx ..."/"tx ..." lines, appended
+    std::string controlPath;             // control commands, read on before each frame
+    std::string statePath;               // numbers kept between runs
+    int baud = 0;                        // 0: no pacing
+    int lineMs = 0;                      // printing time per line
     std::function<std::time_t()> clock;  // the printer's clock; time() when empty
 };
 
 class Simulator {
-public:
+  public:
     explicit Simulator(Family family, Options options = {});
     ~Simulator();
     Simulator(const Simulator&) = delete;
@@ -45,7 +45,7 @@ public:
     std::vector<std::string> journal() const;  // every journal line so far
     long lastNumber(const std::string& counter) const;
 
-private:
+  private:
     void run();
     void readControlFile();
     void perform(const std::vector<Emission>& es);

@@ -8,20 +8,35 @@
 namespace korvex::fiscalsim::test {
 namespace {
 
-const std::string kEpsonStatusN("\x02\x41\x2A\x1C\x4E\x03" "00DA", 10);
+const std::string kEpsonStatusN(
+    "\x02\x41\x2A\x1C\x4E\x03"
+    "00DA",
+    10);
 
 TEST(Protocol, EpsonStatusAnswerByteForByte) {
     Bench b(Family::Epson);
     std::string a = joined(b.core.receive(kEpsonStatusN));
     // STX, the echoed SEQ and command, FS, printer word, FS, fiscal word, ETX, sum.
-    EXPECT_EQ(a, std::string("\x02\x41\x2A\x1C" "0080" "\x1C" "0600" "\x03" "0236", 18));
+    EXPECT_EQ(a, std::string("\x02\x41\x2A\x1C"
+                             "0080"
+                             "\x1C"
+                             "0600"
+                             "\x03"
+                             "0236",
+                             18));
 }
 
 TEST(Protocol, HasarAcksThenAnswersByteForByte) {
     Bench b(Family::Hasar);
     std::string frame("\x02\x41\x1B\x2A\x03", 5);
     std::string a = joined(b.core.receive(test::withSum(frame)));
-    EXPECT_EQ(a, std::string("\x06\x02\x41\x1B\x2A\x1C" "0080" "\x1C" "0600" "\x03" "0251", 20));
+    EXPECT_EQ(a, std::string("\x06\x02\x41\x1B\x2A\x1C"
+                             "0080"
+                             "\x1C"
+                             "0600"
+                             "\x03"
+                             "0251",
+                             20));
 }
 
 TEST(Protocol, BadChecksumGetsNakAndRunsNothing) {
@@ -44,7 +59,7 @@ TEST(Protocol, HasarFrameWithoutEscIsNaked) {
 TEST(Protocol, RepeatedFrameIsAnsweredAgainWithoutRunningTwice) {
     for (Family fam : {Family::Epson, Family::Hasar}) {
         Bench b(fam);
-        b.send(0x48);                                  // open non-fiscal
+        b.send(0x48);  // open non-fiscal
         b.send(0x49, {"linea", "0"});
         std::string close = frameOf(fam, 0x66, 0x4A, {"T"});
         std::string first = joined(b.core.receive(close));
@@ -64,7 +79,8 @@ TEST(Protocol, SameSequenceByteWithOtherBytesIsANewCommand) {
     // byte-for-byte resend is taken as a repeat.
     Bench b(Family::Epson);
     b.core.receive(frameOf(Family::Epson, 0x50, 0x48));
-    Answer a = parseAnswer(Family::Epson, joined(b.core.receive(frameOf(Family::Epson, 0x50, 0x4A, {"T"}))));
+    Answer a = parseAnswer(Family::Epson,
+                           joined(b.core.receive(frameOf(Family::Epson, 0x50, 0x4A, {"T"}))));
     ASSERT_EQ(a.fields.size(), 1u);
     EXPECT_EQ(a.fields[0], "00000001");
 }
@@ -87,14 +103,17 @@ TEST(Protocol, RefusalsCarryTheirBitsAndTheSummaryBit) {
         std::vector<std::string> fields;
         const char* fiscal;
     } cases[] = {
-        {Family::Epson, 0x42, {"X", "00001000", "000000100", "2100", "M", "00000", "00000000", "0"}, "8620"},
-        {Family::Epson, 0x65, {"T", "A", "FINAL"}, "8620"},          // close with nothing open
-        {Family::Epson, 0x77, {}, "8608"},                           // no such command
-        {Family::Epson, 0x2A, {kDel}, "8610"},                       // status of no kind
+        {Family::Epson,
+         0x42,
+         {"X", "00001000", "000000100", "2100", "M", "00000", "00000000", "0"},
+         "8620"},
+        {Family::Epson, 0x65, {"T", "A", "FINAL"}, "8620"},  // close with nothing open
+        {Family::Epson, 0x77, {}, "8608"},                   // no such command
+        {Family::Epson, 0x2A, {kDel}, "8610"},               // status of no kind
         {Family::Epson, 0x39, {"Q", "P"}, "8610"},
         {Family::Hasar, 0x42, {"X", "1.00000", "1.0000", "21.00", "M", "0.0", "1", "T"}, "8620"},
-        {Family::Hasar, 0x98, {}, "8620"},                           // cancel with nothing open
-        {Family::Hasar, 0x40, {"A", "T"}, "8620"},                   // invoice A without its buyer
+        {Family::Hasar, 0x98, {}, "8620"},          // cancel with nothing open
+        {Family::Hasar, 0x40, {"A", "T"}, "8620"},  // invoice A without its buyer
         {Family::Hasar, 0x40, {"D", "T"}, "8610"},
         {Family::Hasar, 0xB1, {}, "8608"},
     };
@@ -123,7 +142,8 @@ TEST(Protocol, OpenDocumentBitsAndTheKindForStatusD) {
     };
     for (const auto& c : cases) {
         Bench b(Family::Epson);
-        if (c.open) ASSERT_EQ(b.send(c.open, c.fields).fiscal, c.fiscal);
+        if (c.open)
+            ASSERT_EQ(b.send(c.open, c.fields).fiscal, c.fiscal);
         Answer n = b.send(0x2A, {"N"});
         EXPECT_EQ(n.fiscal, c.fiscal);
         Answer d = b.send(0x2A, {"D"});
@@ -143,7 +163,8 @@ TEST(Protocol, PrintingTimeDelaysTheAnswerAndSaysBusyWhenLong) {
     Bench slow(Family::Epson, 1000);
     out = slow.core.receive(frameOf(Family::Epson, 0x61, 0x39, {"X", "P"}));  // 12 lines
     ASSERT_EQ(out.size(), 12u);
-    for (std::size_t i = 0; i < 11; ++i) EXPECT_EQ(out[i], (Emission{1000, "\x12"}));
+    for (std::size_t i = 0; i < 11; ++i)
+        EXPECT_EQ(out[i], (Emission{1000, "\x12"}));
     EXPECT_EQ(out[11].delayMs, 1000);
     EXPECT_TRUE(parseAnswer(Family::Epson, out[11].bytes).ok);
 }

@@ -23,15 +23,30 @@ bool has(const std::string& line, const std::string& part) {
 
 // Epson field encodings written out by hand: quantities with three implied
 // decimals in eight digits, prices with two in nine, VAT as a fraction in four.
-const std::vector<std::string> kInvoiceAOpen = {
-    "T", "C", "A", "1", "P", "17", "I", "I", "FARMACIA TEST SA         -0001", "AV SIEMPRE 742",
-    "CUIT", "30123456789", "N", "LOCALIDAD", kDel, "VTA.CONTADO", "Ven.:01-PEREZ", "\xF4" "CONTADO",
-    "G"};
+const std::vector<std::string> kInvoiceAOpen = {"T",
+                                                "C",
+                                                "A",
+                                                "1",
+                                                "P",
+                                                "17",
+                                                "I",
+                                                "I",
+                                                "FARMACIA TEST SA         -0001",
+                                                "AV SIEMPRE 742",
+                                                "CUIT",
+                                                "30123456789",
+                                                "N",
+                                                "LOCALIDAD",
+                                                kDel,
+                                                "VTA.CONTADO",
+                                                "Ven.:01-PEREZ",
+                                                "\xF4"
+                                                "CONTADO",
+                                                "G"};
 
-std::vector<std::string> invoiceItem(const std::string& desc, const std::string& price,
-                                     char kind) {
-    return {desc, "00001000", price, "2100", std::string(1, kind), "00001", "00000000", kDel,
-            "AMOXICILINA 500", kDel, "0000", "00000000000000000"};
+std::vector<std::string> invoiceItem(const std::string& desc, const std::string& price, char kind) {
+    return {desc, "00001000",        price, "2100", std::string(1, kind), "00001", "00000000",
+            kDel, "AMOXICILINA 500", kDel,  "0000", "00000000000000000"};
 }
 
 TEST(Documents, EpsonTicketJournalLine) {
@@ -65,8 +80,8 @@ TEST(Documents, EpsonInvoiceAWithBonusLineNetPricesAndDrawers) {
     Bench b(Family::Epson);
     ASSERT_EQ(b.send(0x60, kInvoiceAOpen).fiscal, "3600");
     b.send(0x62, invoiceItem("CAJA X 10", "000008264", 'M'));
-    b.send(0x62, {kDel, "00001000", "000000826", "2100", "R", "00001", "00000000", kDel, kDel,
-                  kDel, kDel, "00000000"});
+    b.send(0x62, {kDel, "00001000", "000000826", "2100", "R", "00001", "00000000", kDel, kDel, kDel,
+                  kDel, "00000000"});
     EXPECT_EQ(b.send(0x63, {"N", "SUB TOTAL"}).fiscal, "3600");
     b.send(0x64, {"T.O Social: 40.00", "000000005000", "T"});
     // Once paid, no more lines.
@@ -79,10 +94,17 @@ TEST(Documents, EpsonInvoiceAWithBonusLineNetPricesAndDrawers) {
     ASSERT_EQ(b.journal.size(), 3u);
     const std::string& d = b.journal[0];
     EXPECT_TRUE(has(d, R"("kind":"invoice","letter":"A","number":1,"status":"closed")")) << d;
-    EXPECT_TRUE(has(d, R"("buyer":{"name":"FARMACIA TEST SA         -0001","address":"AV SIEMPRE 742","vat":"I","doc_kind":"CUIT","doc_number":"30123456789","lines":["LOCALIDAD","","VTA.CONTADO","Ven.:01-PEREZ","\u00f4CONTADO"]})")) << d;
-    EXPECT_TRUE(has(d, R"({"type":"item","description":"CAJA X 10","extra":["AMOXICILINA 500"],"quantity":1.000,"price":82.64,"vat":21.00,"kind":"M","amount":99.99})")) << d;
+    EXPECT_TRUE(has(
+        d,
+        R"("buyer":{"name":"FARMACIA TEST SA         -0001","address":"AV SIEMPRE 742","vat":"I","doc_kind":"CUIT","doc_number":"30123456789","lines":["LOCALIDAD","","VTA.CONTADO","Ven.:01-PEREZ","\u00f4CONTADO"]})"))
+        << d;
+    EXPECT_TRUE(has(
+        d,
+        R"({"type":"item","description":"CAJA X 10","extra":["AMOXICILINA 500"],"quantity":1.000,"price":82.64,"vat":21.00,"kind":"M","amount":99.99})"))
+        << d;
     EXPECT_TRUE(has(d, R"("kind":"R","amount":-9.99})")) << d;
-    EXPECT_TRUE(has(d, R"("payments":[{"text":"T.O Social: 40.00","amount":50.00,"kind":"T"}])")) << d;
+    EXPECT_TRUE(has(d, R"("payments":[{"text":"T.O Social: 40.00","amount":50.00,"kind":"T"}])"))
+        << d;
     EXPECT_TRUE(has(d, R"("total":90.00,"vat":15.62,"paid":50.00)")) << d;
     EXPECT_EQ(b.journal[1], R"({"type":"drawer","drawer":1})");
     EXPECT_EQ(b.journal[2], R"({"type":"drawer","drawer":2})");
@@ -106,7 +128,8 @@ TEST(Documents, EpsonCancelledInvoiceRefusesWhatTheSequenceSendsAfter) {
     EXPECT_EQ(b.send(0x65, {"T", "A", "FINAL"}).fiscal, "8620");
     EXPECT_EQ(b.send(0x7B).fiscal, "0600");
     ASSERT_EQ(b.journal.size(), 2u);
-    EXPECT_TRUE(has(b.journal[0], R"("kind":"invoice","letter":"A","number":1,"status":"cancelled")"));
+    EXPECT_TRUE(
+        has(b.journal[0], R"("kind":"invoice","letter":"A","number":1,"status":"cancelled")"));
     // The next invoice A takes the next number.
     b.send(0x60, kInvoiceAOpen);
     EXPECT_EQ(b.send(0x65, {"T", "A", "FINAL"}).fields, std::vector<std::string>{"00000002"});
@@ -139,9 +162,25 @@ TEST(Documents, EpsonCreditNoteHasItsOwnNumbersAndTheHeaderLine) {
 
 TEST(Documents, EpsonInsurerDocumentAfterTheInvoice) {
     Bench b(Family::Epson);
-    std::vector<std::string> dnfh = {"02", "123 OSDE BINARIO  ", "PLAN 210          40",
-                                     kDel, kDel, "12345678", "PEREZ JUAN", kDel, kDel, kDel,
-                                     kDel, "    4567", "Nro.Aut:998", kDel, "P", "N", "P", "N", "P"};
+    std::vector<std::string> dnfh = {"02",
+                                     "123 OSDE BINARIO  ",
+                                     "PLAN 210          40",
+                                     kDel,
+                                     kDel,
+                                     "12345678",
+                                     "PEREZ JUAN",
+                                     kDel,
+                                     kDel,
+                                     kDel,
+                                     kDel,
+                                     "    4567",
+                                     "Nro.Aut:998",
+                                     kDel,
+                                     "P",
+                                     "N",
+                                     "P",
+                                     "N",
+                                     "P"};
     b.send(0x40, {"C"});
     EXPECT_EQ(b.send(0x4F, dnfh).fiscal, "B620") << "not inside a ticket";
     b.send(0x45, {"T"});
@@ -209,10 +248,12 @@ TEST(Documents, DateAndTimeSetAndRead) {
 TEST(Documents, HasarInvoiceAAsThe615SendsItThenTwoCopies) {
     Bench b(Family::Hasar);
     b.send(0x98);  // "@Cancel" first, refused with nothing open
-    for (const char* line : {"3", "4", "5"}) b.send(0x5D, {line, kDel});
+    for (const char* line : {"3", "4", "5"})
+        b.send(0x5D, {line, kDel});
     b.send(0x62, {"FARMACIA TEST SA", "30123456789", "I", "C", "AV SIEMPRE 742"});
     ASSERT_EQ(b.send(0x40, {"A", "T"}).fiscal, "3600");
-    for (int line = 11; line <= 20; ++line) b.send(0x5D, {std::to_string(line), kDel});
+    for (int line = 11; line <= 20; ++line)
+        b.send(0x5D, {std::to_string(line), kDel});
     b.send(0x41, {"O.S. 40.00% 33.06", "1"});
     b.send(0x42, {"AMOXICILINA 500", "1.00000", "82.6446", "21.00", "M", "0.0", "1", "B"});
     b.send(0x55, {"Descuento Item ", "8.26", "m", "2", "T"});
@@ -222,9 +263,14 @@ TEST(Documents, HasarInvoiceAAsThe615SendsItThenTwoCopies) {
     ASSERT_EQ(close.fields, std::vector<std::string>{"00000001"});
     ASSERT_EQ(b.journal.size(), 1u);
     const std::string d = b.journal[0];
-    EXPECT_TRUE(has(d, R"("kind":"invoice","letter":"A","number":1,"status":"closed","copy":0)")) << d;
-    EXPECT_TRUE(has(d, R"("buyer":{"name":"FARMACIA TEST SA","address":"AV SIEMPRE 742","vat":"I","doc_kind":"C","doc_number":"30123456789"})")) << d;
-    EXPECT_TRUE(has(d, R"("quantity":1.000,"price":82.64,"vat":21.00,"kind":"M","amount":99.99})")) << d;
+    EXPECT_TRUE(has(d, R"("kind":"invoice","letter":"A","number":1,"status":"closed","copy":0)"))
+        << d;
+    EXPECT_TRUE(has(
+        d,
+        R"("buyer":{"name":"FARMACIA TEST SA","address":"AV SIEMPRE 742","vat":"I","doc_kind":"C","doc_number":"30123456789"})"))
+        << d;
+    EXPECT_TRUE(has(d, R"("quantity":1.000,"price":82.64,"vat":21.00,"kind":"M","amount":99.99})"))
+        << d;
     EXPECT_TRUE(has(d, R"({"type":"discount","text":"Descuento Item ","amount":-8.26})")) << d;
     EXPECT_TRUE(has(d, R"("total":91.73,"vat":17.35)")) << d;
     EXPECT_TRUE(has(d, R"("trailer":["Vendedor: 01 PEREZ"])")) << d;
@@ -251,7 +297,8 @@ TEST(Documents, HasarTicketCreditNoteAndReprintRules) {
     b.send(0x43, {"P", "A", "0"});
     b.send(0x44, {"Efectivo", "20.00", "T", "0"});
     EXPECT_EQ(b.send(0x45).fields, std::vector<std::string>{"00000001"});
-    EXPECT_TRUE(has(b.journal.back(), R"("payments":[{"text":"Efectivo","amount":20.00,"kind":"T"}],"total":2.50)"));
+    EXPECT_TRUE(has(b.journal.back(),
+                    R"("payments":[{"text":"Efectivo","amount":20.00,"kind":"T"}],"total":2.50)"));
 
     b.send(0x93, {"1", "12345"});
     EXPECT_EQ(b.send(0x80, {"R", "T", "0"}).fiscal, "8620") << "credit note A needs its buyer";

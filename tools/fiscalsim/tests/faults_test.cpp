@@ -6,7 +6,9 @@
 namespace korvex::fiscalsim::test {
 namespace {
 
-std::string etxCut(const std::string& answer) { return answer.substr(0, answer.find('\x03')); }
+std::string etxCut(const std::string& answer) {
+    return answer.substr(0, answer.find('\x03'));
+}
 
 struct Wire {
     explicit Wire(Family f) : b(f) {}
@@ -31,7 +33,9 @@ TEST(Faults, SilenceAndNakLeaveTheFrameUndoneUntilItComesAgain) {
                 EXPECT_TRUE(first.empty());
             }
             EXPECT_FALSE(w.b.core.printer().documentOpen());
-            Answer a = parseAnswer(fam, etxCut(joined(w.frame(0x41, 0x48))) + "\x03" "0000");
+            Answer a = parseAnswer(fam, etxCut(joined(w.frame(0x41, 0x48))) +
+                                            "\x03"
+                                            "0000");
             EXPECT_EQ(a.seq, 0x41);
             EXPECT_TRUE(w.b.core.printer().documentOpen()) << fault;
         }
@@ -45,7 +49,8 @@ TEST(Faults, StxThenSilence) {
         w.control("stx-silence");
         EXPECT_EQ(joined(w.frame(0x41, 0x48)), want);
         EXPECT_TRUE(w.b.core.printer().documentOpen()) << "the answer had begun: the command ran";
-        EXPECT_TRUE(parseAnswer(fam, joined(w.frame(0x42, 0x2A, {"N"})).substr(fam == Family::Hasar)).ok);
+        EXPECT_TRUE(
+            parseAnswer(fam, joined(w.frame(0x42, 0x2A, {"N"})).substr(fam == Family::Hasar)).ok);
     }
 }
 
@@ -88,10 +93,8 @@ TEST(Faults, WrongSequenceOrCommandByteWithARightChecksum) {
         const char* fault;
         unsigned char seq, cmd;
     } cases[] = {
-        {Family::Epson, "bad-seq", 0x42, 0x2A},
-        {Family::Epson, "bad-cmd", 0x41, 0x2B},
-        {Family::Hasar, "bad-seq", 0x42, 0x2A},
-        {Family::Hasar, "bad-cmd", 0x41, 0x2B},
+        {Family::Epson, "bad-seq", 0x42, 0x2A}, {Family::Epson, "bad-cmd", 0x41, 0x2B},
+        {Family::Hasar, "bad-seq", 0x42, 0x2A}, {Family::Hasar, "bad-cmd", 0x41, 0x2B},
         {Family::Epson, "bad-seq", 0x20, 0x2A},  // 0x7F wraps to 0x20
     };
     for (const auto& c : cases) {
@@ -99,27 +102,31 @@ TEST(Faults, WrongSequenceOrCommandByteWithARightChecksum) {
         w.control(c.fault);
         unsigned char seq = c.seq == 0x20 ? 0x7F : 0x41;
         std::string a = joined(w.frame(seq, 0x2A, {"N"}));
-        if (c.fam == Family::Hasar) a.erase(0, 1);
+        if (c.fam == Family::Hasar)
+            a.erase(0, 1);
         Answer r = parseAnswer(c.fam, a);
         EXPECT_TRUE(r.ok) << c.fault;
         EXPECT_EQ(r.seq, c.seq) << c.fault;
         EXPECT_EQ(r.cmd, c.cmd) << c.fault;
         // The host resends; this time the answer is right, from the same run.
         std::string again = joined(w.frame(seq, 0x2A, {"N"}));
-        if (c.fam == Family::Hasar) again.erase(0, 1);
+        if (c.fam == Family::Hasar)
+            again.erase(0, 1);
         EXPECT_EQ(parseAnswer(c.fam, again).seq, seq);
     }
 }
 
 TEST(Faults, BusyBytesAtACadenceBeforeTheAnswer) {
-    for (auto [fault, byte] : {std::pair{"dc2 700 3000", '\x12'}, std::pair{"dc4 1000 2500", '\x14'}}) {
+    for (auto [fault, byte] :
+         {std::pair{"dc2 700 3000", '\x12'}, std::pair{"dc4 1000 2500", '\x14'}}) {
         Wire w(Family::Epson);
         w.control(fault);
         auto out = w.frame(0x41, 0x2A, {"N"});
         int every = byte == '\x12' ? 700 : 1000, total = byte == '\x12' ? 3000 : 2500;
         std::size_t busy = static_cast<std::size_t>((total - 1) / every);
         ASSERT_EQ(out.size(), busy + 1) << fault;
-        for (std::size_t i = 0; i < busy; ++i) EXPECT_EQ(out[i], (Emission{every, std::string(1, byte)}));
+        for (std::size_t i = 0; i < busy; ++i)
+            EXPECT_EQ(out[i], (Emission{every, std::string(1, byte)}));
         EXPECT_EQ(out.back().delayMs, total - every * static_cast<int>(busy));
         EXPECT_TRUE(parseAnswer(Family::Epson, out.back().bytes).ok);
         EXPECT_EQ(w.frame(0x42, 0x2A, {"N"}).size(), 1u) << "one frame only";
@@ -149,7 +156,8 @@ TEST(Faults, DayClosingNeededUntilAZAndMemoryFullStopsTheZ) {
         Wire w(fam);
         auto fiscal = [&](std::vector<Emission> out) {
             std::string a = joined(out);
-            if (fam == Family::Hasar) a.erase(0, 1);
+            if (fam == Family::Hasar)
+                a.erase(0, 1);
             return parseAnswer(fam, a).fiscal;
         };
         w.control("set fiscal 0800");
@@ -183,8 +191,8 @@ TEST(Faults, LongAnswerAndHasarWithoutAck) {
 
 TEST(Faults, ControlLinesThatAreRefused) {
     Bench b(Family::Epson);
-    for (const char* bad : {"nak x", "nak 1 2", "dc2 0 100", "dc2 100", "set printer", "set paper 1",
-                            "status fiscal 10000", "explode", "partial 1 2"})
+    for (const char* bad : {"nak x", "nak 1 2", "dc2 0 100", "dc2 100", "set printer",
+                            "set paper 1", "status fiscal 10000", "explode", "partial 1 2"})
         EXPECT_NE(b.core.control(bad), "") << bad;
     for (const char* ok : {"", "  # a comment", "nak 0", "reset", "partial 3 other-seq"})
         EXPECT_EQ(b.core.control(ok), "") << ok;

@@ -29,7 +29,8 @@ constexpr int kWaitMs = 10000;
 
 int openLine(const std::string& path) {
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0) return fd;
+    if (fd < 0)
+        return fd;
     termios t{};
     tcgetattr(fd, &t);
     cfmakeraw(&t);
@@ -46,7 +47,8 @@ std::string readUntil(int fd, const std::function<bool(const std::string&)>& don
         if (poll(&p, 1, 100) > 0) {
             char buf[2048];
             ssize_t n = read(fd, buf, sizeof buf);
-            if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+            if (n > 0)
+                got.append(buf, static_cast<std::size_t>(n));
         }
     }
     return got;
@@ -74,13 +76,22 @@ TEST(Simulator, AnswersOnThePseudoTerminalAndTakesControlFromFileAndCall) {
     int fd = openLine(path);
     ASSERT_GE(fd, 0);
 
-    const std::string statusN("\x02\x41\x2A\x1C\x4E\x03" "00DA", 10);
-    EXPECT_EQ(roundTrip(fd, statusN),
-              std::string("\x02\x41\x2A\x1C" "0080" "\x1C" "0600" "\x03" "0236", 18));
+    const std::string statusN(
+        "\x02\x41\x2A\x1C\x4E\x03"
+        "00DA",
+        10);
+    EXPECT_EQ(roundTrip(fd, statusN), std::string("\x02\x41\x2A\x1C"
+                                                  "0080"
+                                                  "\x1C"
+                                                  "0600"
+                                                  "\x03"
+                                                  "0236",
+                                                  18));
 
     writeFile(dir / "control.txt", "nak 1\n");
     std::string openTicket = frameOf(Family::Epson, 0x42, 0x40, {"C"});
-    ASSERT_EQ(write(fd, openTicket.data(), openTicket.size()), static_cast<ssize_t>(openTicket.size()));
+    ASSERT_EQ(write(fd, openTicket.data(), openTicket.size()),
+              static_cast<ssize_t>(openTicket.size()));
     EXPECT_EQ(readUntil(fd, [](const std::string& s) { return !s.empty(); }), "\x15");
     EXPECT_TRUE(parseAnswer(Family::Epson, roundTrip(fd, openTicket)).ok);
 
@@ -96,11 +107,13 @@ TEST(Simulator, AnswersOnThePseudoTerminalAndTakesControlFromFileAndCall) {
     fd = openLine(path);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ioctl(fd, TIOCEXCL), 0);
-    EXPECT_TRUE(parseAnswer(Family::Epson, roundTrip(fd, frameOf(Family::Epson, 0x44, 0x2A, {"N"}))).ok);
+    EXPECT_TRUE(
+        parseAnswer(Family::Epson, roundTrip(fd, frameOf(Family::Epson, 0x44, 0x2A, {"N"}))).ok);
     close(fd);
     fd = openLine(path);
     ASSERT_GE(fd, 0);
-    EXPECT_TRUE(parseAnswer(Family::Epson, roundTrip(fd, frameOf(Family::Epson, 0x45, 0x2A, {"N"}))).ok);
+    EXPECT_TRUE(
+        parseAnswer(Family::Epson, roundTrip(fd, frameOf(Family::Epson, 0x45, 0x2A, {"N"}))).ok);
     close(fd);
     sim.stop();
 
@@ -145,9 +158,8 @@ TEST(Simulator, ProgramPrintsTheDeviceAndEndsWithItsInput) {
     }
     close(in[0]);
     close(out[1]);
-    std::string first = readUntil(out[0], [](const std::string& s) {
-        return s.find('\n') != std::string::npos;
-    });
+    std::string first =
+        readUntil(out[0], [](const std::string& s) { return s.find('\n') != std::string::npos; });
     ASSERT_NE(first.find('\n'), std::string::npos);
     std::string path = first.substr(0, first.find('\n'));
     EXPECT_EQ(path.rfind("/dev/", 0), 0u) << path;
@@ -163,7 +175,8 @@ TEST(Simulator, ProgramPrintsTheDeviceAndEndsWithItsInput) {
     int status = -1;
     for (int i = 0; i < kWaitMs / 10 && waitpid(pid, &status, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!WIFEXITED(status)) kill(pid, SIGKILL), waitpid(pid, &status, 0);
+    if (!WIFEXITED(status))
+        kill(pid, SIGKILL), waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     close(out[0]);
     EXPECT_NE(readFile(dir / "j.jsonl").find(R"("kind":"non_fiscal")"), std::string::npos);
@@ -178,7 +191,8 @@ TEST(Simulator, ProgramRefusesBadOptions) {
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
             std::vector<char*> argv{const_cast<char*>("fiscalsim")};
-            for (const char* a : args) argv.push_back(const_cast<char*>(a));
+            for (const char* a : args)
+                argv.push_back(const_cast<char*>(a));
             argv.push_back(nullptr);
             execv(FISCALSIM_BINARY, argv.data());
             _exit(127);

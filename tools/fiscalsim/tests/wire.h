@@ -12,7 +12,8 @@ namespace korvex::fiscalsim::test {
 
 inline std::string withSum(std::string body) {
     unsigned sum = 0;
-    for (unsigned char c : body) sum += c;
+    for (unsigned char c : body)
+        sum += c;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04X", sum);
     return body + buf;
@@ -22,9 +23,11 @@ inline std::string frameOf(Family fam, unsigned char seq, unsigned char cmd,
                            const std::vector<std::string>& fields = {}) {
     std::string b = "\x02";
     b += static_cast<char>(seq);
-    if (fam == Family::Hasar) b += '\x1b';
+    if (fam == Family::Hasar)
+        b += '\x1b';
     b += static_cast<char>(cmd);
-    for (const auto& f : fields) b += '\x1c' + f;
+    for (const auto& f : fields)
+        b += '\x1c' + f;
     b += '\x03';
     return withSum(b);
 }
@@ -40,13 +43,15 @@ struct Answer {
 inline Answer parseAnswer(Family fam, const std::string& a) {
     Answer r;
     std::size_t stx = a.find('\x02'), etx = a.find('\x03');
-    if (stx == std::string::npos || etx == std::string::npos || etx + 5 > a.size()) return r;
+    if (stx == std::string::npos || etx == std::string::npos || etx + 5 > a.size())
+        return r;
     std::string body = a.substr(stx, etx - stx + 1);
     std::string want = withSum(body);
     r.ok = want == a.substr(stx, want.size());
     std::size_t p = stx + 1;
     r.seq = static_cast<unsigned char>(a[p++]);
-    if (fam == Family::Hasar) ++p;
+    if (fam == Family::Hasar)
+        ++p;
     r.cmd = static_cast<unsigned char>(a[p++]);
     std::vector<std::string> parts;
     for (std::size_t i = p; i < etx; ++i) {
@@ -66,7 +71,8 @@ inline Answer parseAnswer(Family fam, const std::string& a) {
 
 inline std::string joined(const std::vector<Emission>& es) {
     std::string s;
-    for (const auto& e : es) s += e.bytes;
+    for (const auto& e : es)
+        s += e.bytes;
     return s;
 }
 
@@ -89,7 +95,8 @@ struct Bench {
         seq = static_cast<unsigned char>(seq >= 0x7F ? 0x21 : seq + 1);
         last = joined(core.receive(frameOf(family, seq, cmd, fields)));
         std::string a = last;
-        if (family == Family::Hasar && !a.empty() && a[0] == '\x06') a.erase(0, 1);
+        if (family == Family::Hasar && !a.empty() && a[0] == '\x06')
+            a.erase(0, 1);
         return parseAnswer(family, a);
     }
 
