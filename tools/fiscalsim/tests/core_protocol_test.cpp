@@ -142,8 +142,9 @@ TEST(Protocol, OpenDocumentBitsAndTheKindForStatusD) {
     };
     for (const auto& c : cases) {
         Bench b(Family::Epson);
-        if (c.open)
+        if (c.open) {
             ASSERT_EQ(b.send(c.open, c.fields).fiscal, c.fiscal);
+        }
         Answer n = b.send(0x2A, {"N"});
         EXPECT_EQ(n.fiscal, c.fiscal);
         Answer d = b.send(0x2A, {"D"});
