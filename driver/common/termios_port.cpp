@@ -54,15 +54,16 @@ std::unique_ptr<TermiosPort> TermiosPort::open(const std::string& device, std::i
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    std::unique_ptr<TermiosPort> port(new TermiosPort(fd));
     // Not shared, like the exclusive open of the original line: flock keeps out
     // every other open (root included, which TIOCEXCL does not); TIOCEXCL keeps
-    // out programs that do not take the lock.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // out programs that do not take the lock. A refused open closes its
+    // descriptor untouched: a flush would drop the holder's waiting bytes.
+    if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
         return nullptr;
-    if (!::isatty(fd))
-        return nullptr;
+    }
     ::ioctl(fd, TIOCEXCL);
+    std::unique_ptr<TermiosPort> port(new TermiosPort(fd));
 
     // The results of the line set-up are not tested: the port is used with
     // what the device accepted, as on the original layer.
@@ -89,6 +90,10 @@ std::unique_ptr<TermiosPort> TermiosPort::open(const std::string& device, std::i
 TermiosPort::~TermiosPort() {
     if (fd_ >= 0) {
         ::tcflush(fd_, TCIOFLUSH);
+        // Exclusive mode belongs to the device, not to this descriptor: clear
+        // it, or the next document could not open the port while anything
+        // else keeps the device open.
+        ::ioctl(fd_, TIOCNXCL);
         ::close(fd_);  // drops the flock with it
     }
 }

@@ -116,9 +116,16 @@ TEST_F(SerialPty, SecondOpenOfTheSamePortIsRefused) {
     EXPECT_EQ(s.openSerialPort("COM7", 9600), -1);
     EXPECT_EQ(s.currentPort(), h);
     // Another library (or program) is kept out as well, and changes nothing here.
+    // Waiting bytes survive the refused opens.
+    pty.send("A");
+    ASSERT_TRUE(s.waitForByte(h, 1000));
     SerialLayer other(hasarTraits().line);
     EXPECT_EQ(other.openSerialPort("COM7", 9600), -1);
+    EXPECT_EQ(s.openSerialPort("COM7", 9600), -1);
     EXPECT_EQ(s.currentPort(), h);
+    int status = -1;
+    EXPECT_EQ(s.serialRead(h, &status), 'A');
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(SerialPty, IdleReadGivesNoByteAtOnce) {
