@@ -39,7 +39,7 @@ Units addChecked(Units a, Units b) {
 }
 
 // Scales `u` up by 10^by.
-Units up(Units u, int by) { return mulChecked(u, pow10(by)); }
+Units up(Units u, int by) { return by == 0 ? u : mulChecked(u, pow10(by)); }
 
 // Divides rounding half away from zero.
 Units divRound(Units n, Units d) {
@@ -57,13 +57,7 @@ Units divRound(Units n, Units d) {
 
 Decimal::Decimal(std::int64_t units, int scale) : units_(units), scale_(scale) { checkScale(scale); }
 
-Decimal Decimal::fromUnits(Units units, int scale) {
-    checkScale(scale);
-    Decimal d;
-    d.units_ = units;
-    d.scale_ = scale;
-    return d;
-}
+void Decimal::badScale() { throw TableError(ErrorCode::InvalidArgument, "decimals out of range"); }
 
 Decimal Decimal::fromDouble(double value, int scale) {
     checkScale(scale);
@@ -92,6 +86,27 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     Units u = 0;
     int scale = 0;
     bool digits = false, point = false;
+    // Most stored numbers have at most 18 digits: add them up in 64 bits.
+    {
+        std::uint64_t fast = 0;
+        int count = 0;
+        size_t j = i;
+        for (; j < n && count < 18; ++j) {
+            char c = text[j];
+            if (c == '.') {
+                if (point) return std::nullopt;
+                point = true;
+                continue;
+            }
+            if (c < '0' || c > '9') return std::nullopt;
+            fast = fast * 10 + static_cast<std::uint64_t>(c - '0');
+            ++count;
+            if (point) ++scale;
+        }
+        digits = count > 0;
+        u = static_cast<Units>(fast);
+        i = j;
+    }
     for (; i < n; ++i) {
         char c = text[i];
         if (c == '.') {
@@ -124,7 +139,7 @@ double Decimal::toDouble() const {
 }
 
 std::int64_t Decimal::toInt64() const {
-    Units whole = units_ / pow10(scale_);
+    Units whole = scale_ == 0 ? units_ : units_ / pow10(scale_);
     if (whole > std::numeric_limits<std::int64_t>::max() ||
         whole < std::numeric_limits<std::int64_t>::min())
         overflow();
@@ -151,6 +166,7 @@ std::string Decimal::toString() const {
 }
 
 Decimal operator+(const Decimal& a, const Decimal& b) {
+    if (a.scale_ == b.scale_) return Decimal::fromUnits(addChecked(a.units_, b.units_), a.scale_);
     int s = std::max(a.scale_, b.scale_);
     return Decimal::fromUnits(addChecked(up(a.units_, s - a.scale_), up(b.units_, s - b.scale_)), s);
 }

@@ -18,7 +18,13 @@ public:
     Decimal() = default;
     // `units` scaled by 10^scale: Decimal(1250, 2) is 12.50.
     Decimal(std::int64_t units, int scale);
-    static Decimal fromUnits(Units units, int scale);
+    static Decimal fromUnits(Units units, int scale) {
+        if (scale < 0 || scale > kMaxScale) badScale();
+        Decimal d;
+        d.units_ = units;
+        d.scale_ = scale;
+        return d;
+    }
     static Decimal fromInt(std::int64_t value) { return Decimal(value, 0); }
     // Rounds half away from zero to `scale` decimals.
     static Decimal fromDouble(double value, int scale);
@@ -59,6 +65,7 @@ public:
     friend bool operator>=(const Decimal& a, const Decimal& b) { return compare(a, b) >= 0; }
 
 private:
+    [[noreturn]] static void badScale();
     Units units_ = 0;
     int scale_ = 0;
 };

@@ -133,19 +133,54 @@ Record::Record(std::shared_ptr<const Layout> layout)
     : layout_(std::move(layout)),
       bytes_(layout_ ? static_cast<size_t>(layout_->recordLength()) : 0, ' ') {}
 
+Record::Record(const Record& o) : layout_(o.layout_), bytes_(o.bytes()) {}
+
+Record& Record::operator=(const Record& o) {
+    if (this != &o) {
+        layout_ = o.layout_;
+        bytes_.assign(o.bytes());
+        view_ = nullptr;
+    }
+    return *this;
+}
+
+Record::Record(Record&& o) noexcept
+    : layout_(std::move(o.layout_)), bytes_(std::move(o.bytes_)), view_(o.view_) {
+    o.view_ = nullptr;
+}
+
+Record& Record::operator=(Record&& o) noexcept {
+    if (this != &o) {
+        layout_ = std::move(o.layout_);
+        bytes_ = std::move(o.bytes_);
+        view_ = o.view_;
+        o.view_ = nullptr;
+    }
+    return *this;
+}
+
+char* Record::mutableData() {
+    if (view_) {
+        std::memcpy(bytes_.data(), view_, bytes_.size());
+        view_ = nullptr;
+    }
+    return bytes_.data();
+}
+
 void Record::assign(std::string_view bytes) {
     if (bytes.size() != bytes_.size())
         throw TableError(ErrorCode::InvalidArgument, "record of the wrong length");
+    view_ = nullptr;
     std::memcpy(bytes_.data(), bytes.data(), bytes.size());
 }
 
-void Record::clear() { std::fill(bytes_.begin(), bytes_.end(), ' '); }
+void Record::clear() {
+    view_ = nullptr;
+    std::fill(bytes_.begin(), bytes_.end(), ' ');
+}
 
-const FieldLayout& Record::at(int field) const {
-    const auto& fs = layout_->fields();
-    if (field < 0 || static_cast<size_t>(field) >= fs.size())
-        throw TableError(ErrorCode::NotFound, "no field number " + std::to_string(field));
-    return fs[static_cast<size_t>(field)];
+void Record::noSuchField(int field) const {
+    throw TableError(ErrorCode::NotFound, "no field number " + std::to_string(field));
 }
 
 void Record::damaged(int field, const char* what) const {
@@ -159,12 +194,6 @@ void Record::doesNotFit(int field, const std::string& what) const {
                      "value " + what + " does not fit field " + d.name + " (" +
                          static_cast<char>(d.type) + " " + std::to_string(d.length) +
                          (d.decimals ? "," + std::to_string(d.decimals) : std::string()) + ")");
-}
-
-std::string_view Record::raw(int field) const {
-    const FieldLayout& f = at(field);
-    return std::string_view(bytes_).substr(static_cast<size_t>(f.offset),
-                                           static_cast<size_t>(f.def.length));
 }
 
 bool Record::isBlank(int field) const { return allBlank(raw(field)); }
@@ -189,7 +218,38 @@ Decimal Record::getDecimal(int field) const {
     const FieldLayout& f = at(field);
     if (f.def.type != FieldType::Numeric && f.def.type != FieldType::Float)
         throw TableError(ErrorCode::InvalidArgument, "field " + f.def.name + " is not numeric");
-    auto d = Decimal::parse(raw(field));
+    // The common stored form ("  -123.45", blank-padded, at most 18 digits)
+    // is read in one pass; anything else goes through the full parser.
+    std::string_view r = raw(field);
+    size_t i = 0, n = r.size();
+    while (i < n && r[i] == ' ') ++i;
+    bool negative = false;
+    if (i < n && r[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    std::uint64_t units = 0;
+    int digits = 0, scale = -1;
+    for (; i < n; ++i) {
+        const char c = r[i];
+        if (c >= '0' && c <= '9') {
+            units = units * 10 + static_cast<std::uint64_t>(c - '0');
+            ++digits;
+            if (scale >= 0) ++scale;
+        } else if (c == '.' && scale < 0) {
+            scale = 0;
+        } else {
+            break;
+        }
+    }
+    while (i < n && r[i] == ' ') ++i;
+    if (i == n && digits > 0 && digits <= 18) {
+        if (scale < 0) scale = 0;
+        Decimal::Units u = static_cast<Decimal::Units>(units);
+        for (; scale < f.def.decimals; ++scale) u *= 10;
+        return Decimal::fromUnits(negative ? -u : u, scale);
+    }
+    auto d = Decimal::parse(r);
     if (!d) damaged(field, "no number");
     if (d->scale() < f.def.decimals) return d->rescaled(f.def.decimals);
     return *d;
@@ -254,7 +314,7 @@ Value Record::get(int field) const {
 
 void Record::setBlank(int field) {
     const FieldLayout& f = at(field);
-    std::memset(bytes_.data() + f.offset, ' ', static_cast<size_t>(f.def.length));
+    std::memset(mutableData() + f.offset, ' ', static_cast<size_t>(f.def.length));
 }
 
 void Record::setString(int field, std::string_view value) {
@@ -265,8 +325,8 @@ void Record::setString(int field, std::string_view value) {
             if (value.size() > width && !allBlank(value.substr(width)))
                 doesNotFit(field, "\"" + std::string(value) + "\"");
             size_t n = std::min(value.size(), width);
-            std::memcpy(bytes_.data() + f.offset, value.data(), n);
-            std::memset(bytes_.data() + f.offset + n, ' ', width - n);
+            std::memcpy(mutableData() + f.offset, value.data(), n);
+            std::memset(mutableData() + f.offset + n, ' ', width - n);
             return;
         }
         case FieldType::Numeric:
@@ -313,8 +373,8 @@ void Record::setDecimal(int field, const Decimal& value) {
             text.erase(1, 1);
     }
     if (text.size() > width) doesNotFit(field, value.toString());
-    std::memset(bytes_.data() + f.offset, ' ', width - text.size());
-    std::memcpy(bytes_.data() + f.offset + (width - text.size()), text.data(), text.size());
+    std::memset(mutableData() + f.offset, ' ', width - text.size());
+    std::memcpy(mutableData() + f.offset + (width - text.size()), text.data(), text.size());
 }
 
 void Record::setDouble(int field, double value) {
@@ -325,7 +385,7 @@ void Record::setBool(int field, bool value) {
     const FieldLayout& f = at(field);
     if (f.def.type != FieldType::Logical)
         throw TableError(ErrorCode::InvalidArgument, "field " + f.def.name + " is not logical");
-    bytes_[static_cast<size_t>(f.offset)] = value ? 'T' : 'F';
+    mutableData()[f.offset] = value ? 'T' : 'F';
 }
 
 void Record::setDate(int field, std::string_view yyyymmdd) {
@@ -334,7 +394,7 @@ void Record::setDate(int field, std::string_view yyyymmdd) {
         throw TableError(ErrorCode::InvalidArgument, "field " + f.def.name + " is not a date");
     if (yyyymmdd.empty()) return setBlank(field);
     if (!isValidDate(yyyymmdd)) doesNotFit(field, "\"" + std::string(yyyymmdd) + "\" (not a date)");
-    std::memcpy(bytes_.data() + f.offset, yyyymmdd.data(), 8);
+    std::memcpy(mutableData() + f.offset, yyyymmdd.data(), 8);
 }
 
 void Record::set(int field, const Value& value) {
@@ -363,8 +423,8 @@ void Record::setMemoBlock(int field, std::uint32_t block) {
         throw TableError(ErrorCode::InvalidArgument, "field " + f.def.name + " is not a memo");
     if (block == 0) return setBlank(field);
     std::string text = std::to_string(block);
-    std::memset(bytes_.data() + f.offset, ' ', 10 - text.size());
-    std::memcpy(bytes_.data() + f.offset + (10 - text.size()), text.data(), text.size());
+    std::memset(mutableData() + f.offset, ' ', 10 - text.size());
+    std::memcpy(mutableData() + f.offset + (10 - text.size()), text.data(), text.size());
 }
 
 }  // namespace korvex::table

@@ -51,23 +51,30 @@ std::string checkFieldDef(const FieldDef& def, bool fromHeader = false);
 class Record {
 public:
     explicit Record(std::shared_ptr<const Layout> layout);  // blank, not deleted
+    Record(const Record& other);
+    Record& operator=(const Record& other);
+    Record(Record&& other) noexcept;
+    Record& operator=(Record&& other) noexcept;
 
     const Layout& layout() const { return *layout_; }
     const std::shared_ptr<const Layout>& layoutPtr() const { return layout_; }
     const std::vector<FieldLayout>& fields() const { return layout_->fields(); }
     int fieldIndex(std::string_view name) const { return layout_->index(name); }
 
-    std::string_view bytes() const { return bytes_; }
+    std::string_view bytes() const { return std::string_view(data(), bytes_.size()); }
     // Replaces all bytes; `bytes` must be one record long.
     void assign(std::string_view bytes);
     void clear();  // all blank, not deleted
-    bool isDeleted() const { return !bytes_.empty() && bytes_[0] == '*'; }
+    bool isDeleted() const { return !bytes_.empty() && data()[0] == '*'; }
     void setDeleted(bool deleted) {
-        if (!bytes_.empty()) bytes_[0] = deleted ? '*' : ' ';
+        if (!bytes_.empty()) mutableData()[0] = deleted ? '*' : ' ';
     }
 
     // The stored bytes of a field, padding included.
-    std::string_view raw(int field) const;
+    std::string_view raw(int field) const {
+        const FieldLayout& f = at(field);
+        return std::string_view(data() + f.offset, static_cast<size_t>(f.def.length));
+    }
     std::string_view raw(std::string_view field) const { return raw(fieldIndex(field)); }
     bool isBlank(int field) const;
     bool isBlank(std::string_view field) const { return isBlank(fieldIndex(field)); }
@@ -124,12 +131,24 @@ public:
     void setMemoBlock(int field, std::uint32_t block);
 
 private:
-    const FieldLayout& at(int field) const;
+    friend class Table;
+    // A scan lets its record read the bytes of its read-ahead block in place;
+    // any change or copy takes the bytes into the record's own storage first.
+    void viewOf(const char* bytes) { view_ = bytes; }
+    const char* data() const { return view_ ? view_ : bytes_.data(); }
+    char* mutableData();
+    const FieldLayout& at(int field) const {
+        const auto& fs = layout_->fields();
+        if (static_cast<size_t>(field) >= fs.size()) noSuchField(field);
+        return fs[static_cast<size_t>(field)];
+    }
+    [[noreturn]] void noSuchField(int field) const;
     [[noreturn]] void damaged(int field, const char* what) const;
     [[noreturn]] void doesNotFit(int field, const std::string& what) const;
 
     std::shared_ptr<const Layout> layout_;
     std::string bytes_;
+    const char* view_ = nullptr;
 };
 
 // True for "yyyymmdd" naming a real calendar day.

@@ -479,7 +479,7 @@ void Table::scan(const std::function<bool(std::uint32_t, const Record&)>& fn) {
         for (std::size_t i = 0; i < n; ++i, ++r) {
             const char* bytes = block.data() + i * length;
             if (!showDeleted_ && bytes[0] == '*') continue;
-            rec.assign(std::string_view(bytes, length));
+            rec.viewOf(bytes);
             if (!fn(r, rec)) return;
         }
     }
