@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -152,15 +153,12 @@ bool MemoFile::writeInPlace(std::uint32_t block, std::string_view text) {
 
 std::uint32_t MemoFile::append(std::string_view text) {
     if (text.size() > 0x7FFFFFFF) throw TableError(ErrorCode::ValueDoesNotFit, "memo too long");
+    // New blocks go at the end of the file as it is. The header's next-free
+    // pointer should say the same; when it is damaged, trusting it would either
+    // overwrite memos (behind the end) or grow a huge sparse file (far past it).
     unsigned char head[4];
-    preadAll(fd_, head, sizeof head, 0, path_.string());
-    std::uint64_t next = getBE32(head);
-    // A next-free pointer inside the header or behind data already written would
-    // overwrite memos; start after the end of the file instead.
-    const std::uint64_t endBlock = blocksFor(size(), blockSize_);
-    const std::uint64_t firstFree = blocksFor(kHeaderSize, blockSize_);
-    if (next < firstFree) next = firstFree;
-    if (next < endBlock) next = endBlock;
+    std::uint64_t next = std::max<std::uint64_t>(blocksFor(kHeaderSize, blockSize_),
+                                                  blocksFor(size(), blockSize_));
     const std::uint32_t blocks = blocksFor(8 + std::uint64_t{text.size()}, blockSize_);
     if (next + blocks > 0xFFFFFFFFull) throw TableError(ErrorCode::MemoDamaged, "memo file full");
     std::vector<unsigned char> buf(std::size_t{blocks} * blockSize_, 0);

@@ -407,6 +407,26 @@ TEST(TableFile, DamagedFilesAreRefusedWithTheirCode) {
     }
 }
 
+TEST(TableFile, ADamagedNextFreePointerNeitherOverwritesNorBloatsTheMemoFile) {
+    TempDir dir;
+    Table::create(dir / "m.dbf", {{"texto", FieldType::Memo, 10}});
+    Table t = Table::open(dir / "m.dbf");
+    t.append();
+    t.setMemo("texto", "first");
+    for (const char* pointer : {"\x7f\xff\xff\x00", "\x00\x00\x00\x01"}) {  // far past, into the header
+        std::string fpt = readFile(dir / "m.fpt");
+        fpt.replace(0, 4, pointer, 4);
+        writeFile(dir / "m.fpt", fpt);
+        t.append();
+        t.setMemo("texto", std::string(100, 'z'));
+        EXPECT_LT(std::filesystem::file_size(dir / "m.fpt"), 4096u);
+    }
+    t.goTo(1);
+    EXPECT_EQ(t.getMemo("texto"), "first");
+    t.goTo(3);
+    EXPECT_EQ(t.getMemo("texto"), std::string(100, 'z'));
+}
+
 TEST(TableFile, DamagedMemosAreRefusedWithTheirCode) {
     TempDir dir;
     Table::create(dir / "m.dbf", {{"texto", FieldType::Memo, 10}});
