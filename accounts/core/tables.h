@@ -1,0 +1,21 @@
+#pragma once
+// The tables customer accounts, cash and insurer management owns: their
+// fields, in record order, and their index files, in the order the system
+// opens them.
+#include <vector>
+
+#include "platform/table/table_def.h"
+
+namespace korvex::accounts::tables {
+
+const korvex::table::TableDef& turnos();    // the one-row cash shift, no index
+const korvex::table::TableDef& cliente();   // customer master, CLI1, CLI2
+const korvex::table::TableDef& mutual();    // insurer master, MUT1, MUT2
+const korvex::table::TableDef& tablam();    // insurer plan rows, TABM1
+const korvex::table::TableDef& tarjetas();  // card master, TAR01, TAR02
+const korvex::table::TableDef& tablames();  // billing periods, TABMES
+
+// Every table above, for the table check and the tests.
+const std::vector<const korvex::table::TableDef*>& all();
+
+}  // namespace korvex::accounts::tables

@@ -1,0 +1,77 @@
+#include "engine/core/tables.h"
+
+namespace korvex::engine::tables {
+
+using korvex::table::FieldDef;
+using korvex::table::FieldType;
+using korvex::table::TableDef;
+
+namespace {
+
+FieldDef text(const char* name, int length) {
+    return {name, FieldType::Character, length, 0};
+}
+FieldDef number(const char* name, int length, int decimals = 0) {
+    return {name, FieldType::Numeric, length, decimals};
+}
+FieldDef date(const char* name) {
+    return {name, FieldType::Date, 8, 0};
+}
+
+}  // namespace
+
+const TableDef& conffis() {
+    static const TableDef def{
+        "CONFFIS",
+        {
+            number("ID", 4),  // a row number for the editor's grid; nothing reads it
+            text("MODELO", 20),
+            text("SIGLA", 8),
+            text("PUERTO", 4),
+            text("VELOCIDAD", 12),
+            number("PUNTOV", 1),
+            number("PPREVTA", 1),
+            number("TIEMPO", 5),  // milliseconds; 800 is the usual value
+            text("RUTAFISCAL", 20),
+            text("RUTADBF", 20),
+            text("MARCA", 1),
+        },
+        {},
+    };
+    return def;
+}
+
+const TableDef& mimovim4() {
+    static const TableDef def{
+        "MIMOVIM4",
+        {
+            text("MARCA", 1),
+            number("MOVREN", 4),
+            number("MOVCANT", 4),
+            text("NOMBRE", 30),
+            text("PRESENTA", 24),
+            number("MOVPUN", 13, 2),
+            number("MOVDTO", 13, 2),
+            number("MOVEQU", 8, 2),
+            text("MOVVEND", 2),
+            text("MOVEST", 1),
+            text("MOVCLI", 4),
+            number("MOVFRA", 4),
+            number("MOVIVA", 13, 2),
+            date("MOVFEC"),
+            text("MOVART", 7),
+            number("UNIDADES", 4),
+            number("GRAVADO", 1),
+            number("MOVDRFCIA", 13, 2),
+        },
+        {},
+    };
+    return def;
+}
+
+const std::vector<const TableDef*>& all() {
+    static const std::vector<const TableDef*> defs{&conffis(), &mimovim4()};
+    return defs;
+}
+
+}  // namespace korvex::engine::tables
