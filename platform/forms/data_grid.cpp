@@ -1,0 +1,212 @@
+#include "platform/forms/data_grid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace korvex::forms {
+
+using report::ColumnType;
+using report::Value;
+
+DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void DatasetModel::setDataset(const report::Dataset* rows, std::vector<GridColumn> columns) {
+    beginResetModel();
+    rows_ = rows;
+    editable_ = nullptr;
+    bind(std::move(columns));
+    endResetModel();
+}
+
+void DatasetModel::setEditableDataset(report::MemoryDataset* rows, std::vector<GridColumn> columns) {
+    beginResetModel();
+    rows_ = rows;
+    editable_ = rows;
+    bind(std::move(columns));
+    endResetModel();
+}
+
+void DatasetModel::bind(std::vector<GridColumn> columns) {
+    columns_.clear();
+    fields_.clear();
+    if (!rows_) {
+        return;
+    }
+    if (columns.empty()) {
+        for (const auto& c : rows_->columns()) {
+            columns.push_back({c.name, {}, false});
+        }
+    }
+    for (GridColumn& c : columns) {
+        auto idx = rows_->columnIndex(c.field);
+        if (!idx) {
+            // A grid bound to a field its rows lack is a fault of the form.
+            throw std::invalid_argument("grid column " + c.field + " is not a field of its rows");
+        }
+        if (c.heading.isEmpty()) {
+            c.heading = QString::fromStdString(c.field);
+        }
+        fields_.push_back(*idx);
+        columns_.push_back(std::move(c));
+    }
+}
+
+void DatasetModel::reload() {
+    beginResetModel();
+    endResetModel();
+}
+
+int DatasetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !rows_ ? 0 : static_cast<int>(rows_->rowCount());
+}
+
+int DatasetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !rows_) {
+        return {};
+    }
+    std::size_t field = fields_[static_cast<std::size_t>(index.column())];
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        return QString::fromStdString(rows_->value(static_cast<std::size_t>(index.row()), field).display());
+    }
+    if (role == Qt::TextAlignmentRole) {
+        bool number = rows_->columns()[field].type == ColumnType::Number;
+        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    return {};
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    if (o == Qt::Horizontal && section >= 0 && section < static_cast<int>(columns_.size())) {
+        return columns_[static_cast<std::size_t>(section)].heading;
+    }
+    return o == Qt::Vertical ? QVariant(section + 1) : QVariant();
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && editable_ && !columns_[static_cast<std::size_t>(index.column())].readOnly) {
+        f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) {
+        return false;
+    }
+    std::size_t field = fields_[static_cast<std::size_t>(index.column())];
+    const report::Column& col = rows_->columns()[field];
+    const QString name = QString::fromStdString(col.name);
+    const std::string typed = value.toString().toStdString();
+    std::optional<Value> v;
+    QString why;
+    switch (col.type) {
+        case ColumnType::Text:
+            if (report::displayWidth(typed) > static_cast<std::size_t>(col.width)) {
+                why = QStringLiteral("El texto no cabe en el campo %1 (%2 caracteres)").arg(name).arg(col.width);
+            } else {
+                v = Value::text(typed);
+            }
+            break;
+        case ColumnType::Number: {
+            auto d = report::Decimal::parse(typed.empty() ? "0" : typed);
+            if (!d || d->decimals > col.decimals) {
+                why = QStringLiteral("El valor no es un numero valido para el campo %1").arg(name);
+            } else {
+                report::Decimal r = d->rescaled(col.decimals);
+                if (r.toString().size() > static_cast<std::size_t>(col.width)) {
+                    why = QStringLiteral("El valor no cabe en el campo %1").arg(name);
+                } else {
+                    v = Value::number(r);
+                }
+            }
+            break;
+        }
+        case ColumnType::Date: {
+            auto d = report::parseDisplayDate(typed);
+            if (!d) {
+                why = QStringLiteral("Fecha invalida en el campo %1").arg(name);
+            } else {
+                v = Value::date(*d);
+            }
+            break;
+        }
+        case ColumnType::Logical: {
+            QString t = value.toString().trimmed().toUpper();
+            if (t == QLatin1String("S") || t == QLatin1String("T")) {
+                v = Value::logical(true);
+            } else if (t == QLatin1String("N") || t == QLatin1String("F") || t.isEmpty()) {
+                v = Value::logical(false);
+            } else {
+                why = QStringLiteral("El campo %1 admite S o N").arg(name);
+            }
+            break;
+        }
+    }
+    if (!v) {
+        emit refused(why);
+        return false;
+    }
+    editable_->setValue(static_cast<std::size_t>(index.row()), field, *v);
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new DatasetModel(this)) {
+    setModel(model_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (!(model_->flags(i) & Qt::ItemIsEditable)) {
+            emit rowActivated(i.row());
+        }
+    });
+}
+
+void DataGrid::setDataset(const report::Dataset* rows, std::vector<GridColumn> columns) {
+    model_->setDataset(rows, std::move(columns));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (model_->rowCount() > 0) {
+        setCurrentRow(0);
+    }
+}
+
+void DataGrid::setEditableDataset(report::MemoryDataset* rows, std::vector<GridColumn> columns) {
+    model_->setEditableDataset(rows, std::move(columns));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    if (model_->rowCount() > 0) {
+        setCurrentRow(0);
+    }
+}
+
+int DataGrid::currentRow() const {
+    QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void DataGrid::setCurrentRow(int row) {
+    setCurrentIndex(model_->index(row, std::max(0, currentIndex().column())));
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != EditingState &&
+        currentRow() >= 0 && !(model_->flags(currentIndex()) & Qt::ItemIsEditable)) {
+        emit rowActivated(currentRow());
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+}  // namespace korvex::forms

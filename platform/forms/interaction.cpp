@@ -1,0 +1,34 @@
+#include "platform/forms/interaction.h"
+
+#include "platform/forms/qt_interaction.h"
+
+namespace korvex::forms {
+
+namespace {
+Interaction* installed = nullptr;
+}
+
+void Interaction::tell(const QString& text, const QString& title, Icon icon) {
+    message({title, text, icon, Buttons::Ok, Answer::Ok});
+}
+
+bool Interaction::askYesNo(const QString& text, const QString& title, Answer defaultAnswer, Icon icon) {
+    return message({title, text, icon, Buttons::YesNo, defaultAnswer}) == Answer::Yes;
+}
+
+Interaction& interaction() {
+    if (installed) {
+        return *installed;
+    }
+    // Never destroyed: its printer must outlive every form, up to exit.
+    static QtInteraction* qt = new QtInteraction;
+    return *qt;
+}
+
+Interaction* setInteraction(Interaction* ui) {
+    Interaction* before = installed;
+    installed = ui;
+    return before;
+}
+
+}  // namespace korvex::forms

@@ -1,0 +1,75 @@
+#pragma once
+// Everything a form asks or tells the operator goes through here: message
+// boxes, questions, wait messages, notices, pick lists, file and folder
+// dialogs, printer choice and page setup, the browse window and the report
+// preview. No form calls QMessageBox or a dialog itself, so that a form runs
+// in a test with a ScriptedInteraction answering for the operator.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace korvex::report {
+class Dataset;
+struct Document;
+}  // namespace korvex::report
+
+namespace korvex::forms {
+
+// The system's message titles.
+inline const QString kMensajeDelSistema = QStringLiteral("MENSAJE DEL SISTEMA");
+inline const QString kMensajesDelSistema = QStringLiteral("MENSAJES DEL SISTEMA");
+inline const QString kInformacionDelSistema = QStringLiteral("Informacion del Sistema");
+
+enum class Icon { None, Information, Warning, Critical, Question };
+enum class Buttons { Ok, YesNo, OkCancel, RetryCancel };
+enum class Answer { Ok, Yes, No, Cancel, Retry };
+
+struct MessageBox {
+    QString title;
+    QString text;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+    Answer defaultAnswer = Answer::Ok;  // the button Enter presses
+};
+
+class Interaction {
+public:
+    virtual ~Interaction() = default;
+
+    // A modal message box; returns the button pressed (Esc gives the No or
+    // Cancel button where there is one).
+    virtual Answer message(const MessageBox& box) = 0;
+    // A message that stays until a key or a mouse button is pressed.
+    virtual void waitMessage(const QString& text) = 0;
+    // A notice that goes by itself after `milliseconds`; the caller goes on.
+    virtual void notice(const QString& text, int milliseconds) = 0;
+    // A pop-up list, one line per entry: Enter picks (the entry's index), Esc
+    // leaves without a choice.
+    virtual std::optional<int> pickList(const QString& title, const QStringList& entries, int current = 0) = 0;
+    // `mask` as "*.txt" or "*.txt *.TXT"; nullopt when the operator cancels.
+    virtual std::optional<QString> openFile(const QString& caption, const QString& folder, const QString& mask) = 0;
+    virtual std::optional<QString> chooseFolder(const QString& caption, const QString& start) = 0;
+    // The printer choice and page-setup dialogs of the report writer; they
+    // set up the printer that print() and preview() use. False: cancelled.
+    virtual bool choosePrinter() = 0;
+    virtual bool pageSetup() = 0;
+    // A read-only window over the rows; returns when the operator closes it.
+    virtual void browse(const QString& title, const report::Dataset& rows) = 0;
+    // The print preview of a paginated report; returns when it is closed.
+    virtual void preview(const report::Document& doc) = 0;
+    // Prints to the chosen printer; false with `error` when printing failed.
+    virtual bool print(const report::Document& doc, QString* error) = 0;
+
+    // An OK-only message box.
+    void tell(const QString& text, const QString& title = kMensajeDelSistema, Icon icon = Icon::None);
+    // Yes and No, with the default the form names; true for Yes.
+    bool askYesNo(const QString& text, const QString& title, Answer defaultAnswer, Icon icon = Icon::Question);
+};
+
+// The program-wide interaction: the one installed last, or the Qt one.
+Interaction& interaction();
+// Installs `ui` (not owned) as the program-wide interaction; nullptr puts
+// back the Qt one. Returns the one that was installed.
+Interaction* setInteraction(Interaction* ui);
+
+}  // namespace korvex::forms
