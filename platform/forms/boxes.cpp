@@ -10,7 +10,7 @@ namespace korvex::forms {
 namespace {
 
 class UpperValidator : public QValidator {
-public:
+  public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         input = input.toUpper();
@@ -143,7 +143,8 @@ void DateBox::show(const report::Date& d) {
 bool DateBox::setDate(const report::Date& d) {
     if (!d.empty()) {
         const std::string& s = d.yyyymmdd;
-        auto parsed = s.size() == 8 ? report::parseDisplayDate(report::formatDisplayDate(d)) : std::nullopt;
+        auto parsed =
+            s.size() == 8 ? report::parseDisplayDate(report::formatDisplayDate(d)) : std::nullopt;
         if (!parsed || parsed->yyyymmdd != s) {
             return false;
         }

@@ -11,12 +11,12 @@
 namespace korvex::forms {
 
 enum class LeaveKey {
-    Enter,    // Enter or Return
+    Enter,  // Enter or Return
     Tab,
     BackTab,  // Shift+Tab
     Up,
     Down,
-    Other,    // a mouse click elsewhere, or the focus moved by the program
+    Other,  // a mouse click elsewhere, or the focus moved by the program
 };
 
 // What a box does with its keys: Enter, Tab, Shift+Tab and the up and down
@@ -24,17 +24,18 @@ enum class LeaveKey {
 // do). A leave check, when set, runs first and can keep the operator in the
 // box; leaving by the mouse is told but cannot be refused.
 class LeaveTracker {
-public:
+  public:
     using Check = std::function<bool(LeaveKey)>;
     void setCheck(Check c) { check_ = std::move(c); }
     // The key of the last leave, as the legacy LASTKEY() gave it.
     LeaveKey lastKey() const { return last_; }
 
     // Called by the box; return true when the event was handled.
-    bool key(QWidget* box, int qtKey, Qt::KeyboardModifiers mods, const std::function<void(LeaveKey)>& left);
+    bool key(QWidget* box, int qtKey, Qt::KeyboardModifiers mods,
+             const std::function<void(LeaveKey)>& left);
     void focusOut(Qt::FocusReason reason, const std::function<void(LeaveKey)>& left);
 
-private:
+  private:
     Check check_;
     LeaveKey last_ = LeaveKey::Other;
     bool leavingByKey_ = false;
@@ -42,7 +43,7 @@ private:
 
 class TextBox : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit TextBox(QWidget* parent = nullptr);
     // Typed letters become capitals (the legacy "!" format).
     void setUpperCase(bool on);
@@ -50,15 +51,15 @@ public:
     void setLeaveCheck(LeaveTracker::Check c) { tracker_.setCheck(std::move(c)); }
     LeaveKey lastKey() const { return tracker_.lastKey(); }
 
-signals:
+  signals:
     void left(korvex::forms::LeaveKey key);
 
-protected:
+  protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
-private:
+  private:
     LeaveTracker tracker_;
     bool upper_ = false;
 };
@@ -68,7 +69,7 @@ private:
 // date it held and tells `refused`.
 class DateBox : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit DateBox(QWidget* parent = nullptr);
 
     report::Date date() const { return value_; }
@@ -82,17 +83,17 @@ public:
     // Takes what is typed; false (and the box restored) when it is refused.
     bool commit();
 
-signals:
+  signals:
     void dateChanged(const korvex::report::Date& d);
     void refused(const QString& typed);
     void left(korvex::forms::LeaveKey key);
 
-protected:
+  protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
-private:
+  private:
     void show(const report::Date& d);
     LeaveTracker tracker_;
     report::Date value_;

@@ -18,7 +18,8 @@ void DatasetModel::setDataset(const report::Dataset* rows, std::vector<GridColum
     endResetModel();
 }
 
-void DatasetModel::setEditableDataset(report::MemoryDataset* rows, std::vector<GridColumn> columns) {
+void DatasetModel::setEditableDataset(report::MemoryDataset* rows,
+                                      std::vector<GridColumn> columns) {
     beginResetModel();
     rows_ = rows;
     editable_ = rows;
@@ -70,7 +71,8 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     }
     std::size_t field = fields_[static_cast<std::size_t>(index.column())];
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        return QString::fromStdString(rows_->value(static_cast<std::size_t>(index.row()), field).display());
+        return QString::fromStdString(
+            rows_->value(static_cast<std::size_t>(index.row()), field).display());
     }
     if (role == Qt::TextAlignmentRole) {
         bool number = rows_->columns()[field].type == ColumnType::Number;
@@ -91,7 +93,8 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) cons
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && editable_ && !columns_[static_cast<std::size_t>(index.column())].readOnly) {
+    if (index.isValid() && editable_ &&
+        !columns_[static_cast<std::size_t>(index.column())].readOnly) {
         f |= Qt::ItemIsEditable;
     }
     return f;
@@ -110,7 +113,9 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     switch (col.type) {
         case ColumnType::Text:
             if (report::displayWidth(typed) > static_cast<std::size_t>(col.width)) {
-                why = QStringLiteral("El texto no cabe en el campo %1 (%2 caracteres)").arg(name).arg(col.width);
+                why = QStringLiteral("El texto no cabe en el campo %1 (%2 caracteres)")
+                          .arg(name)
+                          .arg(col.width);
             } else {
                 v = Value::text(typed);
             }

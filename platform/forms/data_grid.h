@@ -23,7 +23,7 @@ struct GridColumn {
 
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit DatasetModel(QObject* parent = nullptr);
 
     // Shows `rows` (not owned); no columns given: every field.
@@ -46,10 +46,10 @@ public:
     // The dataset field shown in grid column `c`.
     std::size_t fieldOf(int c) const { return fields_.at(static_cast<std::size_t>(c)); }
 
-signals:
+  signals:
     void refused(const QString& why);
 
-private:
+  private:
     void bind(std::vector<GridColumn> columns);
     const report::Dataset* rows_ = nullptr;
     report::MemoryDataset* editable_ = nullptr;
@@ -59,7 +59,7 @@ private:
 
 class DataGrid : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit DataGrid(QWidget* parent = nullptr);
 
     void setDataset(const report::Dataset* rows, std::vector<GridColumn> columns = {});
@@ -69,14 +69,14 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
 
-signals:
+  signals:
     // Enter or a double click on a row.
     void rowActivated(int row);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
 
-private:
+  private:
     DatasetModel* model_;
 };
 

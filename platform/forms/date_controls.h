@@ -11,23 +11,23 @@ namespace korvex::forms {
 
 class fed_feh : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit fed_feh(QWidget* parent = nullptr);
     DateBox* Text1() const { return text1_; }
     DateBox* Text2() const { return text2_; }
 
-private:
+  private:
     DateBox* text1_;
     DateBox* text2_;
 };
 
 class fechasolo : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit fechasolo(QWidget* parent = nullptr);
     DateBox* Text1() const { return text1_; }
 
-private:
+  private:
     DateBox* text1_;
 };
 

@@ -34,7 +34,7 @@ bool GradientBackground::eventFilter(QObject* watched, QEvent* e) {
 
 GradientBackground* degrades(QWidget* form) {
     if (auto* existing = form->findChild<GradientBackground*>(QStringLiteral("ImgBackGround"),
-                                                               Qt::FindDirectChildrenOnly)) {
+                                                              Qt::FindDirectChildrenOnly)) {
         return existing;
     }
     return new GradientBackground(form);

@@ -10,10 +10,10 @@ namespace korvex::forms {
 // The background widget `ImgBackGround` that degrades() adds.
 class GradientBackground : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit GradientBackground(QWidget* form);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 };

@@ -7,7 +7,8 @@ namespace korvex::forms {
 namespace {
 
 void showError(const std::string& where, const std::exception& e) {
-    interaction().tell(QString::fromStdString(where + ": " + e.what()), kMensajeDelSistema, Icon::Critical);
+    interaction().tell(QString::fromStdString(where + ": " + e.what()), kMensajeDelSistema,
+                       Icon::Critical);
 }
 
 ErrorHandler& handler() {

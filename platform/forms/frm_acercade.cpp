@@ -13,7 +13,8 @@ namespace korvex::forms {
 
 AboutSettings AboutSettings::load() {
     QSettings s;
-    return {s.value(QStringLiteral("about/maker")).toString(), s.value(QStringLiteral("about/owner")).toString(),
+    return {s.value(QStringLiteral("about/maker")).toString(),
+            s.value(QStringLiteral("about/owner")).toString(),
             s.value(QStringLiteral("about/logo")).toString()};
 }
 
@@ -48,8 +49,9 @@ frm_acercade::frm_acercade(const AboutSettings& settings, const QString& version
 
 void frm_acercade::showCentered(QWidget* mainWindow) {
     adjustSize();
-    QRect area = mainWindow ? mainWindow->frameGeometry()
-                            : (screen() ? screen()->availableGeometry() : QRect(0, 0, width(), height()));
+    QRect area = mainWindow
+                     ? mainWindow->frameGeometry()
+                     : (screen() ? screen()->availableGeometry() : QRect(0, 0, width(), height()));
     move(area.center() - rect().center());
     show();
 }

@@ -20,8 +20,9 @@ struct AboutSettings {
 
 class frm_acercade : public QWidget {
     Q_OBJECT
-public:
-    frm_acercade(const AboutSettings& settings, const QString& version = kKorvexVersion, QWidget* parent = nullptr);
+  public:
+    frm_acercade(const AboutSettings& settings, const QString& version = kKorvexVersion,
+                 QWidget* parent = nullptr);
 
     // Modeless, centred on `mainWindow` (or the screen).
     void showCentered(QWidget* mainWindow);

@@ -12,7 +12,8 @@ void Interaction::tell(const QString& text, const QString& title, Icon icon) {
     message({title, text, icon, Buttons::Ok, Answer::Ok});
 }
 
-bool Interaction::askYesNo(const QString& text, const QString& title, Answer defaultAnswer, Icon icon) {
+bool Interaction::askYesNo(const QString& text, const QString& title, Answer defaultAnswer,
+                           Icon icon) {
     return message({title, text, icon, Buttons::YesNo, defaultAnswer}) == Answer::Yes;
 }
 

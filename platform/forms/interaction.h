@@ -33,7 +33,7 @@ struct MessageBox {
 };
 
 class Interaction {
-public:
+  public:
     virtual ~Interaction() = default;
 
     // A modal message box; returns the button pressed (Esc gives the No or
@@ -45,9 +45,11 @@ public:
     virtual void notice(const QString& text, int milliseconds) = 0;
     // A pop-up list, one line per entry: Enter picks (the entry's index), Esc
     // leaves without a choice.
-    virtual std::optional<int> pickList(const QString& title, const QStringList& entries, int current = 0) = 0;
+    virtual std::optional<int> pickList(const QString& title, const QStringList& entries,
+                                        int current = 0) = 0;
     // `mask` as "*.txt" or "*.txt *.TXT"; nullopt when the operator cancels.
-    virtual std::optional<QString> openFile(const QString& caption, const QString& folder, const QString& mask) = 0;
+    virtual std::optional<QString> openFile(const QString& caption, const QString& folder,
+                                            const QString& mask) = 0;
     virtual std::optional<QString> chooseFolder(const QString& caption, const QString& start) = 0;
     // The printer choice and page-setup dialogs of the report writer; they
     // set up the printer that print() and preview() use. False: cancelled.
@@ -61,9 +63,11 @@ public:
     virtual bool print(const report::Document& doc, QString* error) = 0;
 
     // An OK-only message box.
-    void tell(const QString& text, const QString& title = kMensajeDelSistema, Icon icon = Icon::None);
+    void tell(const QString& text, const QString& title = kMensajeDelSistema,
+              Icon icon = Icon::None);
     // Yes and No, with the default the form names; true for Yes.
-    bool askYesNo(const QString& text, const QString& title, Answer defaultAnswer, Icon icon = Icon::Question);
+    bool askYesNo(const QString& text, const QString& title, Answer defaultAnswer,
+                  Icon icon = Icon::Question);
 };
 
 // The program-wide interaction: the one installed last, or the Qt one.

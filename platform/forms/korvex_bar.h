@@ -16,7 +16,7 @@ namespace korvex::forms {
 
 class KorvexBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit KorvexBar(QWidget* parent = nullptr);
 
     QPushButton* Command1() const { return command1_; }
@@ -27,7 +27,7 @@ public:
     void setCommand1Action(std::function<void()> action) { action1_ = std::move(action); }
     void setCommand2Action(std::function<void()> action) { action2_ = std::move(action); }
 
-private:
+  private:
     void run1();
     void run2();
     QPushButton* command1_;

@@ -23,7 +23,8 @@ ListingRun runListing(const ListingDeclaration& listing, const ListingServices& 
     }
     if (!listing.workTable.empty()) {
         if (!services.writeWorkTable) {
-            throw std::logic_error("listing " + listing.form + ": no work table writer is installed");
+            throw std::logic_error("listing " + listing.form +
+                                   ": no work table writer is installed");
         }
         services.writeWorkTable(listing.workTable, *sel.rows);
     }
@@ -34,12 +35,14 @@ ListingRun runListing(const ListingDeclaration& listing, const ListingServices& 
         return run;
     }
     if (!services.titleLines) {
-        throw std::logic_error("listing " + listing.form + ": no source of the title lines is installed");
+        throw std::logic_error("listing " + listing.form +
+                               ": no source of the title lines is installed");
     }
     auto titles = services.titleLines();
     vars.setTitleLines(titles[0], titles[1], titles[2]);
 
-    auto folders = services.reportFolders.empty() ? report::defaultReportFolders() : services.reportFolders;
+    auto folders =
+        services.reportFolders.empty() ? report::defaultReportFolders() : services.reportFolders;
     report::Layout layout = report::loadLayoutFile(report::findLayout(listing.layout, folders));
     std::vector<std::string> names{"rn1", "rn2", "rn3"};
     names.insert(names.end(), listing.variables.begin(), listing.variables.end());

@@ -49,8 +49,8 @@ enum class EmptyPolicy {
 };
 
 struct ListingDeclaration {
-    std::string form;  // "frm_cli073"
-    QString caption;   // "Clientes Con Saldo Total"
+    std::string form;        // "frm_cli073"
+    QString caption;         // "Clientes Con Saldo Total"
     bool dateRange = false;  // a fed_feh box whose Text1 / Text2 go into fed / feh
     std::vector<ListingInput> inputs;
     // The selection, from the public variables only (no widgets).
@@ -67,8 +67,8 @@ struct ListingDeclaration {
 
 // What a listing run takes from the rest of the program.
 struct ListingServices {
-    Interaction* ui = nullptr;           // nullptr: the program-wide one
-    PublicVariables* vars = nullptr;     // nullptr: the program-wide one
+    Interaction* ui = nullptr;        // nullptr: the program-wide one
+    PublicVariables* vars = nullptr;  // nullptr: the program-wide one
     // The three title lines (TABLA), read again on every run.
     std::function<std::array<std::string, 3>()> titleLines;
     // Writes the rows as the work table named (replacing it).

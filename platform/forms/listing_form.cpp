@@ -40,7 +40,9 @@ ListingForm::ListingForm(ListingDeclaration listing, ListingServices services, Q
     bar_->setCommand2Action([this] { run(); });
 }
 
-PublicVariables& ListingForm::vars() const { return services_.vars ? *services_.vars : publicVariables(); }
+PublicVariables& ListingForm::vars() const {
+    return services_.vars ? *services_.vars : publicVariables();
+}
 
 TextBox* ListingForm::input(const std::string& variable) const {
     auto it = inputs_.find(variable);

@@ -18,7 +18,7 @@ class fed_feh;
 
 class ListingForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Declares the inputs' variables with their presets (and fed / feh).
     ListingForm(ListingDeclaration listing, ListingServices services = listingServices(),
                 QWidget* parent = nullptr);
@@ -35,7 +35,7 @@ public:
     // Command2: copies the inputs into the public variables and runs.
     void run();
 
-private:
+  private:
     PublicVariables& vars() const;
     ListingDeclaration listing_;
     ListingServices services_;

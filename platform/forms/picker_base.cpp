@@ -65,12 +65,18 @@ void PickerBase::closeEvent(QCloseEvent* e) {
     reject();
 }
 
-DatasetPicker::DatasetPicker(const QString& caption, const report::Dataset& rows, std::vector<GridColumn> columns,
-                             std::vector<Result> results, PublicVariables& vars, Flag flag, QWidget* parent)
-    : PickerBase(caption, parent), rows_(rows), results_(std::move(results)), vars_(vars), flag_(std::move(flag)) {
+DatasetPicker::DatasetPicker(const QString& caption, const report::Dataset& rows,
+                             std::vector<GridColumn> columns, std::vector<Result> results,
+                             PublicVariables& vars, Flag flag, QWidget* parent)
+    : PickerBase(caption, parent),
+      rows_(rows),
+      results_(std::move(results)),
+      vars_(vars),
+      flag_(std::move(flag)) {
     for (const Result& r : results_) {
         if (!rows_.columnIndex(r.field)) {
-            throw std::invalid_argument("picker result field " + r.field + " is not a field of its rows");
+            throw std::invalid_argument("picker result field " + r.field +
+                                        " is not a field of its rows");
         }
         vars_.get(r.variable);  // the caller declares them first
     }
@@ -85,8 +91,8 @@ void DatasetPicker::takeChoice(int row) {
         values.push_back(rows_.value(static_cast<std::size_t>(row), *rows_.columnIndex(r.field)));
         const report::Value& now = vars_.get(r.variable);
         if (!now.isNull() && !values.back().isNull() && now.kind() != values.back().kind()) {
-            throw VariableError("public variable " + r.variable + " holds another kind of value than field " +
-                                r.field);
+            throw VariableError("public variable " + r.variable +
+                                " holds another kind of value than field " + r.field);
         }
     }
     for (std::size_t i = 0; i < results_.size(); ++i) {

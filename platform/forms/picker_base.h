@@ -18,7 +18,7 @@ class PublicVariables;
 
 class PickerBase : public QDialog {
     Q_OBJECT
-public:
+  public:
     PickerBase(const QString& caption, QWidget* parent = nullptr);
 
     // Shows the picker modally; true when a row was chosen.
@@ -28,7 +28,7 @@ public:
     QPushButton* seleccionar() const { return select_; }
     QPushButton* cerrar() const { return close_; }
 
-protected:
+  protected:
     // Hands the chosen row to the public variables; runs only on a choice.
     virtual void takeChoice(int row) = 0;
     // What "Cerrar" does besides closing (a picker whose flag says "no
@@ -38,7 +38,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
 
-private:
+  private:
     void choose();
     DataGrid* list_;
     QPushButton* select_;
@@ -50,7 +50,7 @@ private:
 // variables, and optionally sets a flag variable either way.
 class DatasetPicker : public PickerBase {
     Q_OBJECT
-public:
+  public:
     struct Result {
         std::string field;
         std::string variable;
@@ -60,14 +60,15 @@ public:
         std::string chosen;
         std::string left;  // empty: the flag is left as it was
     };
-    DatasetPicker(const QString& caption, const report::Dataset& rows, std::vector<GridColumn> columns,
-                  std::vector<Result> results, PublicVariables& vars, Flag flag = {}, QWidget* parent = nullptr);
+    DatasetPicker(const QString& caption, const report::Dataset& rows,
+                  std::vector<GridColumn> columns, std::vector<Result> results,
+                  PublicVariables& vars, Flag flag = {}, QWidget* parent = nullptr);
 
-protected:
+  protected:
     void takeChoice(int row) override;
     void leftWithoutChoice() override;
 
-private:
+  private:
     const report::Dataset& rows_;
     std::vector<Result> results_;
     PublicVariables& vars_;

@@ -21,7 +21,9 @@ void PublicVariables::declare(std::string_view name, Value initial) {
     values_.insert_or_assign(std::string(name), std::move(initial));
 }
 
-bool PublicVariables::has(std::string_view name) const { return values_.find(name) != values_.end(); }
+bool PublicVariables::has(std::string_view name) const {
+    return values_.find(name) != values_.end();
+}
 
 const Value& PublicVariables::get(std::string_view name) const {
     auto it = values_.find(name);
@@ -37,7 +39,8 @@ void PublicVariables::set(std::string_view name, Value v) {
         throw VariableError("public variable " + std::string(name) + " is not declared");
     }
     if (!v.isNull() && !it->second.isNull() && v.kind() != it->second.kind()) {
-        throw VariableError("public variable " + std::string(name) + " holds another kind of value");
+        throw VariableError("public variable " + std::string(name) +
+                            " holds another kind of value");
     }
     it->second = std::move(v);
 }

@@ -16,12 +16,12 @@
 namespace korvex::forms {
 
 class VariableError : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
 class PublicVariables {
-public:
+  public:
     static constexpr int kRights = 25;
 
     // Declares the program-wide ones with their start values: no login
@@ -39,8 +39,12 @@ public:
 
     std::string text(std::string_view name) const { return get(name).asText(); }
     report::Date date(std::string_view name) const { return get(name).asDate(); }
-    void setText(std::string_view name, std::string utf8) { set(name, report::Value::text(std::move(utf8))); }
-    void setDate(std::string_view name, report::Date d) { set(name, report::Value::date(std::move(d))); }
+    void setText(std::string_view name, std::string utf8) {
+        set(name, report::Value::text(std::move(utf8)));
+    }
+    void setDate(std::string_view name, report::Date d) {
+        set(name, report::Value::date(std::move(d)));
+    }
 
     // The login result: `voy` is " " when granted, "*" when refused;
     // `wvende` the code as the login dialog hands it; a refusal grants no
@@ -64,7 +68,7 @@ public:
     // is not declared.
     report::Variables forReport(const std::vector<std::string>& names) const;
 
-private:
+  private:
     report::Variables values_;
 };
 

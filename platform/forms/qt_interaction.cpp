@@ -22,7 +22,9 @@ namespace korvex::forms {
 
 namespace {
 
-QWidget* activeParent() { return QApplication::activeWindow(); }
+QWidget* activeParent() {
+    return QApplication::activeWindow();
+}
 
 QMessageBox::StandardButton standardButton(Answer a) {
     switch (a) {
@@ -42,8 +44,9 @@ QMessageBox::StandardButton standardButton(Answer a) {
 
 // A frameless box that goes on the first key or mouse button.
 class WaitBox : public QDialog {
-public:
-    explicit WaitBox(const QString& text) : QDialog(activeParent(), Qt::Dialog | Qt::FramelessWindowHint) {
+  public:
+    explicit WaitBox(const QString& text)
+        : QDialog(activeParent(), Qt::Dialog | Qt::FramelessWindowHint) {
         auto* layout = new QVBoxLayout(this);
         auto* label = new QLabel(text, this);
         label->setMargin(12);
@@ -51,17 +54,17 @@ public:
         setFrameStyle();
     }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent*) override { accept(); }
     void mousePressEvent(QMouseEvent*) override { accept(); }
 
-private:
+  private:
     void setFrameStyle() { setStyleSheet(QStringLiteral("QDialog { border: 1px solid black; }")); }
 };
 
 // The pop-up pick list: no close box; Enter or a double click picks, Esc leaves.
 class PickBox : public QDialog {
-public:
+  public:
     PickBox(const QString& title, const QStringList& entries, int current)
         : QDialog(activeParent(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
         setWindowTitle(title);
@@ -76,7 +79,7 @@ public:
     }
     int chosen() const { return list_->currentRow(); }
 
-private:
+  private:
     QListWidget* list_;
 };
 
@@ -155,7 +158,8 @@ void QtInteraction::notice(const QString& text, int milliseconds) {
     QTimer::singleShot(milliseconds, label, &QWidget::close);
 }
 
-std::optional<int> QtInteraction::pickList(const QString& title, const QStringList& entries, int current) {
+std::optional<int> QtInteraction::pickList(const QString& title, const QStringList& entries,
+                                           int current) {
     PickBox box(title, entries, current);
     if (box.exec() != QDialog::Accepted || box.chosen() < 0) {
         return std::nullopt;
@@ -163,7 +167,8 @@ std::optional<int> QtInteraction::pickList(const QString& title, const QStringLi
     return box.chosen();
 }
 
-std::optional<QString> QtInteraction::openFile(const QString& caption, const QString& folder, const QString& mask) {
+std::optional<QString> QtInteraction::openFile(const QString& caption, const QString& folder,
+                                               const QString& mask) {
     QString file = QFileDialog::getOpenFileName(activeParent(), caption, folder, mask);
     if (file.isEmpty()) {
         return std::nullopt;

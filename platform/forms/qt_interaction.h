@@ -9,15 +9,17 @@ class QPrinter;
 namespace korvex::forms {
 
 class QtInteraction : public Interaction {
-public:
+  public:
     QtInteraction();
     ~QtInteraction() override;
 
     Answer message(const MessageBox& box) override;
     void waitMessage(const QString& text) override;
     void notice(const QString& text, int milliseconds) override;
-    std::optional<int> pickList(const QString& title, const QStringList& entries, int current) override;
-    std::optional<QString> openFile(const QString& caption, const QString& folder, const QString& mask) override;
+    std::optional<int> pickList(const QString& title, const QStringList& entries,
+                                int current) override;
+    std::optional<QString> openFile(const QString& caption, const QString& folder,
+                                    const QString& mask) override;
     std::optional<QString> chooseFolder(const QString& caption, const QString& start) override;
     bool choosePrinter() override;
     bool pageSetup() override;
@@ -28,7 +30,7 @@ public:
     // The report's printer, as the last choice and page setup left it.
     QPrinter& printer();
 
-private:
+  private:
     std::unique_ptr<QPrinter> printer_;
 };
 

@@ -46,11 +46,13 @@ std::vector<Shown> ScriptedInteraction::shown(Shown::Kind kind) const {
 template <class T>
 T ScriptedInteraction::next(const char* what) {
     if (script_.empty()) {
-        throw ScriptError(std::string("the form asked for ") + what + " and the script has no answer left");
+        throw ScriptError(std::string("the form asked for ") + what +
+                          " and the script has no answer left");
     }
     const T* reply = std::get_if<T>(&script_.front());
     if (!reply) {
-        throw ScriptError(std::string("the form asked for ") + what + " where the script expected something else");
+        throw ScriptError(std::string("the form asked for ") + what +
+                          " where the script expected something else");
     }
     T out = *reply;
     script_.pop_front();
@@ -58,7 +60,8 @@ T ScriptedInteraction::next(const char* what) {
 }
 
 Answer ScriptedInteraction::message(const MessageBox& box) {
-    Shown s{Shown::Kind::Message, box.title, box.text, box.icon, box.buttons, box.defaultAnswer, {}, 0, {}};
+    Shown s{Shown::Kind::Message, box.title, box.text, box.icon, box.buttons,
+            box.defaultAnswer,    {},        0,        {}};
     shown_.push_back(s);
     if (box.buttons == Buttons::Ok) {
         return Answer::Ok;
@@ -80,7 +83,8 @@ Answer ScriptedInteraction::message(const MessageBox& box) {
             break;
     }
     if (!fits) {
-        throw ScriptError("scripted answer is not one of the message box's buttons: " + box.text.toStdString());
+        throw ScriptError("scripted answer is not one of the message box's buttons: " +
+                          box.text.toStdString());
     }
     return a;
 }
@@ -93,7 +97,8 @@ void ScriptedInteraction::notice(const QString& text, int) {
     shown_.push_back(item(Shown::Kind::Notice, {}, text));
 }
 
-std::optional<int> ScriptedInteraction::pickList(const QString& title, const QStringList& entries, int) {
+std::optional<int> ScriptedInteraction::pickList(const QString& title, const QStringList& entries,
+                                                 int) {
     Shown s = item(Shown::Kind::PickList, title, {});
     s.entries = entries;
     shown_.push_back(s);
@@ -105,12 +110,13 @@ std::optional<int> ScriptedInteraction::pickList(const QString& title, const QSt
 }
 
 std::optional<QString> ScriptedInteraction::openFile(const QString& caption, const QString& folder,
-                                                      const QString& mask) {
+                                                     const QString& mask) {
     shown_.push_back(item(Shown::Kind::OpenFile, caption, folder + QLatin1Char(' ') + mask));
     return next<File>("a file").path;
 }
 
-std::optional<QString> ScriptedInteraction::chooseFolder(const QString& caption, const QString& start) {
+std::optional<QString> ScriptedInteraction::chooseFolder(const QString& caption,
+                                                         const QString& start) {
     shown_.push_back(item(Shown::Kind::Folder, caption, start));
     return next<File>("a folder").path;
 }

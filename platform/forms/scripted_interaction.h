@@ -16,12 +16,24 @@
 namespace korvex::forms {
 
 class ScriptError : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
 struct Shown {
-    enum class Kind { Message, Wait, Notice, PickList, OpenFile, Folder, Printer, PageSetup, Browse, Preview, Print };
+    enum class Kind {
+        Message,
+        Wait,
+        Notice,
+        PickList,
+        OpenFile,
+        Folder,
+        Printer,
+        PageSetup,
+        Browse,
+        Preview,
+        Print
+    };
     Kind kind;
     QString title;
     QString text;
@@ -34,7 +46,7 @@ struct Shown {
 };
 
 class ScriptedInteraction : public Interaction {
-public:
+  public:
     // Script, in the order the form will ask.
     ScriptedInteraction& answer(Answer a);
     ScriptedInteraction& pick(std::optional<int> index);
@@ -51,8 +63,10 @@ public:
     Answer message(const MessageBox& box) override;
     void waitMessage(const QString& text) override;
     void notice(const QString& text, int milliseconds) override;
-    std::optional<int> pickList(const QString& title, const QStringList& entries, int current) override;
-    std::optional<QString> openFile(const QString& caption, const QString& folder, const QString& mask) override;
+    std::optional<int> pickList(const QString& title, const QStringList& entries,
+                                int current) override;
+    std::optional<QString> openFile(const QString& caption, const QString& folder,
+                                    const QString& mask) override;
     std::optional<QString> chooseFolder(const QString& caption, const QString& start) override;
     bool choosePrinter() override;
     bool pageSetup() override;
@@ -60,7 +74,7 @@ public:
     void preview(const report::Document& doc) override;
     bool print(const report::Document& doc, QString* error) override;
 
-private:
+  private:
     struct Pick {
         std::optional<int> index;
     };
@@ -82,13 +96,13 @@ private:
 // Installs an interaction for the life of the object and puts back the one
 // before.
 class ScopedInteraction {
-public:
+  public:
     explicit ScopedInteraction(Interaction& ui) : before_(setInteraction(&ui)) {}
     ~ScopedInteraction() { setInteraction(before_); }
     ScopedInteraction(const ScopedInteraction&) = delete;
     ScopedInteraction& operator=(const ScopedInteraction&) = delete;
 
-private:
+  private:
     Interaction* before_;
 };
 

@@ -10,18 +10,21 @@ TrayIcon::TrayIcon(QWidget* window, const QIcon& icon, const QString& toolTip)
 
 TrayIcon::~TrayIcon() = default;
 
-bool TrayIcon::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool TrayIcon::trayAvailable() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void TrayIcon::hideWindow() {
     if (trayAvailable()) {
         if (!tray_) {
             tray_ = new QSystemTrayIcon(icon_, this);
             tray_->setToolTip(toolTip_);
-            connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-                if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) {
-                    restoreWindow();
-                }
-            });
+            connect(tray_, &QSystemTrayIcon::activated, this,
+                    [this](QSystemTrayIcon::ActivationReason r) {
+                        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) {
+                            restoreWindow();
+                        }
+                    });
         }
         tray_->show();
         window_->hide();

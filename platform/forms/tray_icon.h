@@ -12,7 +12,7 @@ namespace korvex::forms {
 
 class TrayIcon : public QObject {
     Q_OBJECT
-public:
+  public:
     TrayIcon(QWidget* window, const QIcon& icon, const QString& toolTip);
     ~TrayIcon() override;
 
@@ -23,10 +23,10 @@ public:
     void restoreWindow();
     bool hidden() const { return hidden_; }
 
-signals:
+  signals:
     void restored();
 
-private:
+  private:
     QWidget* window_;
     QIcon icon_;
     QString toolTip_;

@@ -27,7 +27,7 @@ struct Column {
 };
 
 class Dataset {
-public:
+  public:
     virtual ~Dataset() = default;
     virtual const std::vector<Column>& columns() const = 0;
     virtual std::size_t rowCount() const = 0;
@@ -39,7 +39,7 @@ public:
 };
 
 class MemoryDataset : public Dataset {
-public:
+  public:
     MemoryDataset() = default;
     explicit MemoryDataset(std::vector<Column> columns) : columns_(std::move(columns)) {}
 
@@ -54,7 +54,7 @@ public:
     void setValue(std::size_t row, std::size_t column, Value v);
     void clear() { rows_.clear(); }
 
-private:
+  private:
     void check(std::size_t column, const Value& v) const;
     std::vector<Column> columns_;
     std::vector<std::vector<Value>> rows_;

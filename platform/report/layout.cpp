@@ -66,7 +66,7 @@ std::string lower(std::string_view s) {
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view name) { layout_.name = std::string(name); }
 
     Layout run(std::string_view text) {
@@ -85,7 +85,7 @@ public:
         return std::move(layout_);
     }
 
-private:
+  private:
     [[noreturn]] void fail(const std::string& msg, int line = -1) const {
         int l = line < 0 ? line_ : line;
         throw LayoutError("layout " + layout_.name + (l > 0 ? ", line " + std::to_string(l) : "") +
@@ -105,8 +105,8 @@ private:
         char* end = nullptr;
         long v = std::strtol(t.c_str(), &end, 10);
         if (t.empty() || *end != '\0' || v < min || v > max) {
-            fail(std::string(what) + " must be a whole number from " + std::to_string(min) + " to " +
-                 std::to_string(max));
+            fail(std::string(what) + " must be a whole number from " + std::to_string(min) +
+                 " to " + std::to_string(max));
         }
         return static_cast<int>(v);
     }
@@ -379,9 +379,12 @@ private:
             knownIds(p.totals.sums, p.totals.line);
             // Page header, part title, column headings, every open group
             // header and two lines of body must fit on one page.
-            int fixed = static_cast<int>(layout_.header.size() + p.title.size() + p.groups.size()) + 2 + 2;
+            int fixed =
+                static_cast<int>(layout_.header.size() + p.title.size() + p.groups.size()) + 2 + 2;
             if (fixed > layout_.page.lines) {
-                fail("pages of " + std::to_string(layout_.page.lines) + " lines are too short for the headers", p.line);
+                fail("pages of " + std::to_string(layout_.page.lines) +
+                         " lines are too short for the headers",
+                     p.line);
             }
         }
     }
@@ -428,7 +431,8 @@ std::filesystem::path findLayout(std::string_view systemName,
     for (const auto& f : folders) {
         where += (where.empty() ? "" : ", ") + f.string();
     }
-    throw LayoutError("layout " + std::string(stem) + " not found in " + (where.empty() ? "(no folder)" : where));
+    throw LayoutError("layout " + std::string(stem) + " not found in " +
+                      (where.empty() ? "(no folder)" : where));
 }
 
 std::vector<std::filesystem::path> defaultReportFolders() {

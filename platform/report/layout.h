@@ -12,7 +12,7 @@ namespace korvex::report {
 // A layout that cannot be read, or that does not fit the rows and variables it
 // is handed. `what()` names the layout and, where there is one, the line.
 class LayoutError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -40,7 +40,7 @@ struct ColumnSpec {
     Align align = Align::Default;
     int decimals = -1;  // -1: the field's own decimals
     bool grouping = false;
-    int line = 0;       // line in the file, for messages
+    int line = 0;  // line in the file, for messages
 };
 
 struct GroupSpec {

@@ -50,7 +50,9 @@ std::string expand(const std::string& tpl, const Lookup& lookup) {
     return out;
 }
 
-std::string spaces(std::size_t n) { return std::string(n, ' '); }
+std::string spaces(std::size_t n) {
+    return std::string(n, ' ');
+}
 
 std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ') {
@@ -125,8 +127,9 @@ struct BoundPart {
 };
 
 class Binder {
-public:
-    Binder(const Layout& l, const ReportData& d, const Variables& v) : layout_(l), data_(d), vars_(v) {}
+  public:
+    Binder(const Layout& l, const ReportData& d, const Variables& v)
+        : layout_(l), data_(d), vars_(v) {}
 
     std::vector<BoundPart> bind() {
         std::vector<BoundPart> parts;
@@ -148,7 +151,7 @@ public:
         return parts;
     }
 
-private:
+  private:
     void problem(std::string s) { problems_.push_back(std::move(s)); }
 
     void checkNames(const std::string& tpl, const Dataset* rows, std::vector<std::string> reserved,
@@ -162,7 +165,8 @@ private:
                 ok = rows->columnIndex(name).has_value();
             }
             if (!ok) {
-                problem(where + " names {" + name + "}, which is neither a field nor a variable handed to it");
+                problem(where + " names {" + name +
+                        "}, which is neither a field nor a variable handed to it");
             }
         }
     }
@@ -206,7 +210,8 @@ private:
                 problem("column " + c.id + " adds up fields that are not all numbers");
             }
             bc.decimals = c.decimals >= 0 ? c.decimals : bc.scale;
-            bc.align = c.align != Align::Default ? c.align : (bc.numeric ? Align::Right : Align::Left);
+            bc.align =
+                c.align != Align::Default ? c.align : (bc.numeric ? Align::Right : Align::Left);
             b.columns.push_back(bc);
         }
         auto sumIndexes = [&](const std::vector<std::string>& ids) {
@@ -214,7 +219,8 @@ private:
             for (const std::string& id : ids) {
                 for (std::size_t i = 0; i < p.columns.size(); ++i) {
                     if (sameName(p.columns[i].id, id)) {
-                        if (!b.columns[i].numeric && b.columns[i].fields.size() == p.columns[i].fields.size()) {
+                        if (!b.columns[i].numeric &&
+                            b.columns[i].fields.size() == p.columns[i].fields.size()) {
                             problem("column " + id + " is summed but is not a number");
                         }
                         out.push_back(i);
@@ -245,7 +251,7 @@ private:
 };
 
 class Pager {
-public:
+  public:
     explicit Pager(int capacity) : capacity_(capacity) {}
 
     void setContext(std::vector<PrintLine> ctx) { context_ = std::move(ctx); }
@@ -275,7 +281,7 @@ public:
         return std::move(pages_);
     }
 
-private:
+  private:
     void newPage() {
         pages_.emplace_back();
         used_ = 0;
@@ -294,7 +300,7 @@ private:
 };
 
 class Writer {
-public:
+  public:
     Writer(const Layout& l, const Variables& v) : layout_(l), vars_(v) {}
 
     Document run(const std::vector<BoundPart>& parts) {
@@ -308,7 +314,7 @@ public:
         return doc;
     }
 
-private:
+  private:
     std::optional<std::string> variable(const std::string& name) const {
         if (auto it = vars_.find(name); it != vars_.end()) {
             return it->second.display();
@@ -336,7 +342,8 @@ private:
     }
 
     // Columns from `from` on, each at its place; `cells` has one text per column.
-    std::string compose(const BoundPart& p, const std::vector<std::string>& cells, std::size_t from = 0) const {
+    std::string compose(const BoundPart& p, const std::vector<std::string>& cells,
+                        std::size_t from = 0) const {
         std::string line;
         for (std::size_t i = from; i < p.columns.size(); ++i) {
             if (i > from) {
@@ -357,7 +364,8 @@ private:
     }
 
     // A label at the left and the sums under their columns.
-    std::string sumLine(const BoundPart& p, const std::string& label, const std::vector<std::size_t>& sumCols,
+    std::string sumLine(const BoundPart& p, const std::string& label,
+                        const std::vector<std::size_t>& sumCols,
                         const std::vector<Decimal>& sums) const {
         if (sumCols.empty()) {
             return rtrim(label);
@@ -370,8 +378,11 @@ private:
             first = std::min(first, i);
         }
         std::size_t x = columnX(p, first);
-        std::string head = x == 0 ? "" : fit(label, static_cast<int>(x - std::min<std::size_t>(x, layout_.page.gap)),
-                                             Align::Left, false) + spaces(std::min<std::size_t>(x, layout_.page.gap));
+        std::string head =
+            x == 0 ? ""
+                   : fit(label, static_cast<int>(x - std::min<std::size_t>(x, layout_.page.gap)),
+                         Align::Left, false) +
+                         spaces(std::min<std::size_t>(x, layout_.page.gap));
         return rtrim(head + compose(p, cells, first));
     }
 
@@ -407,7 +418,8 @@ private:
         auto heads = headings(p);
         int together = static_cast<int>(spec.title.size() + heads.size());
         for (const std::string& t : spec.title) {
-            pager.emit({LineKind::PartTitle, rtrim(expand(t, [&](const std::string& n) { return variable(n); }))},
+            pager.emit({LineKind::PartTitle,
+                        rtrim(expand(t, [&](const std::string& n) { return variable(n); }))},
                        --together + 1);
         }
         for (const PrintLine& h : heads) {
@@ -444,7 +456,8 @@ private:
                 pager.context().resize(levelMark[g]);
                 if (!gs.footer.empty() || !gs.sums.empty()) {
                     std::string label = expand(gs.footer, rowLookup(lastRow, groupCount[g]));
-                    pager.emit({LineKind::GroupFooter, sumLine(p, label, p.groupSums[g], groupSums[g])});
+                    pager.emit(
+                        {LineKind::GroupFooter, sumLine(p, label, p.groupSums[g], groupSums[g])});
                 }
             }
         };
@@ -453,7 +466,8 @@ private:
             // The outermost group whose key changed at this row.
             std::size_t changed = levels;
             for (std::size_t g = 0; g < levels; ++g) {
-                if (r == 0 || !(p.rows->value(r, p.groupFields[g]) == p.rows->value(r - 1, p.groupFields[g]))) {
+                if (r == 0 || !(p.rows->value(r, p.groupFields[g]) ==
+                                p.rows->value(r - 1, p.groupFields[g]))) {
                     changed = g;
                     break;
                 }
@@ -474,7 +488,8 @@ private:
                     groupCount[g] = countGroup(p, r, g);
                     levelMark[g] = pager.context().size();
                     if (!gs.header.empty()) {
-                        PrintLine h{LineKind::GroupHeader, rtrim(expand(gs.header, rowLookup(r, groupCount[g])))};
+                        PrintLine h{LineKind::GroupHeader,
+                                    rtrim(expand(gs.header, rowLookup(r, groupCount[g])))};
                         // Keep the header with the inner headers and one detail line.
                         pager.emit(h, static_cast<int>(levels - 1 - g) + 1);
                         pager.context().push_back(h);
@@ -488,7 +503,8 @@ private:
             pager.emit({LineKind::Detail, rtrim(compose(p, cells))});
             for (std::size_t g = 0; g < levels; ++g) {
                 for (std::size_t k = 0; k < p.groupSums[g].size(); ++k) {
-                    groupSums[g][k] = groupSums[g][k] + columnValue(p, p.columns[p.groupSums[g][k]], r);
+                    groupSums[g][k] =
+                        groupSums[g][k] + columnValue(p, p.columns[p.groupSums[g][k]], r);
                 }
             }
             for (std::size_t k = 0; k < p.totalSums.size(); ++k) {
@@ -500,12 +516,13 @@ private:
         }
         pager.setContext(heads);
         if (spec.totals.present) {
-            std::string label = expand(spec.totals.label, [&](const std::string& n) -> std::optional<std::string> {
-                if (sameName(n, "count")) {
-                    return std::to_string(rows);
-                }
-                return variable(n);
-            });
+            std::string label =
+                expand(spec.totals.label, [&](const std::string& n) -> std::optional<std::string> {
+                    if (sameName(n, "count")) {
+                        return std::to_string(rows);
+                    }
+                    return variable(n);
+                });
             pager.emit({LineKind::Total, sumLine(p, label, p.totalSums, totals)});
         }
     }
@@ -515,7 +532,8 @@ private:
         std::size_t n = 1;
         for (std::size_t k = r + 1; k < p.rows->rowCount(); ++k, ++n) {
             for (std::size_t lvl = 0; lvl <= g; ++lvl) {
-                if (!(p.rows->value(k, p.groupFields[lvl]) == p.rows->value(r, p.groupFields[lvl]))) {
+                if (!(p.rows->value(k, p.groupFields[lvl]) ==
+                      p.rows->value(r, p.groupFields[lvl]))) {
                     return n;
                 }
             }

@@ -24,7 +24,15 @@ struct ReportData {
     std::map<std::string, const Dataset*, NameLess> others;
 };
 
-enum class LineKind { PageHeader, PartTitle, ColumnHeader, GroupHeader, Detail, GroupFooter, Total };
+enum class LineKind {
+    PageHeader,
+    PartTitle,
+    ColumnHeader,
+    GroupHeader,
+    Detail,
+    GroupFooter,
+    Total
+};
 
 struct PrintLine {
     LineKind kind;

@@ -35,7 +35,8 @@ QFont pageFont(const Document& doc, QPaintDevice* device, const QRectF& area, do
 
 }  // namespace
 
-void Renderer::paintPage(const Document& doc, std::size_t page, QPainter& painter, const QRectF& area) {
+void Renderer::paintPage(const Document& doc, std::size_t page, QPainter& painter,
+                         const QRectF& area) {
     if (page >= doc.pages.size()) {
         return;
     }
@@ -47,7 +48,8 @@ void Renderer::paintPage(const Document& doc, std::size_t page, QPainter& painte
     painter.setPen(Qt::black);
     double y = area.top();
     for (const PrintLine& line : doc.pages[page].lines) {
-        const bool strong = line.kind == LineKind::PageHeader || line.kind == LineKind::GroupHeader ||
+        const bool strong = line.kind == LineKind::PageHeader ||
+                            line.kind == LineKind::GroupHeader ||
                             line.kind == LineKind::GroupFooter || line.kind == LineKind::Total ||
                             line.kind == LineKind::PartTitle;
         painter.setFont(strong ? bold : font);
@@ -90,16 +92,18 @@ bool Renderer::render(const Document& doc, QPagedPaintDevice& device, QString* e
 }
 
 bool Renderer::print(const Document& doc, QPrinter& printer, QString* error) {
-    printer.setPageOrientation(doc.page.orientation == Orientation::Landscape ? QPageLayout::Landscape
-                                                                              : QPageLayout::Portrait);
+    printer.setPageOrientation(doc.page.orientation == Orientation::Landscape
+                                   ? QPageLayout::Landscape
+                                   : QPageLayout::Portrait);
     return render(doc, printer, error);
 }
 
 bool Renderer::writePdf(const Document& doc, const QString& path, QString* error) {
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageOrientation(doc.page.orientation == Orientation::Landscape ? QPageLayout::Landscape
-                                                                             : QPageLayout::Portrait);
+    writer.setPageOrientation(doc.page.orientation == Orientation::Landscape
+                                  ? QPageLayout::Landscape
+                                  : QPageLayout::Portrait);
     writer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
     writer.setTitle(QString::fromStdString(doc.name));
     writer.setCreator(QStringLiteral("korvex"));

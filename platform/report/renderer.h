@@ -14,9 +14,10 @@ class QRectF;
 namespace korvex::report {
 
 class Renderer {
-public:
+  public:
     // Draws one page into `area` (device coordinates).
-    static void paintPage(const Document& doc, std::size_t page, QPainter& painter, const QRectF& area);
+    static void paintPage(const Document& doc, std::size_t page, QPainter& painter,
+                          const QRectF& area);
 
     // Draws every page onto `device`, which the caller has set up (page size,
     // orientation). Returns false with `error` when painting could not start.

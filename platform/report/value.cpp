@@ -63,7 +63,8 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
         if (c < '0' || c > '9') {
             return std::nullopt;
         }
-        if (__builtin_mul_overflow(units, 10, &units) || __builtin_add_overflow(units, c - '0', &units)) {
+        if (__builtin_mul_overflow(units, 10, &units) ||
+            __builtin_add_overflow(units, c - '0', &units)) {
             return std::nullopt;
         }
         digits = true;
@@ -122,7 +123,8 @@ bool operator==(const Decimal& a, const Decimal& b) {
 std::string Decimal::toString() const {
     // Work on the magnitude as unsigned so that INT64_MIN prints too.
     bool negative = units < 0;
-    std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    std::uint64_t mag =
+        negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
     std::string digits = std::to_string(mag);
     if (decimals > 0) {
         if (digits.size() <= static_cast<std::size_t>(decimals)) {
@@ -242,7 +244,8 @@ bool sameName(std::string_view a, std::string_view b) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
             return false;
         }
     }

@@ -52,7 +52,7 @@ std::string formatDisplayDate(const Date& d);
 std::optional<Date> makeDate(int year, int month, int day);
 
 class Value {
-public:
+  public:
     enum class Kind { Null, Text, Number, Date, Logical };
 
     Value() = default;
@@ -75,7 +75,7 @@ public:
 
     friend bool operator==(const Value& a, const Value& b) = default;
 
-private:
+  private:
     explicit Value(std::string s) : v_(std::move(s)) {}
     explicit Value(Decimal d) : v_(d) {}
     explicit Value(Date d) : v_(std::move(d)) {}

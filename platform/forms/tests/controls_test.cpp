@@ -117,7 +117,8 @@ TEST(DateControls, BoxesStartEmptyAndHandDatesAsTyped) {
 }
 
 TEST(FrmAcercade, ShowsMakerOwnerAndVersionUnderTheDefaultTitle) {
-    auto* about = new frm_acercade({QStringLiteral("Sistemas Norte"), QStringLiteral("Farmacia Sol"), "/no/logo.bmp"});
+    auto* about = new frm_acercade(
+        {QStringLiteral("Sistemas Norte"), QStringLiteral("Farmacia Sol"), "/no/logo.bmp"});
     QPointer<frm_acercade> guard(about);
     about->showCentered(nullptr);
     EXPECT_EQ(about->windowTitle(), "Form1");
@@ -125,8 +126,11 @@ TEST(FrmAcercade, ShowsMakerOwnerAndVersionUnderTheDefaultTitle) {
     for (int i = 1; i <= 4; ++i) {
         lines << about->findChild<QLabel*>(QStringLiteral("line%1").arg(i))->text();
     }
-    EXPECT_EQ(lines, (QStringList{"Sistemas Norte", "de", "Farmacia Sol", "Version Beta  2011-2012 TODO IMPRESORAS"}));
-    EXPECT_TRUE(about->findChild<QLabel*>(QStringLiteral("logo"))->pixmap().isNull());  // missing logo: none
+    EXPECT_EQ(lines, (QStringList{"Sistemas Norte", "de", "Farmacia Sol",
+                                  "Version Beta  2011-2012 TODO IMPRESORAS"}));
+    EXPECT_TRUE(about->findChild<QLabel*>(QStringLiteral("logo"))
+                    ->pixmap()
+                    .isNull());  // missing logo: none
     QTest::mouseClick(about->findChild<QPushButton*>(QStringLiteral("Cerrar")), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());

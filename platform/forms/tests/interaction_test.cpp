@@ -10,7 +10,8 @@ TEST(ScriptedInteraction, RecordsWhatAMessageBoxShowed) {
     ScopedInteraction installed(ui);
     interaction().tell("NO EXISTEN DATOS PARA LISTAR", kMensajesDelSistema);
     ui.answer(Answer::No);
-    EXPECT_FALSE(interaction().askYesNo("Confirma?", QStringLiteral("Preguntas del ZEP"), Answer::Yes));
+    EXPECT_FALSE(
+        interaction().askYesNo("Confirma?", QStringLiteral("Preguntas del ZEP"), Answer::Yes));
 
     ASSERT_EQ(ui.shown().size(), 2u);
     const Shown& first = ui.shown()[0];
@@ -29,15 +30,21 @@ TEST(ScriptedInteraction, AQuestionTheScriptDidNotExpectFails) {
     ScriptedInteraction ui;
     EXPECT_THROW(ui.askYesNo("Borra?", kMensajeDelSistema, Answer::No), ScriptError);
     ui.pick(2);
-    EXPECT_THROW(ui.askYesNo("Borra?", kMensajeDelSistema, Answer::No), ScriptError);  // a pick is next
-    EXPECT_THROW(ui.pickList("Meses", {"ENE ", "FEB "}, 0), ScriptError);              // out of the list
+    EXPECT_THROW(ui.askYesNo("Borra?", kMensajeDelSistema, Answer::No),
+                 ScriptError);                                             // a pick is next
+    EXPECT_THROW(ui.pickList("Meses", {"ENE ", "FEB "}, 0), ScriptError);  // out of the list
     ui.answer(Answer::Retry);
-    EXPECT_THROW(ui.askYesNo("Borra?", kMensajeDelSistema, Answer::No), ScriptError);  // not a Yes/No button
+    EXPECT_THROW(ui.askYesNo("Borra?", kMensajeDelSistema, Answer::No),
+                 ScriptError);  // not a Yes/No button
 }
 
 TEST(ScriptedInteraction, AnswersPickListsFilesAndPrinterDialogsInOrder) {
     ScriptedInteraction ui;
-    ui.pick(1).pick(std::nullopt).file(QStringLiteral("/tmp/x.txt")).file(std::nullopt).printerDialog(false);
+    ui.pick(1)
+        .pick(std::nullopt)
+        .file(QStringLiteral("/tmp/x.txt"))
+        .file(std::nullopt)
+        .printerDialog(false);
     EXPECT_EQ(ui.pickList("Meses", {"ENE ", "FEB "}, 0), 1);
     EXPECT_EQ(ui.pickList("Meses", {"ENE ", "FEB "}, 0), std::nullopt);
     EXPECT_EQ(ui.openFile("Archivo", "/tmp", "*.txt"), QStringLiteral("/tmp/x.txt"));

@@ -20,13 +20,13 @@
 namespace korvex::forms {
 namespace {
 
-using ::testing::HasSubstr;
 using report::Value;
+using ::testing::HasSubstr;
 
 // The sample listing: sales by laboratory for a code range, into the work
 // table ventlab, previewed with ventas_lab.
 class SampleListing : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fixture = report::testing::makeSales(30, 16);
         beforeHandler = setErrorHandler([this](const std::string& where, const std::exception& e) {
@@ -36,7 +36,8 @@ protected:
         services.vars = &vars;
         services.titleLines = [this] {
             ++titleReads;
-            return std::array<std::string, 3>{"FARMACIA CENTRAL", "AV. SIEMPRE VIVA 123", "CUIT 30-12345678-9"};
+            return std::array<std::string, 3>{"FARMACIA CENTRAL", "AV. SIEMPRE VIVA 123",
+                                              "CUIT 30-12345678-9"};
         };
         services.writeWorkTable = [this](const std::string& name, const report::Dataset& rows) {
             workTable = name;

@@ -26,10 +26,10 @@ struct Suppliers {
         vars.declare("nomp", Value::text(""));
         vars.declare("vuelta1", Value::text("9"));
     }
-    std::unique_ptr<DatasetPicker> picker(std::vector<DatasetPicker::Result> results = {{"procod", "codp"},
-                                                                                         {"pronom", "nomp"}}) {
-        return std::make_unique<DatasetPicker>(QStringLiteral("Proveedores"), rows, std::vector<GridColumn>{},
-                                               std::move(results), vars,
+    std::unique_ptr<DatasetPicker> picker(std::vector<DatasetPicker::Result> results = {
+                                              {"procod", "codp"}, {"pronom", "nomp"}}) {
+        return std::make_unique<DatasetPicker>(QStringLiteral("Proveedores"), rows,
+                                               std::vector<GridColumn>{}, std::move(results), vars,
                                                DatasetPicker::Flag{"vuelta1", "1", "0"});
     }
 };
@@ -78,7 +78,8 @@ TEST(Picker, AChoiceThatCannotBeHandedBackChangesNothing) {
     // prosal is a number; nomp holds text: refused before codp is touched.
     auto p = s.picker({{"procod", "codp"}, {"prosal", "nomp"}});
     bool shown = false;
-    ErrorHandler before = setErrorHandler([&](const std::string&, const std::exception&) { shown = true; });
+    ErrorHandler before =
+        setErrorHandler([&](const std::string&, const std::exception&) { shown = true; });
     p->show();
     p->list()->setCurrentRow(0);
     QTest::mouseClick(p->seleccionar(), Qt::LeftButton);

@@ -109,7 +109,8 @@ TEST(LayoutFind, MapsTheSystemNameToAFileWithoutRegardToCase) {
     korvex::testing::writeFile(dir / "first" / "other.kxl", kMinimal);
     korvex::testing::writeFile(dir / "second" / "Inf_Cli073.KXL", kMinimal);
     std::vector<std::filesystem::path> folders{dir / "first", dir / "second"};
-    EXPECT_EQ(findLayout("\\korvex\\reports\\inf_cli073", folders), dir / "second" / "Inf_Cli073.KXL");
+    EXPECT_EQ(findLayout("\\korvex\\reports\\inf_cli073", folders),
+              dir / "second" / "Inf_Cli073.KXL");
     EXPECT_EQ(findLayout("c:\\korvex\\reports\\OTHER", folders), dir / "first" / "other.kxl");
     EXPECT_THROW(findLayout("\\korvex\\reports\\inf_cli0901", folders), LayoutError);
     // A name from outside is never a path: no climbing out of the folder.

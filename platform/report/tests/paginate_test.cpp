@@ -8,17 +8,15 @@
 namespace korvex::report {
 namespace {
 
+using ::testing::HasSubstr;
 using testing::makeSales;
 using testing::salesLayout;
-using ::testing::HasSubstr;
 
 Variables salesVars() {
-    return {{"rn1", Value::text("FARMACIA CENTRAL")},
-            {"rn2", Value::text("AV. SIEMPRE VIVA 123")},
-            {"rn3", Value::text("CUIT 30-12345678-9")},
-            {"XX", Value::text("VENTAS POR LABORATORIO")},
-            {"fed", Value::date(Date{"20240301"})},
-            {"feh", Value::date(Date{"20240331"})}};
+    return {
+        {"rn1", Value::text("FARMACIA CENTRAL")},   {"rn2", Value::text("AV. SIEMPRE VIVA 123")},
+        {"rn3", Value::text("CUIT 30-12345678-9")}, {"XX", Value::text("VENTAS POR LABORATORIO")},
+        {"fed", Value::date(Date{"20240301"})},     {"feh", Value::date(Date{"20240331"})}};
 }
 
 std::vector<std::string> texts(const Page& p, LineKind kind) {
@@ -55,7 +53,7 @@ TEST(Paginate, BreaksPagesAndRepeatsHeadersAndTheOpenGroup) {
         ASSERT_GE(p.lines.size(), 7u);
         EXPECT_THAT(p.lines[0].text, HasSubstr("FARMACIA CENTRAL"));
         EXPECT_THAT(p.lines[0].text, HasSubstr("Hoja " + std::to_string(i + 1) + " de " +
-                                                   std::to_string(doc.pages.size())));
+                                               std::to_string(doc.pages.size())));
         EXPECT_EQ(p.lines[0].text.size(), 80u);  // page number flush right
         EXPECT_THAT(p.lines[4].text, HasSubstr("Periodo: 01/03/2024 al 31/03/2024"));
         details += texts(p, LineKind::Detail).size();
@@ -93,7 +91,8 @@ TEST(Paginate, AGroupHeaderIsNotLeftAloneAtTheFootOfAPage) {
     // that puts ROEMMERS' header on the last body line, and check it moved.
     for (int n = 1; n < 40; ++n) {
         auto f = makeSales(n, 3);
-        Document doc = paginate(salesLayout(), ReportData{&f.sales, {{"cajas", &f.cajas}}}, salesVars());
+        Document doc =
+            paginate(salesLayout(), ReportData{&f.sales, {{"cajas", &f.cajas}}}, salesVars());
         for (const Page& p : doc.pages) {
             ASSERT_FALSE(p.lines.empty());
             EXPECT_NE(p.lines.back().kind, LineKind::GroupHeader) << n;
@@ -138,7 +137,8 @@ TEST(Paginate, AFieldOrVariableTheDataLacksIsAnErrorNotABlankColumn) {
                          {"STOLAB", ColumnType::Text, 10, 0},
                          {"STOCAN", ColumnType::Number, 6, 0},
                          {"STOIMP", ColumnType::Number, 12, 2}});
-    EXPECT_NO_THROW(checkLayout(salesLayout(), ReportData{&upper, {{"cajas", &f.cajas}}}, salesVars()));
+    EXPECT_NO_THROW(
+        checkLayout(salesLayout(), ReportData{&upper, {{"cajas", &f.cajas}}}, salesVars()));
 }
 
 TEST(Paginate, TextsAreCutToTheirColumnButNumbersNeverAre) {
@@ -187,8 +187,11 @@ footer = fin B={b}
 sum = v
 )",
                            "nested");
-    MemoryDataset d({{"a", ColumnType::Text, 1, 0}, {"b", ColumnType::Text, 1, 0}, {"v", ColumnType::Number, 5, 2}});
-    for (auto [a, b, v] : {std::tuple{"1", "x", 100}, {"1", "x", 1}, {"1", "y", 2}, {"2", "y", 5}}) {
+    MemoryDataset d({{"a", ColumnType::Text, 1, 0},
+                     {"b", ColumnType::Text, 1, 0},
+                     {"v", ColumnType::Number, 5, 2}});
+    for (auto [a, b, v] :
+         {std::tuple{"1", "x", 100}, {"1", "x", 1}, {"1", "y", 2}, {"2", "y", 5}}) {
         d.addRow({Value::text(a), Value::text(b), Value::number(Decimal::of(v, 2))});
     }
     Document doc = paginate(l, ReportData{&d, {}}, {});
@@ -199,8 +202,8 @@ sum = v
             seq.push_back(line.text);
         }
     }
-    EXPECT_EQ(seq, (std::vector<std::string>{"A=1", "B=x", "fin B=x         1.01", "B=y", "fin B=y         0.02",
-                                             "fin A=1 (3)     1.03"}));
+    EXPECT_EQ(seq, (std::vector<std::string>{"A=1", "B=x", "fin B=x         1.01", "B=y",
+                                             "fin B=y         0.02", "fin A=1 (3)     1.03"}));
     EXPECT_EQ(texts(doc.pages[1], LineKind::GroupHeader), (std::vector<std::string>{"A=2", "B=y"}));
 }
 

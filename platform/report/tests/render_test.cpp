@@ -16,7 +16,7 @@ namespace {
 using ::testing::HasSubstr;
 
 class RenderTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (!QGuiApplication::instance()) {
             static int argc = 1;
@@ -41,13 +41,12 @@ TEST_F(RenderTest, PdfHoldsTheTitleLinesAndTheTotals) {
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     }
     auto f = testing::makeSales(30, 16);
-    Variables vars{{"rn1", Value::text("FARMACIA CENTRAL")},
-                   {"rn2", Value::text("AV. SIEMPRE VIVA 123")},
-                   {"rn3", Value::text("CUIT 30-12345678-9")},
-                   {"XX", Value::text("VENTAS POR LABORATORIO")},
-                   {"fed", Value::date(Date{"20240301"})},
-                   {"feh", Value::date(Date{"20240331"})}};
-    Document doc = paginate(testing::salesLayout(), ReportData{&f.sales, {{"cajas", &f.cajas}}}, vars);
+    Variables vars{
+        {"rn1", Value::text("FARMACIA CENTRAL")},   {"rn2", Value::text("AV. SIEMPRE VIVA 123")},
+        {"rn3", Value::text("CUIT 30-12345678-9")}, {"XX", Value::text("VENTAS POR LABORATORIO")},
+        {"fed", Value::date(Date{"20240301"})},     {"feh", Value::date(Date{"20240331"})}};
+    Document doc =
+        paginate(testing::salesLayout(), ReportData{&f.sales, {{"cajas", &f.cajas}}}, vars);
     korvex::testing::TempDir dir;
     QString path = QString::fromStdString((dir / "ventas.pdf").string());
     QString error;
@@ -66,16 +65,22 @@ TEST_F(RenderTest, PdfHoldsTheTitleLinesAndTheTotals) {
     EXPECT_THAT(text, HasSubstr("TOTAL GENERAL (46 renglones)"));
     EXPECT_THAT(text, HasSubstr(testing::cents(f.centsLab1 + f.centsLab2)));
     // One PDF page per paginated page (pdftotext separates them by form feeds).
-    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\f')), doc.pages.size());
+    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\f')),
+              doc.pages.size());
 }
 
 TEST_F(RenderTest, AnUnwritablePathIsReportedAsAFailure) {
     auto f = testing::makeSales(1, 1);
     Document doc = paginate(testing::salesLayout(), ReportData{&f.sales, {{"cajas", &f.cajas}}},
-                            {{"rn1", Value::text("")}, {"rn2", Value::text("")}, {"rn3", Value::text("")},
-                             {"XX", Value::text("")}, {"fed", Value::date({})}, {"feh", Value::date({})}});
+                            {{"rn1", Value::text("")},
+                             {"rn2", Value::text("")},
+                             {"rn3", Value::text("")},
+                             {"XX", Value::text("")},
+                             {"fed", Value::date({})},
+                             {"feh", Value::date({})}});
     QString error;
-    EXPECT_FALSE(Renderer::writePdf(doc, QStringLiteral("/nonexistent-folder/x/ventas.pdf"), &error));
+    EXPECT_FALSE(
+        Renderer::writePdf(doc, QStringLiteral("/nonexistent-folder/x/ventas.pdf"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

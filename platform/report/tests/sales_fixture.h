@@ -39,16 +39,20 @@ inline SalesFixture makeSales(int lab1Rows, int lab2Rows) {
         char code[16];
         std::snprintf(code, sizeof code, "%07d", 1000 + i);
         f.sales.addRow({Value::text(code), Value::text("PRODUCTO " + std::to_string(i)),
-                        Value::text(first ? "BAGO" : "ROEMMERS"), Value::number(Decimal::of(i % 4 + 1, 0)),
+                        Value::text(first ? "BAGO" : "ROEMMERS"),
+                        Value::number(Decimal::of(i % 4 + 1, 0)),
                         Value::number(Decimal::of(cents, 2))});
     }
-    f.cajas = MemoryDataset({{"cajnro", ColumnType::Text, 2, 0}, {"cajimp", ColumnType::Number, 12, 2}});
+    f.cajas =
+        MemoryDataset({{"cajnro", ColumnType::Text, 2, 0}, {"cajimp", ColumnType::Number, 12, 2}});
     f.cajas.addRow({Value::text("1"), Value::number(Decimal::of(1005, 2))});
     f.cajas.addRow({Value::text("2"), Value::number(Decimal::of(-200, 2))});
     return f;
 }
 
-inline std::string cents(std::int64_t c) { return Decimal::of(c, 2).toString(); }
+inline std::string cents(std::int64_t c) {
+    return Decimal::of(c, 2).toString();
+}
 
 inline Layout salesLayout() {
     return loadLayoutFile(std::string(KORVEX_REPORT_FIXTURES) + "/ventas_lab.kxl");

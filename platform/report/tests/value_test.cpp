@@ -14,7 +14,7 @@ struct DateCase {
 
 TEST(DisplayDate, ParsesOnlyRealDatesWithCentury) {
     const DateCase cases[] = {
-        {"29/02/2024", "20240229"}, {"31/12/1999", "19991231"}, {"01/01/2000", "20000101"},
+        {"29/02/2024", "20240229"},   {"31/12/1999", "19991231"},   {"01/01/2000", "20000101"},
         {"31/02/2024", std::nullopt}, {"29/02/2023", std::nullopt}, {"29/02/1900", std::nullopt},
         {"29/02/2000", "20000229"},   {"31/04/2024", std::nullopt}, {"00/01/2024", std::nullopt},
         {"15/13/2024", std::nullopt}, {"1/1/2024", std::nullopt},   {"01/01/24", std::nullopt},
