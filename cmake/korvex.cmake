@@ -11,7 +11,7 @@ function(korvex_add_subdirs)
   endforeach()
 endfunction()
 
-# korvex_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [LABELS <labels...>])
+# korvex_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [LABELS <label>])
 # GUI tests are skipped in builds without Qt (the sanitizer build) and run with
 # the offscreen platform plugin so that no display is needed.
 function(korvex_test name)
@@ -28,10 +28,15 @@ function(korvex_test name)
   if(T_GUI)
     list(APPEND labels gui)
   endif()
+  # Folders reach the tests as compile definitions: the properties of
+  # discovered tests pass through a generated script that splits lists.
+  target_compile_definitions(${name} PRIVATE
+    KORVEX_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KORVEX_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEX_TEST_BINARY_DIR=${PROJECT_BINARY_DIR};KORVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       TIMEOUT ${T_TIMEOUT}
       LABELS "${labels}")
 endfunction()
