@@ -98,9 +98,12 @@ class HasarEndToEnd : public ::testing::Test {
         ::unsetenv("KORVEX_ROOT");
         ::unsetenv("KORVEX_COM1");
     }
-    // Skips while the exchange is the placeholder that fails every command.
+    // Skips while the exchange is the placeholder, which fails every command
+    // without touching the status words; a real exchange that fails leaves
+    // its failure words, and the test then fails on.
     void requireExchange(Fpcall& f) {
-        if (f.call("FP_WRITE @StatusRequest") == "-1")
+        if (f.call("FP_WRITE @StatusRequest") == "-1" && f.call("FP_ERROR1") == "0" &&
+            f.call("FP_ERROR2") == "0")
             GTEST_SKIP() << "the Hasar exchange is not in yet: a status request fails";
     }
     std::vector<std::string> documents(long number) const {
