@@ -18,6 +18,13 @@ void Reply::setText(std::string_view bytes) {
     text_.assign(bytes);
 }
 
+int Reply::RecvAppend(std::uint8_t byte) {
+    recv_[recvCount_] = byte;
+    if (++recvCount_ >= kRecvSize)
+        recvCount_ = 0;
+    return 1;
+}
+
 int Reply::SetErrorText(int code, const char* format, ...) {
     if (code == 0)
         return code;

@@ -16,7 +16,12 @@ class Reply {
     static constexpr std::size_t kReplySize = 1024;     // the reply text stays shorter
     static constexpr std::size_t kLastErrorSize = 256;  // NUL included
 
-    explicit Reply(const Traits& traits) : traits_(traits) {}
+    static constexpr std::size_t kRecvSize = 1024;  // the receive buffer of one answer
+
+    explicit Reply(const Traits& traits) : traits_(traits) {
+        // The exchange sets the text on every answer; it must not allocate then.
+        text_.reserve(kReplySize);
+    }
 
     std::uint16_t printerStatus() const { return printer_; }
     std::uint16_t fiscalStatus() const { return fiscal_; }
@@ -31,6 +36,20 @@ class Reply {
     void setText(std::string_view bytes);
 
     const char* lastError() const { return lastError_; }
+
+    // The accessors under the names the libraries export.
+    const char* GetResultString() const { return text_.c_str(); }
+    std::uint16_t GetPrinterCode() const { return printer_; }
+    std::uint16_t GetFiscalCode() const { return fiscal_; }
+    const char* TMGetLastError() const { return lastError_; }
+
+    // The receive buffer of the answer being read. RecvAppend stores the byte
+    // at the count and wraps the count to 0 at kRecvSize (the next byte lands
+    // on position 0); it always gives 1.
+    int RecvAppend(std::uint8_t byte);
+    void clearReceive() { recvCount_ = 0; }
+    const std::uint8_t* receiveBuffer() const { return recv_; }
+    std::uint16_t receiveCount() const { return recvCount_; }
     // Formats into the last-error text when `code` is not 0; gives `code`.
     int SetErrorText(int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -47,6 +66,8 @@ class Reply {
     std::uint16_t fiscal_ = 0;
     std::string text_;
     char lastError_[kLastErrorSize] = {};
+    std::uint8_t recv_[kRecvSize] = {};
+    std::uint16_t recvCount_ = 0;
 };
 
 }  // namespace korvex::driver
