@@ -52,12 +52,12 @@ void MemoryDataset::addRow(std::vector<Value> row) {
     rows_.push_back(std::move(row));
 }
 
-void MemoryDataset::setValue(std::size_t row, std::size_t column, Value v) {
+void MemoryDataset::setValue(std::size_t row, std::size_t column, const Value& v) {
     if (row >= rows_.size() || column >= columns_.size()) {
         throw std::out_of_range("dataset position out of range");
     }
     check(column, v);
-    rows_[row][column] = std::move(v);
+    rows_[row][column] = v;
 }
 
 }  // namespace korvex::report

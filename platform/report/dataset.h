@@ -1,12 +1,11 @@
 #pragma once
 // The rows a report prints, a grid shows and a listing's selection produces.
 //
-// This is the seam to the table engine: a `korvex::table::Result` (or an open
-// work table) reaches the report writer and the forms through an adapter that
-// implements `Dataset` over it, mapping field types C -> Text, N/F -> Number
-// (the field's decimals kept as the scale), D -> Date, L -> Logical, with
-// texts converted from the stored code page to UTF-8. Nothing here depends on
-// the engine; `MemoryDataset` serves fixtures and the results built in memory.
+// This is the seam to the table engine: a `korvex::table::Result` or an open
+// `Table` reaches the report writer and the forms through the adapters of
+// `table_dataset.h` (library korvex_report_table). Nothing here depends on
+// the engine, so pagination builds and is tested without file code;
+// `MemoryDataset` serves fixtures and rows built in memory.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -38,7 +37,16 @@ class Dataset {
     std::optional<std::size_t> columnIndex(std::string_view name) const;
 };
 
-class MemoryDataset : public Dataset {
+// Rows a grid may write back into.
+class EditableDataset : public Dataset {
+  public:
+    // Replaces one value. A value of the wrong kind for its column is a fault
+    // of the caller (std::invalid_argument); a value the store refuses (too
+    // long, a lock refused) throws with the reason, and nothing is changed.
+    virtual void setValue(std::size_t row, std::size_t column, const Value& v) = 0;
+};
+
+class MemoryDataset : public EditableDataset {
   public:
     MemoryDataset() = default;
     explicit MemoryDataset(std::vector<Column> columns) : columns_(std::move(columns)) {}
@@ -51,7 +59,7 @@ class MemoryDataset : public Dataset {
     // (or Null). Throws std::invalid_argument otherwise.
     void addRow(std::vector<Value> row);
     // Replaces one value, under the same rule.
-    void setValue(std::size_t row, std::size_t column, Value v);
+    void setValue(std::size_t row, std::size_t column, const Value& v) override;
     void clear() { rows_.clear(); }
 
   private:
