@@ -3,6 +3,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include "platform/forms/error_boundary.h"
+#include "platform/forms/interaction.h"
+
 namespace korvex::forms {
 
 using report::ColumnType;
@@ -18,7 +21,7 @@ void DatasetModel::setDataset(const report::Dataset* rows, std::vector<GridColum
     endResetModel();
 }
 
-void DatasetModel::setEditableDataset(report::MemoryDataset* rows,
+void DatasetModel::setEditableDataset(report::EditableDataset* rows,
                                       std::vector<GridColumn> columns) {
     beginResetModel();
     rows_ = rows;
@@ -159,9 +162,14 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         emit refused(why);
         return false;
     }
-    editable_->setValue(static_cast<std::size_t>(index.row()), field, *v);
+    bool written = false;
+    guarded("grid." + col.name, [&] {
+        editable_->setValue(static_cast<std::size_t>(index.row()), field, *v);
+        written = true;
+    });
+    // Also when refused: the store may have read the record again.
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
-    return true;
+    return written;
 }
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new DatasetModel(this)) {
@@ -171,6 +179,8 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new DatasetMode
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    connect(model_, &DatasetModel::refused, this,
+            [](const QString& why) { interaction().tell(why, kMensajeDelSistema, Icon::Warning); });
     connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (!(model_->flags(i) & Qt::ItemIsEditable)) {
             emit rowActivated(i.row());
@@ -186,7 +196,7 @@ void DataGrid::setDataset(const report::Dataset* rows, std::vector<GridColumn> c
     }
 }
 
-void DataGrid::setEditableDataset(report::MemoryDataset* rows, std::vector<GridColumn> columns) {
+void DataGrid::setEditableDataset(report::EditableDataset* rows, std::vector<GridColumn> columns) {
     model_->setEditableDataset(rows, std::move(columns));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

@@ -1,11 +1,13 @@
 #pragma once
-// A grid over a dataset: read-only over any Dataset, editable over a
-// MemoryDataset, its columns bound to fields by name.
+// A grid over a dataset: read-only over any Dataset (a report::ResultDataset
+// over a selection), editable over an EditableDataset (a report::TableDataset
+// writes each accepted cell straight to its table), its columns bound to
+// fields by name.
 //
-// When the table engine's results and tables get their Dataset adapter
-// (see platform/report/dataset.h), the same grid shows them; an editable
-// grid over a table will then write through an adapter that implements the
-// same setValue rule as MemoryDataset.
+// A typed value that does not fit its field is refused before anything is
+// written, and the operator is told why. A write the store refuses (a lock
+// not granted, a value the table does not take) goes to the error boundary,
+// which tells and logs it; the cell keeps what the store holds.
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <string>
@@ -29,7 +31,7 @@ class DatasetModel : public QAbstractTableModel {
     // Shows `rows` (not owned); no columns given: every field.
     void setDataset(const report::Dataset* rows, std::vector<GridColumn> columns = {});
     // As above, and typed values are written back into `rows`.
-    void setEditableDataset(report::MemoryDataset* rows, std::vector<GridColumn> columns = {});
+    void setEditableDataset(report::EditableDataset* rows, std::vector<GridColumn> columns = {});
     // Call after the rows changed underneath.
     void reload();
 
@@ -40,7 +42,8 @@ class DatasetModel : public QAbstractTableModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Parses the text by the field's type; a value that does not fit the
     // field (too long, too many digits or decimals, not a date) is refused
-    // and `refused` tells why.
+    // and `refused` tells why. A write the rows refuse goes to the error
+    // boundary (where: "grid.<field>") and returns false.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     // The dataset field shown in grid column `c`.
@@ -52,7 +55,7 @@ class DatasetModel : public QAbstractTableModel {
   private:
     void bind(std::vector<GridColumn> columns);
     const report::Dataset* rows_ = nullptr;
-    report::MemoryDataset* editable_ = nullptr;
+    report::EditableDataset* editable_ = nullptr;
     std::vector<GridColumn> columns_;
     std::vector<std::size_t> fields_;
 };
@@ -63,7 +66,7 @@ class DataGrid : public QTableView {
     explicit DataGrid(QWidget* parent = nullptr);
 
     void setDataset(const report::Dataset* rows, std::vector<GridColumn> columns = {});
-    void setEditableDataset(report::MemoryDataset* rows, std::vector<GridColumn> columns = {});
+    void setEditableDataset(report::EditableDataset* rows, std::vector<GridColumn> columns = {});
     DatasetModel* datasetModel() const { return model_; }
     // The highlighted row, -1 when none.
     int currentRow() const;

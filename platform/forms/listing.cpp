@@ -2,9 +2,37 @@
 
 #include <stdexcept>
 
+#include "platform/os/codepage.h"
 #include "platform/report/layout.h"
+#include "platform/report/table_dataset.h"
 
 namespace korvex::forms {
+
+namespace {
+
+TitleLineSource*& installedTitles() {
+    static TitleLineSource* source = nullptr;
+    return source;
+}
+
+}  // namespace
+
+TitleLines NoTitleLineSource::read() {
+    throw TitleLinesUnavailable(
+        "the title lines rn1, rn2 and rn3 were not read: no source of them is installed");
+}
+
+TitleLineSource& titleLineSource() {
+    static NoTitleLineSource none;
+    TitleLineSource* s = installedTitles();
+    return s ? *s : none;
+}
+
+TitleLineSource* setTitleLineSource(TitleLineSource* source) {
+    TitleLineSource* before = installedTitles();
+    installedTitles() = source;
+    return before;
+}
 
 ListingServices& listingServices() {
     static ListingServices s;
@@ -18,37 +46,32 @@ ListingRun runListing(const ListingDeclaration& listing, const ListingServices& 
         throw std::logic_error("listing " + listing.form + " declares no selection");
     }
     ListingSelection sel = listing.select(vars);
-    if (!sel.rows) {
-        throw std::logic_error("listing " + listing.form + ": the selection returned no result");
-    }
-    if (!listing.workTable.empty()) {
-        if (!services.writeWorkTable) {
-            throw std::logic_error("listing " + listing.form +
-                                   ": no work table writer is installed");
-        }
-        services.writeWorkTable(listing.workTable, *sel.rows);
-    }
     ListingRun run;
-    run.count = sel.rows->rowCount();
+    if (!listing.workTable.empty()) {
+        const os::PathMapper& paths = services.paths ? *services.paths : os::paths();
+        run.workTable = paths.mapFile(listing.workTable, ".dbf");
+        table::writeWorkTable(sel.rows, run.workTable);
+    }
+    run.count = sel.rows.rowCount();
     if (run.count == 0 && listing.empty == EmptyPolicy::Message) {
         ui.tell(listing.emptyText, listing.emptyTitle);
         return run;
     }
-    if (!services.titleLines) {
-        throw std::logic_error("listing " + listing.form +
-                               ": no source of the title lines is installed");
-    }
-    auto titles = services.titleLines();
-    vars.setTitleLines(titles[0], titles[1], titles[2]);
+    TitleLines titles = (services.titles ? *services.titles : titleLineSource()).read();
+    vars.setTitleLines(os::cp1252ToUtf8(titles[0]), os::cp1252ToUtf8(titles[1]),
+                       os::cp1252ToUtf8(titles[2]));
 
     auto folders =
         services.reportFolders.empty() ? report::defaultReportFolders() : services.reportFolders;
     report::Layout layout = report::loadLayoutFile(report::findLayout(listing.layout, folders));
     std::vector<std::string> names{"rn1", "rn2", "rn3"};
     names.insert(names.end(), listing.variables.begin(), listing.variables.end());
-    report::ReportData data{sel.rows.get(), {}};
-    for (const auto& [name, rows] : sel.beside) {
-        data.others[name] = rows.get();
+    report::ResultDataset rows(std::move(sel.rows));
+    std::vector<std::unique_ptr<report::ResultDataset>> beside;
+    report::ReportData data{&rows, {}};
+    for (auto& [name, result] : sel.beside) {
+        beside.push_back(std::make_unique<report::ResultDataset>(std::move(result)));
+        data.others[name] = beside.back().get();
     }
     run.document = report::paginate(layout, data, vars.forReport(names));
     ui.preview(run.document);

@@ -7,31 +7,66 @@
 // run by runListing(), which needs no display; ListingForm is the generic
 // form built from a declaration.
 //
-// Rows are report::Dataset for now. When the table engine is ready the
-// selection function returns its korvex::table::Result through the Dataset
-// adapter, and ListingServices::writeWorkTable writes that result out as the
-// work table (see platform/forms/README.md).
+// Rows are the table engine's results: the selection returns a
+// korvex::table::Result, the work table is that result written out, and the
+// layout reads it through report::ResultDataset.
 #include <QString>
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/forms/interaction.h"
 #include "platform/forms/public_variables.h"
+#include "platform/os/paths.h"
 #include "platform/report/paginate.h"
+#include "platform/table/result.h"
 
 namespace korvex::forms {
 
 // What a selection hands to its layout: the current rows and, where the
 // listing has them, further named datasets beside them.
+// A selection may return its Result as it is.
 struct ListingSelection {
-    std::unique_ptr<report::Dataset> rows;
-    std::map<std::string, std::unique_ptr<report::Dataset>, report::NameLess> beside;
+    ListingSelection(table::Result rows) : rows(std::move(rows)) {}
+    table::Result rows;
+    std::map<std::string, table::Result, report::NameLess> beside;
 };
+
+// rn1, rn2 and rn3 as the code table stores them (Windows-1252 bytes); the
+// listing hands them to the layout as UTF-8.
+using TitleLines = std::array<std::string, 3>;
+
+// Where the title lines come from. The shell installs the reader of its code
+// table (TABLA) with setTitleLineSource().
+class TitleLineSource {
+  public:
+    virtual ~TitleLineSource() = default;
+    // Read again on every call: another station may have changed them.
+    virtual TitleLines read() = 0;
+};
+
+// The source until one is installed: it reads nothing and says so
+// (TitleLinesUnavailable) rather than print a listing with blank titles.
+class NoTitleLineSource : public TitleLineSource {
+  public:
+    TitleLines read() override;
+};
+
+class TitleLinesUnavailable : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The program-wide source: the one installed last, or a NoTitleLineSource.
+TitleLineSource& titleLineSource();
+// Installs `source` (not owned); nullptr puts back the default. Returns the
+// one that was installed.
+TitleLineSource* setTitleLineSource(TitleLineSource* source);
 
 // A text input of the listing form, copied into its public variable on run.
 struct ListingInput {
@@ -69,10 +104,9 @@ struct ListingDeclaration {
 struct ListingServices {
     Interaction* ui = nullptr;        // nullptr: the program-wide one
     PublicVariables* vars = nullptr;  // nullptr: the program-wide one
-    // The three title lines (TABLA), read again on every run.
-    std::function<std::array<std::string, 3>()> titleLines;
-    // Writes the rows as the work table named (replacing it).
-    std::function<void(const std::string& workTable, const report::Dataset& rows)> writeWorkTable;
+    TitleLineSource* titles = nullptr;  // nullptr: titleLineSource()
+    // Maps the work table's name to its file; nullptr: os::paths().
+    const os::PathMapper* paths = nullptr;
     // Where layouts are looked for; empty: report::defaultReportFolders().
     std::vector<std::filesystem::path> reportFolders;
 };
@@ -83,13 +117,19 @@ ListingServices& listingServices();
 struct ListingRun {
     bool previewed = false;
     std::size_t count = 0;
+    std::filesystem::path workTable;  // the file written; empty without one
     report::Document document;  // what was previewed
 };
 
-// Runs a declared listing once its inputs are in the public variables.
-// Throws (std::logic_error) when the listing needs a service that is not
-// installed, and report::LayoutError when its layout is missing or does not
-// fit the rows: never a silent empty report.
+// Runs a declared listing once its inputs are in the public variables: the
+// selection; the work table written (replaced without asking, also when the
+// result is empty; table::TableError when it cannot be, for instance while
+// another station has it open exclusively); the count; then the no-result
+// message, or the title lines read again and the layout previewed. Throws
+// std::logic_error for a declaration without a selection,
+// TitleLinesUnavailable without a title-line source, and report::LayoutError
+// when the layout is missing or does not fit the rows: never a silent empty
+// report.
 ListingRun runListing(const ListingDeclaration& listing, const ListingServices& services);
 
 }  // namespace korvex::forms

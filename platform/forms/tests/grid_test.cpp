@@ -1,8 +1,14 @@
 #include "platform/forms/data_grid.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+
+#include "platform/forms/error_boundary.h"
+#include "platform/forms/scripted_interaction.h"
+#include "platform/report/table_dataset.h"
+#include "tests/support/temp_dir.h"
 
 namespace korvex::forms {
 namespace {
@@ -57,6 +63,8 @@ TEST(DataGrid, AnEditableGridRefusesValuesThatDoNotFitTheirField) {
         {3, "x", false, "S"},
     };
     for (const Edit& c : cases) {
+        ScriptedInteraction ui;
+        ScopedInteraction installed(ui);
         auto d = customers();
         DataGrid grid;
         grid.setEditableDataset(&d);
@@ -66,7 +74,116 @@ TEST(DataGrid, AnEditableGridRefusesValuesThatDoNotFitTheirField) {
         EXPECT_EQ(m->setData(i, QString::fromUtf8(c.typed), Qt::EditRole), c.accepted) << c.typed;
         EXPECT_EQ(refused.count(), c.accepted ? 0 : 1) << c.typed;
         EXPECT_EQ(m->data(i, Qt::DisplayRole).toString(), QString::fromUtf8(c.shown)) << c.typed;
+        // The operator is told why, in the system's message box.
+        ASSERT_EQ(ui.shown().size(), c.accepted ? 0u : 1u) << c.typed;
+        if (!c.accepted) {
+            EXPECT_EQ(ui.shown()[0].title, "MENSAJE DEL SISTEMA");
+            EXPECT_EQ(ui.shown()[0].text, refused.at(0).at(0).toString());
+        }
     }
+}
+
+// A stock table with one deleted record between two live ones.
+class TableGrid : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        table::Table::create(path, {{"STOCOD", table::FieldType::Character, 7, 0},
+                                    {"STONOM", table::FieldType::Character, 12, 0},
+                                    {"STOPRE", table::FieldType::Numeric, 9, 2}});
+        table::Table t = table::Table::open(path);
+        const char* names[] = {"ASPIRINA", "BORRADO", "IBUPROFENO"};
+        for (int i = 0; i < 3; ++i) {
+            t.append();
+            t.setString("STOCOD", "000100" + std::to_string(i));
+            t.setString("STONOM", names[i]);
+            t.setDecimal("STOPRE", table::Decimal(1050 + i, 2));
+        }
+        t.goTo(2);
+        t.deleteRecord();
+        beforeHandler = setErrorHandler([this](const std::string& where, const std::exception& e) {
+            errors.push_back(where + ": " + e.what());
+        });
+    }
+    void TearDown() override { setErrorHandler(beforeHandler); }
+    table::Decimal storedPrice(std::uint32_t recno) {
+        table::Table t = table::Table::open(path);
+        t.goTo(recno);
+        return t.getDecimal("STOPRE");
+    }
+
+    korvex::testing::TempDir dir;
+    std::filesystem::path path = dir / "STOCK.DBF";
+    ScriptedInteraction ui;
+    ScopedInteraction installed{ui};
+    ErrorHandler beforeHandler;
+    std::vector<std::string> errors;
+};
+
+TEST_F(TableGrid, AReadOnlyGridShowsASelection) {
+    table::Table t = table::Table::open(path);
+    report::ResultDataset rows(table::selectFrom(t, {}, {"STONOM", "STOPRE"}));
+    DataGrid grid;
+    grid.setDataset(&rows);
+    DatasetModel* m = grid.datasetModel();
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->data(m->index(1, 0), Qt::DisplayRole).toString(), "IBUPROFENO");
+    EXPECT_EQ(m->data(m->index(1, 1), Qt::DisplayRole).toString(), "10.52");
+    EXPECT_FALSE(m->setData(m->index(1, 1), "1.00", Qt::EditRole));
+}
+
+TEST_F(TableGrid, AnAcceptedEditIsWrittenToTheTableAtOnce) {
+    table::Table t = table::Table::open(path);
+    report::TableDataset rows(t);
+    DataGrid grid;
+    grid.setEditableDataset(&rows, {{"STOCOD", "", true}, {"STOPRE", "Precio"}});
+    DatasetModel* m = grid.datasetModel();
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(m->setData(m->index(1, 1), "12.5", Qt::EditRole));
+    EXPECT_EQ(storedPrice(3), table::Decimal(1250, 2));
+    EXPECT_EQ(storedPrice(2), table::Decimal(1051, 2));  // the deleted record is not row 1
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(ui.shown().empty());
+}
+
+TEST_F(TableGrid, ARefusedLockWritesNothingAndIsReported) {
+    table::Table t = table::Table::open(path);
+    int asked = 0;
+    t.setLockWait(table::LockWait::withPrompt([&] {
+        ++asked;
+        return false;  // Esc: give up
+    }));
+    report::TableDataset rows(t);
+    DataGrid grid;
+    grid.setEditableDataset(&rows);
+    DatasetModel* m = grid.datasetModel();
+    table::Table other = table::Table::open(path);
+    ASSERT_TRUE(other.lockRecord(1));
+    EXPECT_FALSE(m->setData(m->index(0, 2), "99.99", Qt::EditRole));
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], ::testing::StartsWith("grid.STOPRE: "));
+    EXPECT_EQ(storedPrice(1), table::Decimal(1050, 2));
+    EXPECT_EQ(m->data(m->index(0, 2), Qt::DisplayRole).toString(), "10.50");
+}
+
+TEST_F(TableGrid, AValueThatDoesNotFitTheFieldIsRefusedWithAMessage) {
+    table::Table t = table::Table::open(path);
+    report::TableDataset rows(t);
+    DataGrid grid;
+    grid.setEditableDataset(&rows);
+    DatasetModel* m = grid.datasetModel();
+    EXPECT_FALSE(m->setData(m->index(0, 1), "ACIDO ACETILSALICILICO", Qt::EditRole));
+    EXPECT_FALSE(m->setData(m->index(0, 2), "1234567.00", Qt::EditRole));
+    // Fits the width but not the code page: the table refuses it, nothing is replaced.
+    EXPECT_FALSE(m->setData(m->index(0, 1), QStringLiteral("中"), Qt::EditRole));
+    EXPECT_EQ(ui.shown(Shown::Kind::Message).size(), 2u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("code page"));
+    table::Table check = table::Table::open(path);
+    check.goTo(1);
+    EXPECT_EQ(check.getString("STONOM"), "ASPIRINA    ");
+    EXPECT_EQ(check.getDecimal("STOPRE"), table::Decimal(1050, 2));
 }
 
 }  // namespace
