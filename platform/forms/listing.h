@@ -102,8 +102,8 @@ struct ListingDeclaration {
 
 // What a listing run takes from the rest of the program.
 struct ListingServices {
-    Interaction* ui = nullptr;        // nullptr: the program-wide one
-    PublicVariables* vars = nullptr;  // nullptr: the program-wide one
+    Interaction* ui = nullptr;          // nullptr: the program-wide one
+    PublicVariables* vars = nullptr;    // nullptr: the program-wide one
     TitleLineSource* titles = nullptr;  // nullptr: titleLineSource()
     // Maps the work table's name to its file; nullptr: os::paths().
     const os::PathMapper* paths = nullptr;
@@ -118,7 +118,7 @@ struct ListingRun {
     bool previewed = false;
     std::size_t count = 0;
     std::filesystem::path workTable;  // the file written; empty without one
-    report::Document document;  // what was previewed
+    report::Document document;        // what was previewed
 };
 
 // Runs a declared listing once its inputs are in the public variables: the

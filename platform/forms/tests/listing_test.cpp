@@ -62,7 +62,8 @@ class SampleListing : public ::testing::Test {
         d.inputs = {{"cld", QStringLiteral("Desde"), 7, QStringLiteral("0000000"), true, {}},
                     {"clh", QStringLiteral("Hasta"), 7, QStringLiteral("9999999"), true, {}}};
         d.select = [this](PublicVariables& v) {
-            table::Table ventas = table::Table::open(paths.mapFile("\\korvex\\data\\ventas", ".dbf"));
+            table::Table ventas =
+                table::Table::open(paths.mapFile("\\korvex\\data\\ventas", ".dbf"));
             const std::string from = v.text("cld"), to = v.text("clh");
             table::Result rows = table::orderBy(
                 table::selectFrom(ventas,
@@ -88,7 +89,9 @@ class SampleListing : public ::testing::Test {
 
     void run(ListingForm& form) { QTest::mouseClick(form.bar()->Command2(), Qt::LeftButton); }
 
-    std::filesystem::path workTable() const { return root / "c" / "korvex" / "data" / "ventlab.dbf"; }
+    std::filesystem::path workTable() const {
+        return root / "c" / "korvex" / "data" / "ventlab.dbf";
+    }
     std::uint32_t workRows() {
         table::Table t = table::Table::open(workTable());
         return t.recCount();
@@ -117,7 +120,8 @@ std::vector<std::string> linesOf(const report::Document& doc, report::LineKind k
     std::vector<std::string> out;
     for (const auto& page : doc.pages) {
         for (const auto& l : page.lines) {
-            if (l.kind == kind) out.push_back(l.text);
+            if (l.kind == kind)
+                out.push_back(l.text);
         }
     }
     return out;
@@ -303,7 +307,9 @@ TEST_F(SampleListing, WithoutATitleLineSourceTheListingSaysSoInsteadOfPrintingBl
 TEST_F(SampleListing, TheTitleLinesAreReadAgainOnEveryRunFromTheirStoredBytes) {
     ListingForm form(declaration(), services);
     run(form);
-    titles.lines[0] = "FARMACIA ESPA\xD1" "A";  // Windows-1252, as the code table holds it
+    titles.lines[0] =
+        "FARMACIA ESPA\xD1"
+        "A";  // Windows-1252, as the code table holds it
     run(form);
     ASSERT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(titles.reads, 2);

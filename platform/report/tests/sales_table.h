@@ -14,13 +14,14 @@ inline table::Schema salesSchema(const MemoryDataset& rows) {
     for (const Column& c : rows.columns()) {
         table::FieldDef f;
         f.name = c.name;
-        for (char& ch : f.name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        for (char& ch : f.name)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         f.length = c.width;
         f.decimals = c.decimals;
-        f.type = c.type == ColumnType::Number ? table::FieldType::Numeric
-                 : c.type == ColumnType::Date ? table::FieldType::Date
+        f.type = c.type == ColumnType::Number    ? table::FieldType::Numeric
+                 : c.type == ColumnType::Date    ? table::FieldType::Date
                  : c.type == ColumnType::Logical ? table::FieldType::Logical
-                                                  : table::FieldType::Character;
+                                                 : table::FieldType::Character;
         schema.push_back(f);
     }
     return schema;

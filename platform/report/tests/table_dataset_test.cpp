@@ -18,9 +18,10 @@ using table::TableError;
 using ::testing::HasSubstr;
 
 Variables salesVars() {
-    return {{"rn1", Value::text("FARMACIA CENTRAL")}, {"rn2", Value::text("AV. SIEMPRE VIVA 123")},
-            {"rn3", Value::text("CUIT 30-12345678-9")}, {"XX", Value::text("VENTAS")},
-            {"fed", Value::date(Date{"20240301"})},     {"feh", Value::date(Date{"20240331"})}};
+    return {
+        {"rn1", Value::text("FARMACIA CENTRAL")},   {"rn2", Value::text("AV. SIEMPRE VIVA 123")},
+        {"rn3", Value::text("CUIT 30-12345678-9")}, {"XX", Value::text("VENTAS")},
+        {"fed", Value::date(Date{"20240301"})},     {"feh", Value::date(Date{"20240331"})}};
 }
 
 ErrorCode codeOf(const std::function<void()>& f) {
@@ -41,7 +42,8 @@ TEST(ResultDataset, ASalesTablePrintsExactlyAsTheSameRowsInMemory) {
     ResultDataset rows(table::selectFrom(t));
     ASSERT_EQ(rows.rowCount(), 46u);  // the deleted record is not among them
 
-    Document fromTable = paginate(testing::salesLayout(), {&rows, {{"cajas", &f.cajas}}}, salesVars());
+    Document fromTable =
+        paginate(testing::salesLayout(), {&rows, {{"cajas", &f.cajas}}}, salesVars());
     Document fromMemory =
         paginate(testing::salesLayout(), {&f.sales, {{"cajas", &f.cajas}}}, salesVars());
     ASSERT_EQ(fromTable.pages.size(), fromMemory.pages.size());
@@ -54,13 +56,16 @@ TEST(ResultDataset, ASalesTablePrintsExactlyAsTheSameRowsInMemory) {
 
 TEST(ResultDataset, FieldsKeepTheirTypesDecimalsAndStoredTexts) {
     korvex::testing::TempDir dir;
-    table::Schema schema{{"NOMBRE", FieldType::Character, 12, 0}, {"PRECIO", FieldType::Numeric, 10, 3},
-                         {"FECHA", FieldType::Date, 8, 0},        {"ACTIVO", FieldType::Logical, 1, 0},
-                         {"NOTA", FieldType::Memo, 10, 0},        {"TASA", FieldType::Float, 8, 2}};
+    table::Schema schema{
+        {"NOMBRE", FieldType::Character, 12, 0}, {"PRECIO", FieldType::Numeric, 10, 3},
+        {"FECHA", FieldType::Date, 8, 0},        {"ACTIVO", FieldType::Logical, 1, 0},
+        {"NOTA", FieldType::Memo, 10, 0},        {"TASA", FieldType::Float, 8, 2}};
     Table::create(dir / "prod.dbf", schema);
     Table t = Table::open(dir / "prod.dbf");
     t.append();
-    t.setString("NOMBRE", "\xD1" "AND\xDA \x80");  // Windows-1252: Ñ, Ú, €
+    t.setString("NOMBRE",
+                "\xD1"
+                "AND\xDA \x80");  // Windows-1252: Ñ, Ú, €
     t.setDecimal("PRECIO", table::Decimal(-1005, 3));
     t.setDate("FECHA", "20240229");
     t.setBool("ACTIVO", true);
@@ -96,7 +101,8 @@ TEST(ResultDataset, FieldsKeepTheirTypesDecimalsAndStoredTexts) {
 TEST(ResultDataset, TheMissingSideOfALeftJoinStaysNull) {
     table::Result left({{"COD", FieldType::Character, 4, 0}});
     left.addRow({table::Value::text("0001")});
-    table::Result right({{"COD", FieldType::Character, 4, 0}, {"SALDO", FieldType::Numeric, 10, 2}});
+    table::Result right(
+        {{"COD", FieldType::Character, 4, 0}, {"SALDO", FieldType::Numeric, 10, 2}});
     ResultDataset rows(table::join(left, right, {"COD"}, {"COD"}, table::JoinKind::Left));
     ASSERT_EQ(rows.rowCount(), 1u);
     EXPECT_TRUE(rows.value(0, 1).isNull());
@@ -113,7 +119,9 @@ TEST(ResultDataset, ANumberBeyondWhatAReportAddsExactlyIsRefusedNotRounded) {
 TEST(ToTable, NeverStoresAValueOtherThanTheOneGiven) {
     const FieldDef name{"NOMBRE", FieldType::Character, 12, 0};
     const FieldDef price{"PRECIO", FieldType::Numeric, 10, 2};
-    EXPECT_EQ(toTable(Value::text("Ñandú €"), name).asText(), "\xD1" "and\xFA \x80");
+    EXPECT_EQ(toTable(Value::text("Ñandú €"), name).asText(),
+              "\xD1"
+              "and\xFA \x80");
     EXPECT_EQ(toTable(Value::number(Decimal::of(125, 1)), price).asNumber(),
               table::Decimal(1250, 2));
     EXPECT_EQ(codeOf([&] { toTable(Value::text("中"), name); }), ErrorCode::ValueDoesNotFit);
@@ -125,8 +133,8 @@ TEST(ToTable, NeverStoresAValueOtherThanTheOneGiven) {
 class TableRows : public ::testing::Test {
   protected:
     void SetUp() override {
-        Table::create(path, {{"CODIGO", FieldType::Character, 4, 0},
-                             {"IMPORTE", FieldType::Numeric, 8, 2}});
+        Table::create(
+            path, {{"CODIGO", FieldType::Character, 4, 0}, {"IMPORTE", FieldType::Numeric, 8, 2}});
         Table t = Table::open(path);
         for (const char* code : {"0001", "0002", "0003"}) {
             t.append();
