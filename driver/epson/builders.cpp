@@ -79,9 +79,8 @@ int PrintFiscalText(Driver& d, const char* text) {
     return finish(d, f.CampoString(text, 30));
 }
 
-int PrintLineItem(Driver& d, const char* description, double quantity, double price,
-                  double vatRate, Byte qualifier, int internalTaxes, double coefficient,
-                  double amount) {
+int PrintLineItem(Driver& d, const char* description, double quantity, double price, double vatRate,
+                  Byte qualifier, int internalTaxes, double coefficient, double amount) {
     FrameBuilder& f = d.frame();
     f.NewFrame(0x42);
     int r = f.CampoString(description, 20);

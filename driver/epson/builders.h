@@ -23,9 +23,8 @@ int DailyCloseByNumber(Driver& d, int from, int to, Byte mode);
 
 int OpenFiscalReceipt(Driver& d, Byte kind);
 int PrintFiscalText(Driver& d, const char* text);
-int PrintLineItem(Driver& d, const char* description, double quantity, double price,
-                  double vatRate, Byte qualifier, int internalTaxes, double coefficient,
-                  double amount);
+int PrintLineItem(Driver& d, const char* description, double quantity, double price, double vatRate,
+                  Byte qualifier, int internalTaxes, double coefficient, double amount);
 int Subtotal(Driver& d, Byte print, const char* text);
 int ReturnRecharge(Driver& d, const char* description, double amount, Byte kind);
 int CloseFiscalReceipt(Driver& d, Byte kind);
@@ -74,21 +73,21 @@ int OpenDrawer2(Driver& d);
 
 // Invoices and credit notes. The document kind F goes out as T.
 struct InvoiceOpening {
-    Byte kind;            // FTRM
-    Byte station;         // CS
-    Byte letter;          // ABC
-    Byte copies;          // 12345
-    Byte format;          // FPA
-    const char* lines;    // S2
-    Byte sellerVat;       // IRNEM
-    Byte buyerVat;        // IRNEMF
-    const char* name;     // S80
-    const char* address;  // S80
-    const char* docKind;  // S6
+    Byte kind;              // FTRM
+    Byte station;           // CS
+    Byte letter;            // ABC
+    Byte copies;            // 12345
+    Byte format;            // FPA
+    const char* lines;      // S2
+    Byte sellerVat;         // IRNEM
+    Byte buyerVat;          // IRNEMF
+    const char* name;       // S80
+    const char* address;    // S80
+    const char* docKind;    // S6
     const char* docNumber;  // S11
-    Byte goods;           // BN
-    const char* extra[5];  // S80 each
-    Byte mark;            // CG
+    Byte goods;             // BN
+    const char* extra[5];   // S80 each
+    Byte mark;              // CG
 };
 int OpenFiscalReceiptEx(Driver& d, const InvoiceOpening& o);
 struct InvoiceItem {
@@ -110,9 +109,9 @@ int CloseFiscalReceiptEx(Driver& d, Byte kind, Byte letter, const char* text);
 int PerceptionsEx(Driver& d, const char* description, Byte kind, double amount);
 
 // Fixed-value commands.
-int CierreZ(Driver& d);    // DailyClose Z, P
-int CierreX(Driver& d);    // DailyClose X, P
-int FactCancel(Driver& d);  // ReturnRechargeEx "CANCELADO", 0, C
+int CierreZ(Driver& d);      // DailyClose Z, P
+int CierreX(Driver& d);      // DailyClose X, P
+int FactCancel(Driver& d);   // ReturnRechargeEx "CANCELADO", 0, C
 int TiqueCancel(Driver& d);  // ReturnRecharge "CANCELADO", 0, C
 
 // Suspends the caller; nothing is sent and the reply state stays. Always 0.

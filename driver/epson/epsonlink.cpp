@@ -20,11 +20,18 @@ namespace kd = korvex::driver;
 namespace ke = korvex::driver::epson;
 using ke::Byte;
 
-const kd::ModuleDefinition kModule{&kd::epsonTraits(), ke::commandTable(), &kd::epsonExchange,
-                                   "SWATCHI",          &kd::hooks::nothing, nullptr,
+const kd::ModuleDefinition kModule{&kd::epsonTraits(),
+                                   ke::commandTable(),
+                                   &kd::epsonExchange,
+                                   "SWATCHI",
+                                   &kd::hooks::nothing,
+                                   nullptr,
                                    nullptr};
 
+// A program may load the module and call an export without going through
+// the registration first; moduleDriver() needs the definition it records.
 kd::Driver& drv() {
+    kd::libraryInfo(kModule);
     return kd::moduleDriver();
 }
 
@@ -68,14 +75,10 @@ KX_EXPORT int ProcessCommand(const char* text) try {
 }
 
 // Builders.
-KX_EXPORT int CierreX(void) try {
-    return ke::CierreX(drv());
-} catch (...) {
+KX_EXPORT int CierreX(void) try { return ke::CierreX(drv()); } catch (...) {
     return -1;
 }
-KX_EXPORT int CierreZ(void) try {
-    return ke::CierreZ(drv());
-} catch (...) {
+KX_EXPORT int CierreZ(void) try { return ke::CierreZ(drv()); } catch (...) {
     return -1;
 }
 KX_EXPORT int CloseFiscalReceipt(char kind) try {
@@ -118,19 +121,13 @@ KX_EXPORT int DailyCloseByNumber(int from, int to, char mode) try {
 } catch (...) {
     return -1;
 }
-KX_EXPORT int FactCancel(void) try {
-    return ke::FactCancel(drv());
-} catch (...) {
+KX_EXPORT int FactCancel(void) try { return ke::FactCancel(drv()); } catch (...) {
     return -1;
 }
-KX_EXPORT int FeedJournal(int lines) try {
-    return ke::FeedJournal(drv(), lines);
-} catch (...) {
+KX_EXPORT int FeedJournal(int lines) try { return ke::FeedJournal(drv(), lines); } catch (...) {
     return -1;
 }
-KX_EXPORT int FeedReceipt(int lines) try {
-    return ke::FeedReceipt(drv(), lines);
-} catch (...) {
+KX_EXPORT int FeedReceipt(int lines) try { return ke::FeedReceipt(drv(), lines); } catch (...) {
     return -1;
 }
 KX_EXPORT int FeedReceiptJournal(int lines) try {
@@ -138,14 +135,10 @@ KX_EXPORT int FeedReceiptJournal(int lines) try {
 } catch (...) {
     return -1;
 }
-KX_EXPORT int FeedSlip(int lines) try {
-    return ke::FeedSlip(drv(), lines);
-} catch (...) {
+KX_EXPORT int FeedSlip(int lines) try { return ke::FeedSlip(drv(), lines); } catch (...) {
     return -1;
 }
-KX_EXPORT int GetDateTime(void) try {
-    return ke::GetDateTime(drv());
-} catch (...) {
+KX_EXPORT int GetDateTime(void) try { return ke::GetDateTime(drv()); } catch (...) {
     return -1;
 }
 KX_EXPORT int GetHeaderTrailer(int line) try {
@@ -158,14 +151,10 @@ KX_EXPORT int NonFiscalDoc(char first, char second) try {
 } catch (...) {
     return -1;
 }
-KX_EXPORT int OpenDrawer1(void) try {
-    return ke::OpenDrawer1(drv());
-} catch (...) {
+KX_EXPORT int OpenDrawer1(void) try { return ke::OpenDrawer1(drv()); } catch (...) {
     return -1;
 }
-KX_EXPORT int OpenDrawer2(void) try {
-    return ke::OpenDrawer2(drv());
-} catch (...) {
+KX_EXPORT int OpenDrawer2(void) try { return ke::OpenDrawer2(drv()); } catch (...) {
     return -1;
 }
 KX_EXPORT int OpenFiscalReceipt(char kind) try {
@@ -179,9 +168,12 @@ KX_EXPORT int OpenFiscalReceiptEx(char kind, char station, char letter, char cop
                                   const char* docNumber, char goods, const char* extra1,
                                   const char* extra2, const char* extra3, const char* extra4,
                                   const char* extra5, char mark) try {
-    ke::InvoiceOpening o{b(kind),      b(station), b(letter),  b(copies),
-                         b(format),    lines,      b(sellerVat), b(buyerVat),
-                         name,         address,    docKind,    docNumber,
+    ke::InvoiceOpening o{b(kind),      b(station),
+                         b(letter),    b(copies),
+                         b(format),    lines,
+                         b(sellerVat), b(buyerVat),
+                         name,         address,
+                         docKind,      docNumber,
                          b(goods),     {extra1, extra2, extra3, extra4, extra5},
                          b(mark)};
     return ke::OpenFiscalReceiptEx(drv(), o);
@@ -193,14 +185,10 @@ KX_EXPORT int OpenNonFiscalReceipt(void) try {
 } catch (...) {
     return -1;
 }
-KX_EXPORT int PaperCut(void) try {
-    return ke::PaperCut(drv());
-} catch (...) {
+KX_EXPORT int PaperCut(void) try { return ke::PaperCut(drv()); } catch (...) {
     return -1;
 }
-KX_EXPORT int Pause(int milliseconds) try {
-    return ke::Pause(drv(), milliseconds);
-} catch (...) {
+KX_EXPORT int Pause(int milliseconds) try { return ke::Pause(drv(), milliseconds); } catch (...) {
     return -1;
 }
 KX_EXPORT int PerceptionsEx(const char* description, char kind, double amount) try {
@@ -219,8 +207,8 @@ KX_EXPORT int PrintFiscalText(const char* text) try {
 } catch (...) {
     return -1;
 }
-KX_EXPORT int PrintLineItem(const char* description, double quantity, double price,
-                            double vatRate, char qualifier, int internalTaxes, double coefficient,
+KX_EXPORT int PrintLineItem(const char* description, double quantity, double price, double vatRate,
+                            char qualifier, int internalTaxes, double coefficient,
                             double amount) try {
     return ke::PrintLineItem(drv(), description, quantity, price, vatRate, b(qualifier),
                              internalTaxes, coefficient, amount);
@@ -228,13 +216,12 @@ KX_EXPORT int PrintLineItem(const char* description, double quantity, double pri
     return -1;
 }
 KX_EXPORT int PrintLineItemEx(const char* description, double quantity, double price,
-                              double vatRate, char qualifier, int internalTaxes,
-                              double coefficient, const char* extra1, const char* extra2,
-                              const char* extra3, double rate, double amount) try {
-    ke::InvoiceItem item{description,   quantity,    price,
-                         vatRate,       b(qualifier), internalTaxes,
-                         coefficient,   {extra1, extra2, extra3},
-                         rate,          amount};
+                              double vatRate, char qualifier, int internalTaxes, double coefficient,
+                              const char* extra1, const char* extra2, const char* extra3,
+                              double rate, double amount) try {
+    ke::InvoiceItem item{description,  quantity,      price,       vatRate,
+                         b(qualifier), internalTaxes, coefficient, {extra1, extra2, extra3},
+                         rate,         amount};
     return ke::PrintLineItemEx(drv(), item);
 } catch (...) {
     return -1;
@@ -306,9 +293,7 @@ KX_EXPORT int SetVoucherData(const char* t1, const char* t2, const char* t3, con
 } catch (...) {
     return -1;
 }
-KX_EXPORT int Sincro(void) try {
-    return ke::Sincro(drv());
-} catch (...) {
+KX_EXPORT int Sincro(void) try { return ke::Sincro(drv()); } catch (...) {
     return -1;
 }
 KX_EXPORT int StatusRequest(char kind) try {
@@ -328,19 +313,13 @@ KX_EXPORT int SubtotalEx(char print, const char* text) try {
 }
 
 // The exchange and the last reply.
-KX_EXPORT int FTStatusEx(void* /*unread*/) try {
-    return drv().FTStatusEx();
-} catch (...) {
+KX_EXPORT int FTStatusEx(void* /*unread*/) try { return drv().FTStatusEx(); } catch (...) {
     return -1;
 }
-KX_EXPORT int GetPrinterCode(void) try {
-    return drv().reply().printerStatus();
-} catch (...) {
+KX_EXPORT int GetPrinterCode(void) try { return drv().reply().printerStatus(); } catch (...) {
     return -1;
 }
-KX_EXPORT int GetFiscalCode(void) try {
-    return drv().reply().fiscalStatus();
-} catch (...) {
+KX_EXPORT int GetFiscalCode(void) try { return drv().reply().fiscalStatus(); } catch (...) {
     return -1;
 }
 // `destination` must hold kCallerBuffer bytes (see above).
@@ -357,9 +336,7 @@ KX_EXPORT const char* GetResultString(void) try {
 } catch (...) {
     return "";
 }
-KX_EXPORT const char* TMGetLastError(void) try {
-    return drv().reply().lastError();
-} catch (...) {
+KX_EXPORT const char* TMGetLastError(void) try { return drv().reply().lastError(); } catch (...) {
     return "";
 }
 
@@ -424,14 +401,10 @@ KX_EXPORT unsigned char SaveLastSeq(const char* path) try {
 } catch (...) {
     return 0x20;
 }
-KX_EXPORT void SetLogFile(const char* path) try {
-    drv().log().setLogFile(path);
-} catch (...) {
+KX_EXPORT void SetLogFile(const char* path) try { drv().log().setLogFile(path); } catch (...) {
     return;
 }
-KX_EXPORT int Trace(int flag) try {
-    return drv().log().trace(flag);
-} catch (...) {
+KX_EXPORT int Trace(int flag) try { return drv().log().trace(flag); } catch (...) {
     return -1;
 }
 

@@ -83,17 +83,17 @@ struct Bench {
 
 TEST(EpsonTable, HoldsTheFortyFiveNamesInOrder) {
     const char* names[] = {
-        "@ESTADO",         "@CIERRE",       "@AUDITORIAF",     "@AUDITORIAZ",
-        "@TIQUEABRE",      "@TIQUETEXTO",   "@TIQUEITEM",      "@TIQUESUBTOTAL",
-        "@TIQUEPAGO",      "@TIQUECIERRA",  "@TIQUECANCEL",    "@TIQUECANCELA",
-        "@NOFISABRE",      "@NOFISITEM",    "@NOFISCIERRA",    "@DNFHTARJETADECREDITO",
-        "@DNFHOBRASOCIAL", "@PREFERENCIA",  "@PONEPREFERENCIA", "@LEEPREFERENCIA",
-        "@ELIGEESTACION",  "@CORTAPAPEL",   "@AVANZATIQUE",    "@AVANZAAUDIT",
-        "@AVANZAAMBOS",    "@AVANZAHOJA",   "@PONEFECHORA",    "@PIDEFECHORA",
-        "@ENCABEZADO",     "@PONEENCABEZADO", "@PIDEENCABEZADO", "@ABRECAJON1",
-        "@ABRECAJON2",     "@FACTABRE",     "@FACTITEM",       "@FACTSUBTOTAL",
-        "@FACTPAGO",       "@FACTPERCEP",   "@FACTCIERRA",     "@CIERREZ",
-        "@CIERREX",        "@PAUSE",        "@SINCRO",         "@FACTCANCEL",
+        "@ESTADO",         "@CIERRE",         "@AUDITORIAF",      "@AUDITORIAZ",
+        "@TIQUEABRE",      "@TIQUETEXTO",     "@TIQUEITEM",       "@TIQUESUBTOTAL",
+        "@TIQUEPAGO",      "@TIQUECIERRA",    "@TIQUECANCEL",     "@TIQUECANCELA",
+        "@NOFISABRE",      "@NOFISITEM",      "@NOFISCIERRA",     "@DNFHTARJETADECREDITO",
+        "@DNFHOBRASOCIAL", "@PREFERENCIA",    "@PONEPREFERENCIA", "@LEEPREFERENCIA",
+        "@ELIGEESTACION",  "@CORTAPAPEL",     "@AVANZATIQUE",     "@AVANZAAUDIT",
+        "@AVANZAAMBOS",    "@AVANZAHOJA",     "@PONEFECHORA",     "@PIDEFECHORA",
+        "@ENCABEZADO",     "@PONEENCABEZADO", "@PIDEENCABEZADO",  "@ABRECAJON1",
+        "@ABRECAJON2",     "@FACTABRE",       "@FACTITEM",        "@FACTSUBTOTAL",
+        "@FACTPAGO",       "@FACTPERCEP",     "@FACTCIERRA",      "@CIERREZ",
+        "@CIERREX",        "@PAUSE",          "@SINCRO",          "@FACTCANCEL",
         "@FACTCANCELA",
     };
     auto table = commandTable();
@@ -121,7 +121,9 @@ struct FrameCase {
 const std::vector<FrameCase>& frameCases() {
     static const std::vector<FrameCase> cases = {
         // 0x2A: B NPCAD
-        {"@ESTADO|N", "\x02\x41\x2A\x1C\x4E\x03" "00DA"},  // the frame spelled out in full
+        {"@ESTADO|N",
+         "\x02\x41\x2A\x1C\x4E\x03"
+         "00DA"},  // the frame spelled out in full
         {"@ESTADO", frame(0x2A, {DEL})},
         {"@ESTADO|D|Z", frame(0x2A, {"D"})},
         // 0x39: B ZX, R
@@ -146,7 +148,8 @@ const std::vector<FrameCase>& frameCases() {
         {"@TIQUETEXTO|A|B", frame(0x41, {"A"})},
         // 0x42: S20, D8/3, D9/2, D4/4, B MmRr, I5, D8/8, D17/8
         {"@TIQUEITEM|X 20 COMP|2|12.50|.2100|M|1|0.000000|0",
-         frame(0x42, {"X 20 COMP", "00002000", "000001250", "2100", "M", "00001", "00000000", Z17})},
+         frame(0x42,
+               {"X 20 COMP", "00002000", "000001250", "2100", "M", "00001", "00000000", Z17})},
         {"@TIQUEITEM|ASPIRINA",
          frame(0x42, {"ASPIRINA", "00000000", "000000000", "0000", DEL, "00000", "00000000", Z17})},
         {"@TIQUEITEM|A|1|1|.21|m|2|0.5|1.25|EXTRA",
@@ -179,21 +182,21 @@ const std::vector<FrameCase>& frameCases() {
         {"@NOFISCIERRA|P|T", frame(0x4A, {"P"})},
         // 0x4F form 01: S20 S20 S23 S6, five S20, D11/2, eight S20, three B of P and DEL
         {"@DNFHTARJETADECREDITO|VISA|4509|CUPON|123456|a|b|c|d|e|123.45|f|g|h|i|j|k|l|m|P|\x7F|P",
-         frame(0x4F, {"01", "VISA", "4509", "CUPON", "123456", "a", "b", "c", "d", "e",
-                      "00000012345", "f", "g", "h", "i", "j", "k", "l", "m", "P", DEL, "P"})},
+         frame(0x4F,
+               {"01", "VISA", "4509", "CUPON", "123456", "a", "b", "c", "d", "e", "00000012345",
+                "f",  "g",    "h",    "i",     "j",      "k", "l", "m", "P", DEL, "P"})},
         {"@DNFHTARJETADECREDITO|VISA",
-         frame(0x4F, {"01", "VISA", DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL, "00000000000", DEL,
-                      DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL})},
+         frame(0x4F, {"01", "VISA", DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL, "00000000000",
+                      DEL,  DEL,    DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL})},
         {"@DNFHTARJETADECREDITO|1|2|3|4|5|6|7|8|9|1|11|12|13|14|15|16|17|18|P|P|P|X|Y",
-         frame(0x4F, {"01", "1", "2", "3", "4", "5", "6", "7", "8", "9", "00000000100", "11",
-                      "12", "13", "14", "15", "16", "17", "18", "P", "P", "P"})},
+         frame(0x4F, {"01", "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8", "9", "00000000100",
+                      "11", "12", "13", "14", "15", "16", "17", "18", "P", "P", "P"})},
         // 0x4F form 02: thirteen S20, five B of P and DEL (an N is sent as it is)
         {"@DNFHOBRASOCIAL|1|2|3|4|5|6|7|8|9|10|11|12|13|P|N|P|N|P",
          frame(0x4F, {"02", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
                       "P", "N", "P", "N", "P"})},
-        {"@DNFHOBRASOCIAL|OSDE",
-         frame(0x4F, {"02", "OSDE", DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL,
-                      DEL, DEL, DEL, DEL, DEL})},
+        {"@DNFHOBRASOCIAL|OSDE", frame(0x4F, {"02", "OSDE", DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL,
+                                              DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL})},
         {"@DNFHOBRASOCIAL|1|2|3|4|5|6|7|8|9|10|11|12|13|P|P|P|P|P|Q",
          frame(0x4F, {"02", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
                       "P", "P", "P", "P", "P"})},
@@ -201,11 +204,13 @@ const std::vector<FrameCase>& frameCases() {
         {"@PREFERENCIA|a|b|c|d|e|f|g", frame(0x5A, {"a", "b", "c", "d", "e", "f", "g"})},
         {"@PREFERENCIA|a", frame(0x5A, {"a", DEL, DEL, DEL, DEL, DEL, DEL})},
         {"@PREFERENCIA|a|b|c|d|e|f|g|h", frame(0x5A, {"a", "b", "c", "d", "e", "f", "g"})},
-        // its own frame: field 1 the command byte in hex, then every field up to the first absent one
+        // its own frame: field 1 the command byte in hex, then every field up to the first absent
+        // one
         {"@PONEPREFERENCIA|5A|UNO|DOS", frame(0x5A, {"UNO", "DOS"})},
         {"@PONEPREFERENCIA|0x15B", frame(0x5B, {})},
         {"@PONEPREFERENCIA|5C|A||B|C", frame(0x5C, {"A"})},
-        {"@PONEPREFERENCIA|5D|TEXTO DE MAS DE DIECISEIS", frame(0x5D, {"TEXTO DE MAS DE DIECISEIS"})},
+        {"@PONEPREFERENCIA|5D|TEXTO DE MAS DE DIECISEIS",
+         frame(0x5D, {"TEXTO DE MAS DE DIECISEIS"})},
         // 0x5B: B P, B DP, R
         {"@LEEPREFERENCIA|P|D|x", frame(0x5B, {"P", "D", "x"})},
         {"@LEEPREFERENCIA", frame(0x5B, {DEL, DEL, DEL})},
@@ -237,9 +242,14 @@ const std::vector<FrameCase>& frameCases() {
         {"@PIDEFECHORA", frame(0x59, {})},
         {"@PIDEFECHORA|X", frame(0x59, {})},
         // 0x5D: I5, S40 (0xF4 is a valid first byte and goes unchanged)
-        {"@PONEENCABEZADO|14|\xF4" "CONTADO", frame(0x5D, {"00014", "\xF4" "CONTADO"})},
+        {"@PONEENCABEZADO|14|\xF4"
+         "CONTADO",
+         frame(0x5D, {"00014",
+                      "\xF4"
+                      "CONTADO"})},
         {"@PONEENCABEZADO|5", frame(0x5D, {"00005", DEL})},
-        {"@PONEENCABEZADO|5|                    |X", frame(0x5D, {"00005", "                    "})},
+        {"@PONEENCABEZADO|5|                    |X",
+         frame(0x5D, {"00005", "                    "})},
         {"@ENCABEZADO|1|FARMACIA", frame(0x5D, {"00001", "FARMACIA"})},
         {"@ENCABEZADO", frame(0x5D, {"00000", DEL})},
         {"@ENCABEZADO|1|A|B", frame(0x5D, {"00001", "A"})},
@@ -255,18 +265,21 @@ const std::vector<FrameCase>& frameCases() {
         // 0x60: B FTRM (F as T), B CS, B ABC, B 12345, B FPA, S2, B IRNEM, B IRNEMF, S80, S80,
         // S6, S11, B BN, five S80, B CG. An empty field reads as absent.
         {"@FACTABRE|T|C|A|1|P|17|I|I|FARMACIA SA -00012||CUIT|30123456789|N|ROSARIO|TALLER|"
-         "VTA.CTA.CTE.|Ven.:01-PEREZ|\xF4" "CONTADO|C|",
+         "VTA.CTA.CTE.|Ven.:01-PEREZ|\xF4"
+         "CONTADO|C|",
          frame(0x60, {"T", "C", "A", "1", "P", "17", "I", "I", "FARMACIA SA -00012", DEL, "CUIT",
                       "30123456789", "N", "ROSARIO", "TALLER", "VTA.CTA.CTE.", "Ven.:01-PEREZ",
-                      "\xF4" "CONTADO", "C"})},
+                      "\xF4"
+                      "CONTADO",
+                      "C"})},
         {"@FACTABRE|F|C|B|1|P|17|I|F|CONSUMIDOR FINAL|\x7F|DNI|00000000|N|a|b|c|d|e|G",
          frame(0x60, {"T", "C", "B", "1", "P", "17", "I", "F", "CONSUMIDOR FINAL", DEL, "DNI",
                       "00000000", "N", "a", "b", "c", "d", "e", "G"})},
         {"@FACTABRE|F", frame(0x60, {"T", DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL, DEL,
                                      DEL, DEL, DEL, DEL, DEL, DEL, DEL})},
         {"@FACTABRE|M|S|C|2|A|1|E|E|n|d|CUIT|1|B|1|2|3|4|5|C|X",
-         frame(0x60, {"M", "S", "C", "2", "A", "1", "E", "E", "n", "d", "CUIT", "1", "B", "1",
-                      "2", "3", "4", "5", "C"})},
+         frame(0x60, {"M", "S", "C", "2", "A", "1", "E", "E", "n", "d", "CUIT", "1", "B", "1", "2",
+                      "3", "4", "5", "C"})},
         // 0x62: S80, D8/3, D9/2, D4/4, B MmRr, I5, D8/8, three S40, D4/4, D17/8
         {"@FACTITEM|X 20 COMP|1.00|10.33|.2100|M|0001|0.000000|\x7F|IBUPROFENO 400|\x7F|"
          "00000000|1.5",
@@ -277,8 +290,8 @@ const std::vector<FrameCase>& frameCases() {
          frame(0x62, {"X 20 COMP", "00001000", "000001033", "2100", "M", "00001", "00000000", DEL,
                       "IBUPROFENO 400", DEL, "0000", Z17})},
         {"@FACTITEM|\x7F|1|1.03|.2100|R|0001|0.000000|\x7F|\x7F|\x7F|\x7F|00000000|EXTRA",
-         frame(0x62, {DEL, "00001000", "000000103", "2100", "R", "00001", "00000000", DEL, DEL,
-                      DEL, "0000", Z17})},
+         frame(0x62, {DEL, "00001000", "000000103", "2100", "R", "00001", "00000000", DEL, DEL, DEL,
+                      "0000", Z17})},
         // 0x63: R, S29
         {"@FACTSUBTOTAL|N|SUB TOTAL", frame(0x63, {"N", "SUB TOTAL"})},
         {"@FACTSUBTOTAL", frame(0x63, {DEL, DEL})},
@@ -355,7 +368,9 @@ TEST(EpsonTable, FieldsOutsideTheirSetAreLoggedAndSent) {
 }
 
 TEST(EpsonTable, PonePreferenciaWithoutCommandByteSendsNothing) {
-    for (const char* text : {"@PONEPREFERENCIA", "@PONEPREFERENCIA||A", "@PONEPREFERENCIA|\x7F" "5A|A"}) {
+    for (const char* text : {"@PONEPREFERENCIA", "@PONEPREFERENCIA||A",
+                             "@PONEPREFERENCIA|\x7F"
+                             "5A|A"}) {
         Bench b;
         b.d.reply().setStatus(0x0080, 0x0600);
         EXPECT_EQ(b.d.ProcessCommand(text), -1) << hex(text);
@@ -386,7 +401,7 @@ struct ScriptedPrinter {
     std::uint16_t fiscal = 0x0600;  // the word answered to every status request
     std::string kind;               // field 3 of the answer to 0x2A D; "" for none
     std::string closeNumber = "00000042";
-    int failCall = -1;              // this exchange (0-based) gives -1
+    int failCall = -1;  // this exchange (0-based) gives -1
     int calls = 0;
 };
 ScriptedPrinter* gPrinter = nullptr;
@@ -403,7 +418,9 @@ int scripted(Driver& d) {
         body += "\x1C" + p.kind;
     if (command == 0x45 || command == 0x65)
         body += "\x1C" + p.closeNumber;
-    body += "\x03" "0000";
+    body +=
+        "\x03"
+        "0000";
     d.reply().setStatus(0x0080, command == 0x2A ? p.fiscal : 0x0600);
     d.reply().setText(body);
     return p.calls++ == p.failCall ? -1 : 0;
@@ -422,17 +439,22 @@ TEST(EpsonSincro, CancelsWhatIsOpenByItsKind) {
     } cases[] = {
         {"nothing open", 0x0600, "N", -1, askN, 0},
         {"nothing open, status fails", 0x0600, "N", 0, askN, -1},
-        {"ticket", 0x3600, "T", -1, askN + askD + frame(0x44, {"CANCELADO", "000000000", "C"}, 0x41), 0},
-        {"invoice", 0x3600, "F", -1, askN + askD + frame(0x64, {"CANCELADO", "000000000000", "C"}, 0x41), 0},
-        {"invoice as I", 0x3600, "I", -1, askN + askD + frame(0x64, {"CANCELADO", "000000000000", "C"}, 0x41), 0},
-        {"invoice on the slip", 0x4600, "F", -1, askN + askD + frame(0x64, {"CANCELADO", "000000000000", "C"}, 0x41), 0},
+        {"ticket", 0x3600, "T", -1,
+         askN + askD + frame(0x44, {"CANCELADO", "000000000", "C"}, 0x41), 0},
+        {"invoice", 0x3600, "F", -1,
+         askN + askD + frame(0x64, {"CANCELADO", "000000000000", "C"}, 0x41), 0},
+        {"invoice as I", 0x3600, "I", -1,
+         askN + askD + frame(0x64, {"CANCELADO", "000000000000", "C"}, 0x41), 0},
+        {"invoice on the slip", 0x4600, "F", -1,
+         askN + askD + frame(0x64, {"CANCELADO", "000000000000", "C"}, 0x41), 0},
         {"non-fiscal", 0x2600, "O", -1, askN + askD + frame(0x4A, {"T"}, 0x41), 0},
         {"non-fiscal as H", 0x2600, "H", -1, askN + askD + frame(0x4A, {"T"}, 0x41), 0},
         {"unknown kind", 0x3600, "N", -1, askN + askD, 0},
         {"no kind field", 0x3600, "", -1, askN + askD, 0},
         {"open, first status fails", 0x3600, "T", 0, askN, -1},
         {"open, second status fails", 0x3600, "T", 1, askN + askD, -1},
-        {"cancel refused", 0x3600, "F", 2, askN + askD + frame(0x64, {"CANCELADO", "000000000000", "C"}, 0x41), 0},
+        {"cancel refused", 0x3600, "F", 2,
+         askN + askD + frame(0x64, {"CANCELADO", "000000000000", "C"}, 0x41), 0},
     };
     for (const Case& c : cases) {
         ScriptedPrinter printer{c.fiscal, c.kind, "", c.failCall};
@@ -484,8 +506,8 @@ TEST(EpsonPause, WaitsSendsNothingAndKeepsTheReply) {
     std::size_t sent = b.line->written.size();
 
     EXPECT_EQ(b.d.ProcessCommand("@PAUSE|500"), 0);
-    EXPECT_EQ(b.d.ProcessCommand("@pause"), 0);      // absent: no wait
-    EXPECT_EQ(b.d.ProcessCommand("@PAUSE|-5"), 0);   // a negative wait is none, not weeks
+    EXPECT_EQ(b.d.ProcessCommand("@pause"), 0);     // absent: no wait
+    EXPECT_EQ(b.d.ProcessCommand("@PAUSE|-5"), 0);  // a negative wait is none, not weeks
     EXPECT_EQ(clock.slept, std::vector<std::uint32_t>({500}));
     EXPECT_EQ(b.line->written.size(), sent);
     EXPECT_EQ(b.d.reply().text(), reply);
