@@ -1,0 +1,106 @@
+// The data-folder map: reading its rows, writing the first row's path under
+// the table lock, and the folders a table named without one is found in.
+#include "shell/core/data_folder_map.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/table/errors.h"
+#include "shell/core/folders.h"
+#include "shell/core/tests/site_fixture.h"
+
+namespace korvex::shell {
+namespace {
+
+using table::LockWait;
+using table::Table;
+
+class DataFolderMapTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Table t = site.create("c:\\korvex\\data\\mappath", tables::mappath());
+        testing::addMap(t, 2, "c:", " \\datos2 ");
+        testing::addMap(t, 1, "c:", "\\datos1");
+    }
+    std::filesystem::path file() const { return dataFolderMapFile(site.mapper()); }
+    std::string firstPath() {
+        Table t = Table::open(file());
+        EXPECT_TRUE(t.first());
+        return std::string(table::trimRight(t.getString("PATH")));
+    }
+    testing::SiteFixture site;
+};
+
+TEST_F(DataFolderMapTest, RowsAndFoldersByItem) {
+    std::vector<DataFolderRow> rows = readDataFolderMap(file());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].item, 2);
+    EXPECT_EQ(rows[0].unidad, "c:");
+    EXPECT_EQ(rows[0].folder(), "\\datos2");
+    EXPECT_EQ(folderOfItem(rows, 1), "\\datos1");
+    EXPECT_EQ(folderOfItem(rows, 2), "\\datos2");
+    EXPECT_EQ(folderOfItem(rows, 3), "");
+}
+
+TEST_F(DataFolderMapTest, WritesTheFirstRowsPath) {
+    Table t = Table::open(file());
+    EXPECT_EQ(writeFirstRowPath(t, "c:\\nueva\\carpeta", LockWait::tryOnce()), MapWrite::Written);
+    EXPECT_FALSE(t.isFileLocked());
+    EXPECT_EQ(firstPath(), "c:\\nueva\\carpeta");
+    EXPECT_EQ(readDataFolderMap(file())[1].folder(), "\\datos1");
+}
+
+TEST_F(DataFolderMapTest, RefusedLockWritesNothing) {
+    Table other = Table::open(file());
+    ASSERT_TRUE(other.lockFile());
+    Table t = Table::open(file());
+    EXPECT_EQ(writeFirstRowPath(t, "c:\\otra", LockWait::tryOnce()), MapWrite::Refused);
+    other.unlockFile();
+    EXPECT_EQ(firstPath(), " \\datos2");
+}
+
+TEST_F(DataFolderMapTest, PathWiderThanTheFieldIsRefused) {
+    Table t = Table::open(file());
+    std::string thirty = "c:\\" + std::string(27, 'a');
+    EXPECT_EQ(writeFirstRowPath(t, thirty, LockWait::tryOnce()), MapWrite::Written);
+    EXPECT_EQ(firstPath(), thirty);
+    try {
+        writeFirstRowPath(t, thirty + "b", LockWait::tryOnce());
+        FAIL() << "a 31-character path was taken";
+    } catch (const table::TableError& e) {
+        EXPECT_EQ(e.code(), table::ErrorCode::ValueDoesNotFit);
+    }
+    EXPECT_EQ(firstPath(), thirty);
+}
+
+TEST(DataFolderMap, EmptyMapHasNoRowToWrite) {
+    testing::SiteFixture site;
+    Table t = site.create("c:\\korvex\\data\\mappath", tables::mappath());
+    EXPECT_EQ(writeFirstRowPath(t, "c:\\x", LockWait::tryOnce()), MapWrite::NoRow);
+}
+
+TEST(Folders, TablesAreFoundInTheFirstFolderThatHoldsThem) {
+    testing::SiteFixture site;
+    site.create("\\oldsys\\prg\\dbf\\SYS_ERR", tables::sysErr());
+    site.create("c:\\korvex\\data\\sys_err", tables::sysErr());
+    auto found =
+        findTable("sys_err", {"\\vacia", "\\OLDSYS\\PRG\\DBF", "c:\\korvex\\data"}, site.mapper());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, site.file("\\oldsys\\prg\\dbf\\SYS_ERR"));
+    EXPECT_EQ(findTable("sys_err", {"", "..\\..", "c:\\korvex\\data\\"}, site.mapper()),
+              site.file("c:\\korvex\\data\\sys_err"));
+    EXPECT_EQ(findTable("tabla", {"\\oldsys\\prg\\dbf"}, site.mapper()), std::nullopt);
+}
+
+TEST(Folders, LocalFoldersAsTheSystemNamesThem) {
+    testing::SiteFixture site;
+    const auto& root = site.root();
+    EXPECT_EQ(windowsPathOf(root / "c" / "Korvex" / "Data", site.mapper()), "c:\\Korvex\\Data");
+    EXPECT_EQ(windowsPathOf(root / "d", site.mapper()), "d:\\");
+    EXPECT_EQ(windowsPathOf(root / "c" / "a" / ".." / "b", site.mapper()), "c:\\b");
+    EXPECT_EQ(windowsPathOf(root.parent_path(), site.mapper()), std::nullopt);
+    EXPECT_EQ(windowsPathOf(root / "trash" / "x", site.mapper()), std::nullopt);
+    EXPECT_EQ(windowsPathOf("/etc", site.mapper()), std::nullopt);
+}
+
+}  // namespace
+}  // namespace korvex::shell
