@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/table/index_set.h"
 #include "platform/table/memo_file.h"
 
 namespace korvex::table {
@@ -244,13 +245,139 @@ Table Table::open(const std::filesystem::path& path, OpenMode mode) {
             t.memo_ = std::make_unique<detail::MemoFile>(findMemo(path), t.readOnly_);
         }
         t.current_ = Record(t.layout_);
+        t.attachIndexes({});
         t.first();
     } catch (...) {
+        t.indexes_.reset();
         ::close(t.fd_);
         t.fd_ = -1;
         throw;
     }
     return t;
+}
+
+Table Table::open(const std::filesystem::path& path, const std::vector<IndexDef>& indexes,
+                  OpenMode mode) {
+    Table t = open(path, mode);
+    if (indexes.empty()) return t;
+    t.attachIndexes(indexes);
+    t.order_ = 1;
+    t.first();
+    return t;
+}
+
+Table Table::open(const std::filesystem::path& path, const TableDef& def, OpenMode mode) {
+    return open(path, def.indexes, mode);
+}
+
+void Table::create(const std::filesystem::path& path, const TableDef& def, CreateMode mode) {
+    create(path, def.fields, mode);
+    if (!def.indexes.empty()) {
+        // Opening builds the index files (a replaced table's old ones too) and
+        // writes the index list.
+        Table t = open(path, def.indexes, OpenMode::Exclusive);
+        t.reindex();
+    }
+}
+
+void Table::attachIndexes(const std::vector<IndexDef>& requested) {
+    std::error_code ec;
+    std::filesystem::path list = path_;
+    list.replace_extension(".kixl");
+    if (requested.empty() && !std::filesystem::exists(list, ec)) return;
+    auto set = std::make_unique<detail::IndexSet>(this);
+    set->attach(requested);
+    indexes_ = set->empty() ? nullptr : std::move(set);
+    order_ = 0;
+}
+
+std::uint32_t Table::headerCount() const {
+    unsigned char c[4];
+    preadAll(fd_, c, 4, 4, what());
+    return getLE32(c);
+}
+
+std::uint64_t Table::modificationStamp() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw TableError(ErrorCode::IoError, what() + ": " + errnoText());
+    return static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+           static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+}
+
+bool Table::lockedByOthers(off_t start, off_t len) const {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    fl.l_pid = 0;
+    if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0)
+        throw TableError(ErrorCode::IoError, std::string("lock: ") + errnoText());
+    return fl.l_type != F_UNLCK;
+}
+
+void Table::flushIndexes() noexcept {
+    if (!indexes_) return;
+    try {
+        indexes_->flush();
+    } catch (...) {
+        // The rows stay beyond the indexes' coverage: the next reader adds them.
+    }
+}
+
+// ---------------------------------------------------------------- index order
+
+int Table::orderCount() const { return indexes_ ? indexes_->orderCount() : 0; }
+
+void Table::setOrder(int position) {
+    requireOpen();
+    if (position < 0 || position > orderCount())
+        throw TableError(ErrorCode::InvalidArgument,
+                         what() + ": no order " + std::to_string(position));
+    order_ = position;
+}
+
+void Table::setOrder(std::string_view indexName) {
+    requireOpen();
+    if (indexName.empty()) {
+        order_ = 0;
+        return;
+    }
+    int n = indexes_ ? indexes_->findOrder(indexName) : 0;
+    if (n == 0)
+        throw TableError(ErrorCode::NotFound,
+                         what() + ": no index " + std::string(indexName) + " opened");
+    order_ = n;
+}
+
+std::string Table::orderName() const { return order_ > 0 ? indexes_->orderName(order_) : ""; }
+
+int Table::orderKeyLength() const { return order_ > 0 ? indexes_->keyLength(order_) : 0; }
+
+std::string Table::currentKey() const {
+    if (order_ == 0) return {};
+    return indexes_->keyOf(order_, current_.bytes());
+}
+
+std::vector<IndexDef> Table::indexes() const {
+    return indexes_ ? indexes_->all() : std::vector<IndexDef>{};
+}
+
+bool Table::seek(std::string_view key, SeekRule rule) {
+    requireOpen();
+    if (order_ == 0)
+        throw TableError(ErrorCode::InvalidArgument, what() + ": a seek needs an index order");
+    found_ = indexes_->seek(order_, key, rule);
+    if (!found_) {
+        readHeaderCount();
+        toEof();
+    }
+    return found_;
+}
+
+void Table::reindex() {
+    requireOpen();
+    if (indexes_) indexes_->reindex();
 }
 
 void Table::create(const std::filesystem::path& path, const Schema& schema, CreateMode mode) {
@@ -307,6 +434,10 @@ Table& Table::operator=(Table&& o) noexcept {
         fileLocked_ = o.fileLocked_;
         lockWait_ = std::move(o.lockWait_);
         observers_ = std::move(o.observers_);
+        indexes_ = std::move(o.indexes_);
+        if (indexes_) indexes_->setTable(this);
+        order_ = o.order_;
+        found_ = o.found_;
     }
     return *this;
 }
@@ -314,6 +445,9 @@ Table& Table::operator=(Table&& o) noexcept {
 Table::~Table() { close(); }
 
 void Table::close() {
+    if (fd_ >= 0) flushIndexes();
+    indexes_.reset();
+    order_ = 0;
     memo_.reset();
     if (fd_ >= 0) ::close(fd_);  // drops every OFD lock of this handle
     fd_ = -1;
@@ -411,6 +545,12 @@ void Table::goTo(std::uint32_t recno) {
 
 bool Table::first() {
     requireOpen();
+    if (order_ > 0) {
+        if (indexes_->first(order_)) return true;
+        readHeaderCount();
+        toEof();
+        return false;
+    }
     readHeaderCount();
     for (std::uint32_t r = 1; r <= count_; ++r) {
         loadCurrent(r);
@@ -422,6 +562,12 @@ bool Table::first() {
 
 bool Table::last() {
     requireOpen();
+    if (order_ > 0) {
+        if (indexes_->last(order_)) return true;
+        readHeaderCount();
+        toEof();
+        return false;
+    }
     readHeaderCount();
     for (std::uint32_t r = count_; r >= 1; --r) {
         loadCurrent(r);
@@ -433,6 +579,14 @@ bool Table::last() {
 
 bool Table::next() {
     requireOpen();
+    if (order_ > 0) {
+        if (atEof_) return false;
+        if (atBof_) return first();
+        if (indexes_->next(order_)) return true;
+        readHeaderCount();
+        toEof();
+        return false;
+    }
     std::uint32_t r = atBof_ && !atEof_ ? 0 : (atEof_ ? count_ : recno_);
     for (;;) {
         ++r;
@@ -449,6 +603,16 @@ bool Table::next() {
 bool Table::prev() {
     requireOpen();
     if (atBof_ && !atEof_) return false;
+    if (order_ > 0) {
+        if (atEof_) {
+            if (last()) return true;
+            toBof();
+            return false;
+        }
+        if (indexes_->prev(order_)) return true;
+        toBof();
+        return false;
+    }
     std::uint32_t r = atEof_ ? count_ + 1 : recno_;
     while (r > 1) {
         --r;
@@ -572,6 +736,7 @@ void Table::unlockRecord(std::uint32_t recno) {
 void Table::unlockFile() {
     requireOpen();
     if (!fileLocked_) return;
+    flushIndexes();
     // Unlock the gaps between the record locks this handle took itself, so
     // that they are never released for a moment.
     off_t from = kLockBase + 1;
@@ -587,6 +752,7 @@ void Table::unlockFile() {
 
 void Table::unlockAll() {
     requireOpen();
+    if (fileLocked_) flushIndexes();
     if (!isExclusive()) setLock(F_UNLCK, kLockBase + 1, kFileLockLength, false);
     recordLocks_.clear();
     fileLocked_ = false;
@@ -611,11 +777,13 @@ void Table::commit(std::uint32_t recno, const Record& updated) {
     while (from < to && oldBytes[from] == newBytes[from]) ++from;
     while (to > from && oldBytes[to - 1] == newBytes[to - 1]) --to;
     if (from == to) return;
+    if (indexes_) indexes_->checkFits(newBytes);
     // Only the bytes that changed: fields written by others under their own
     // record lock of other records are never touched, and neither are ours.
     pwriteAll(fd_, newBytes.data() + from, to - from, recordOffset(recno) + from, what());
     std::string oldCopy(oldBytes);
     current_.assign(newBytes);
+    if (indexes_) indexes_->changed(recno, oldCopy, current_.bytes());
     for (RecordObserver* o : observers_) o->onChange(recno, oldCopy, current_.bytes());
 }
 
@@ -736,6 +904,7 @@ std::uint32_t Table::appendBytes(const Record& record) {
     requireWritable();
     if (record.bytes().size() != static_cast<std::size_t>(recordLength()))
         throw TableError(ErrorCode::InvalidArgument, what() + ": record of another table");
+    if (indexes_) indexes_->checkFits(record.bytes());
     if (!lockHeader(lockWait_))
         throw TableError(ErrorCode::Locked, what() + ": the table is locked, nothing appended");
     std::uint32_t recno;
@@ -754,6 +923,7 @@ std::uint32_t Table::appendBytes(const Record& record) {
         current_.assign(record.bytes());
         recno_ = recno;
         atEof_ = atBof_ = false;
+        if (indexes_) indexes_->appended(recno, current_.bytes());
         for (RecordObserver* o : observers_) o->onAppend(recno, current_.bytes());
     } catch (...) {
         unlockHeader();
@@ -781,6 +951,7 @@ void Table::zap() {
     count_ = 0;
     if (memo_) memo_->reset();
     toEof();
+    if (indexes_) indexes_->reset();
     for (RecordObserver* o : observers_) o->onReset();
 }
 
@@ -805,6 +976,7 @@ void Table::pack() {
     if (::ftruncate(fd_, static_cast<off_t>(recordOffset(kept + 1) + 1)) != 0)
         throw TableError(ErrorCode::IoError, what() + ": " + errnoText());
     count_ = kept;
+    if (indexes_) indexes_->reset();
     first();
     for (RecordObserver* o : observers_) o->onReset();
 }

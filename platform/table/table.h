@@ -20,15 +20,35 @@
 // A record write without a lock takes the record lock for that one write
 // (with the handle's LockWait) and reads the record again first.
 //
-// For the index layer: every record write (append, field change, delete mark,
-// recall) goes through one place and is told to each RecordObserver after it
-// reached the file, while the lock that guarded it is still held. An ordering
-// layer positions the table with goTo() and reads rawRecord() and fields().
+// Every record write (append, field change, delete mark, recall) goes through
+// one place and is told to each RecordObserver after it reached the file,
+// while the lock that guarded it is still held.
+//
+// Index files. A table knows its indexes by "<TABLE>.kixl" beside it (one
+// "NAME<TAB>key" line each), written when a caller opens it with indexes the
+// list lacks; every opening reads it, so every write through the engine keeps
+// every index of the table current, opened by the caller or not. The caller's
+// list only decides the order numbers: order 1 is the first index it gave,
+// order 0 physical order. An index is a cache of its table, repaired whenever
+// it is found behind (see index_set.cpp):
+//   - rows appended by a writer that does not touch the indexes are added on
+//     opening and when a seek, top or bottom finds the table longer;
+//   - a table that changed while the index was not told (its modification time
+//     is not the one the index recorded, and no engine write is in progress)
+//     rebuilds the index, and so does a missing or damaged file or a row
+//     reached through the index whose key is no longer the entry's;
+//   - a process killed in the middle of an index change leaves the in-change
+//     mark, and the next reader rebuilds.
+// Lock order: a table lock (record, header or file lock) is taken before an
+// index lock and never waited for while an index lock is held; index locks are
+// held one at a time. Appends made under this handle's file lock or exclusive
+// use are added to the indexes when the lock is let go (or the handle closed).
 #include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,13 +60,20 @@
 #include "platform/table/lock_wait.h"
 #include "platform/table/record.h"
 #include "platform/table/schema.h"
+#include "platform/table/table_def.h"
 #include "platform/table/value.h"
 
 namespace korvex::table {
 
 namespace detail {
 class MemoFile;
+class IndexSet;
 }
+
+// How seek() compares: Prefix finds the first key that begins with the text
+// given (a shorter text finds a whole group); Exact pads the text with blanks
+// to the key's length and finds only that key.
+enum class SeekRule { Prefix, Exact };
 
 class RecordObserver {
 public:
@@ -72,10 +99,29 @@ public:
     // damaged header: counts that do not match the file, an impossible field),
     // MemoDamaged (memo fields without a sound memo file), IoError.
     static Table open(const std::filesystem::path& path, OpenMode mode = OpenMode::Shared);
+    // Opens the table with an ordered list of index files ("<NAME>.kix" beside
+    // the table); those missing or stale are built from the table now. An
+    // IndexDef with an empty expression takes it from the table's list file
+    // (NotFound when it has none). The first index given is order 1 and is the
+    // order in use. InvalidArgument when an expression does not compile.
+    static Table open(const std::filesystem::path& path, const std::vector<IndexDef>& indexes,
+                      OpenMode mode = OpenMode::Shared);
+    // open(path, {{"STO1", ""}, {"STO3", ""}}): a braced list is taken as
+    // indexes, not as a TableDef.
+    static Table open(const std::filesystem::path& path, std::initializer_list<IndexDef> indexes,
+                      OpenMode mode = OpenMode::Shared) {
+        return open(path, std::vector<IndexDef>(indexes), mode);
+    }
+    // The same with the owner's definition: every index of `def`, in its order.
+    static Table open(const std::filesystem::path& path, const TableDef& def,
+                      OpenMode mode = OpenMode::Shared);
     // Writes an empty table (and its memo file when the schema has memo
     // fields). Replace rewrites an existing table in place, refused with
     // HeldExclusively while anyone has it open. Field names are upper-cased.
     static void create(const std::filesystem::path& path, const Schema& schema,
+                       CreateMode mode = CreateMode::FailIfExists);
+    // The table of `def` with its (empty) index files and index list.
+    static void create(const std::filesystem::path& path, const TableDef& def,
                        CreateMode mode = CreateMode::FailIfExists);
     // The memo file name that goes with a table: same stem, ".fpt" (".FPT"
     // beside an upper-case extension).
@@ -105,7 +151,34 @@ public:
     std::string lastUpdate();  // "yyyymmdd" from the header, read now
     std::filesystem::path memoPath() const;  // empty without memo fields
 
-    // ---- navigation in physical order
+    // ---- index order. With an order in use, first(), last(), next() and
+    // prev() follow the key order (equal keys in record order) and hide
+    // deleted records as in physical order; goTo() and writes keep the
+    // position, and a record whose key changed goes on from its new place.
+    int orderCount() const;  // indexes the caller opened
+    int order() const { return order_; }  // 0: physical
+    // 0 is physical order; InvalidArgument past orderCount(). The current
+    // record stays current.
+    void setOrder(int position);
+    // By index name, without regard to case; "" is physical. NotFound when
+    // the caller did not open an index of that name.
+    void setOrder(std::string_view indexName);
+    std::string orderName() const;  // "" in physical order
+    int orderKeyLength() const;     // 0 in physical order
+    // The key of the current record in the order in use.
+    std::string currentKey() const;
+    // Every index the table keeps current, opened by the caller or not.
+    std::vector<IndexDef> indexes() const;
+    // Seeks in the order in use (InvalidArgument in physical order). Found:
+    // on the first record, in key order, that is not hidden and whose key
+    // matches; else at eof. Build keys with SeekKey (seek_key.h) so that they
+    // hold exactly the bytes the key expression gives.
+    bool seek(std::string_view key, SeekRule rule = SeekRule::Prefix);
+    bool found() const { return found_; }  // what the last seek() said
+    // Rebuilds every index of the table from its records (the table check).
+    void reindex();
+
+    // ---- navigation in physical order (or in the order in use, see above)
     // The record count in the header, read now (appends of others included).
     std::uint32_t recCount();
     // The current record number; recCount()+1 at the end of the file, 0 at
@@ -210,7 +283,13 @@ public:
     void removeObserver(RecordObserver* observer);
 
 private:
+    friend class detail::IndexSet;
     Table() = default;
+    void attachIndexes(const std::vector<IndexDef>& requested);
+    void flushIndexes() noexcept;
+    std::uint32_t headerCount() const;  // the count in the header, read now
+    std::uint64_t modificationStamp() const;
+    bool lockedByOthers(off_t start, off_t len) const;
     void requireOpen() const;
     void requireWritable() const;
     void requireCurrent() const;
@@ -250,6 +329,9 @@ private:
     bool fileLocked_ = false;
     LockWait lockWait_ = LockWait::tryOnce();
     std::vector<RecordObserver*> observers_;
+    std::unique_ptr<detail::IndexSet> indexes_;
+    int order_ = 0;
+    bool found_ = false;
 };
 
 // Copies a table file and its memo file to `to` (for backups), under the

@@ -313,9 +313,24 @@ IndexFile IndexFile::build(const std::filesystem::path& path, const KeyExpr& exp
     return f;
 }
 
+IndexFile IndexFile::attach(const std::filesystem::path& path, const KeyExpr& expr) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) ioError("cannot open index", path);
+    return IndexFile(path, fd, expr);
+}
+
 void IndexFile::rebuild(const KeyList& entries, IndexCoverage coverage) {
     if (entries.keyLength() != static_cast<int>(keyLength_))
         throw TableError(ErrorCode::InvalidArgument, "keys of another length for " + path_.string());
+    rebuildWith(&entries, coverage, nullptr);
+}
+
+void IndexFile::rebuild(const std::function<IndexCoverage(KeyList&)>& gather) {
+    rebuildWith(nullptr, {}, &gather);
+}
+
+void IndexFile::rebuildWith(const KeyList* given, IndexCoverage coverage,
+                            const std::function<IndexCoverage(KeyList&)>* gather) {
     if (lockDepth_ > 0) throw TableError(ErrorCode::InvalidArgument, "rebuild under a held lock");
     lock(true, false);
     bool ok = false;
@@ -332,7 +347,16 @@ void IndexFile::rebuild(const KeyList& entries, IndexCoverage coverage) {
                    : (static_cast<std::uint64_t>(
                           std::chrono::steady_clock::now().time_since_epoch().count()) ^
                       (static_cast<std::uint64_t>(::getpid()) << 40));
-        bulkLoad(entries, coverage, counter);
+        if (gather) {
+            KeyList entries(static_cast<int>(keyLength_));
+            coverage = (*gather)(entries);
+            if (entries.keyLength() != static_cast<int>(keyLength_))
+                throw TableError(ErrorCode::InvalidArgument,
+                                 "keys of another length for " + path_.string());
+            bulkLoad(entries, coverage, counter);
+        } else {
+            bulkLoad(*given, coverage, counter);
+        }
         ok = true;
     } catch (...) {
         unlock(false);
@@ -581,6 +605,23 @@ SeekResult IndexFile::seekBody(std::string_view key) {
     if (key.size() <= keyLength_ && std::memcmp(curKey_.data(), key.data(), key.size()) == 0)
         return SeekResult::Found;
     return SeekResult::After;
+}
+
+bool IndexFile::seekAt(std::string_view key, std::uint32_t recno) {
+    if (key.size() != keyLength_)
+        throw TableError(ErrorCode::InvalidArgument, "key of " + std::to_string(key.size()) +
+                                                         " bytes for " + path_.string());
+    return reading([&] { return seekAtBody(key, recno); });
+}
+
+bool IndexFile::seekAtBody(std::string_view key, std::uint32_t recno) {
+    Pos pos = lowerBound(reinterpret_cast<const std::uint8_t*>(key.data()), recno, nullptr);
+    if (!settle(pos)) {
+        state_ = State::End;
+        return false;
+    }
+    take(pos);
+    return true;
 }
 
 bool IndexFile::first() {

@@ -15,6 +15,7 @@
 // TableError(IndexDamaged); the owner of the table rebuilds the index then.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -83,8 +84,17 @@ public:
     int keyLength() const { return static_cast<int>(keyLength_); }
     const std::string& expression() const { return expression_; }
 
+    // Opens the file, creating it empty when missing, without checking it: the
+    // table layer then rebuilds it with the gathering rebuild below.
+    static IndexFile attach(const std::filesystem::path& path, const KeyExpr& expr);
+
     // Replaces every entry (exclusive lock; sorted bulk load).
     void rebuild(const KeyList& entries, IndexCoverage coverage);
+    // Replaces every entry with what `gather` collects while the exclusive lock
+    // is held, whatever state the file is in (damaged, built for another key,
+    // empty). Reading the table under the lock means that a change another
+    // process makes meanwhile waits for the new tree and is applied to it.
+    void rebuild(const std::function<IndexCoverage(KeyList&)>& gather);
 
     // Changes, each under the exclusive lock unless a WriteLock is held.
     // insert is false when (key, recno) is there already, remove when it is not.
@@ -108,6 +118,9 @@ public:
     IndexCoverage coverage();
     std::uint64_t entryCount();
     std::uint64_t changeCounter();
+    // The coverage in the header as the last operation of this handle read it
+    // (no file access): right after a seek it is the index's present state.
+    IndexCoverage lastCoverage() const { return {header_.coveredRecords, header_.tableStamp}; }
 
     // Navigation. The position is this handle's own; a change made meanwhile
     // (by this or another handle) does not lose it: the next step goes on from
@@ -115,6 +128,9 @@ public:
     // seek: a key shorter than keyLength() finds the first key that begins with
     // it; one longer is compared whole, so it never matches.
     SeekResult seek(std::string_view key);
+    // On the first entry at or after (key, recno), key being keyLength() bytes;
+    // false at the end.
+    bool seekAt(std::string_view key, std::uint32_t recno);
     bool first();
     bool last();
     bool next();  // false, at the end, when there is no next entry
@@ -159,6 +175,7 @@ private:
     auto reading(F&& body) -> decltype(body());
     bool headerUnchanged();
     SeekResult seekBody(std::string_view key);
+    bool seekAtBody(std::string_view key, std::uint32_t recno);
     bool firstBody();
     bool lastBody();
     bool nextBody();
@@ -175,6 +192,8 @@ private:
     void beginChange();
     void endChange();
     void writeHeader();
+    void rebuildWith(const KeyList* given, IndexCoverage coverage,
+                     const std::function<IndexCoverage(KeyList&)>* gather);
     void bulkLoad(const KeyList& entries, IndexCoverage coverage, std::uint64_t counter);
 
     int compare(const std::uint8_t* entry, const std::uint8_t* key, std::uint32_t recno) const;

@@ -1,0 +1,517 @@
+#include "platform/table/index_set.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/table/memo_file.h"
+#include "platform/table/table.h"
+
+namespace korvex::table::detail {
+
+namespace {
+
+// Rebuilds one operation may start when rows it reaches disagree with their
+// entries; past that a disagreeing row is only stepped over, so a table that
+// another program keeps changing cannot hold a reader in a loop.
+constexpr int kMaxRebuilds = 2;
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool sameName(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
+
+// Table rows as they are in the file now: the header's count, cut to the
+// records the file really holds (an outside writer may raise the count first).
+struct TableNow {
+    std::uint32_t count = 0;
+    std::uint64_t stamp = 0;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the list
+
+std::filesystem::path IndexSet::listPath() const {
+    std::filesystem::path p = table_->path();
+    p.replace_extension(".kixl");
+    return p;
+}
+
+std::vector<IndexDef> IndexSet::readList() const {
+    std::vector<IndexDef> out;
+    std::ifstream in(listPath(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0) continue;  // not a line of ours
+        out.push_back({line.substr(0, tab), line.substr(tab + 1)});
+    }
+    return out;
+}
+
+void IndexSet::writeList(const std::vector<IndexDef>& list) const {
+    std::string text;
+    for (const auto& d : list) text += d.name + '\t' + d.expression + '\n';
+    // Written beside and renamed over, so that a reader sees the old list or
+    // the new one, never half of one.
+    std::filesystem::path tmp = listPath();
+    tmp += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out)
+            throw TableError(ErrorCode::IoError, tmp.string() + ": cannot write the index list");
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, listPath(), ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        throw TableError(ErrorCode::IoError, listPath().string() + ": cannot write the index list");
+    }
+}
+
+void IndexSet::attach(const std::vector<IndexDef>& requested) {
+    std::vector<IndexDef> list = readList();
+    std::vector<IndexDef> wanted;  // requested, with expressions from the list where left out
+    bool listChanged = false;
+    for (const IndexDef& r : requested) {
+        if (r.name.empty()) throw TableError(ErrorCode::InvalidArgument, "an index without a name");
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const IndexDef& d) { return sameName(d.name, r.name); });
+        IndexDef d = r;
+        if (d.expression.empty()) {
+            if (it == list.end())
+                throw TableError(ErrorCode::NotFound, table_->what() + ": no index " + r.name +
+                                                          " in its index list");
+            d.expression = it->expression;
+        } else if (it == list.end()) {
+            list.push_back(d);
+            listChanged = true;
+        } else if (it->expression != d.expression) {
+            // The caller's definition is the owner's: it replaces the listed
+            // one, and the file is rebuilt when its header names the old key.
+            it->expression = d.expression;
+            listChanged = true;
+        }
+        wanted.push_back(std::move(d));
+    }
+    // Compile the caller's first: their mistakes are errors; a listed key that
+    // no longer fits the table is left out (it cannot be kept current).
+    for (const IndexDef& d : wanted)
+        KeyExpr::compile(d.expression, table_->fields());
+    if (listChanged && !table_->isReadOnly()) {
+        // Under the header lock, read again: two programs adding different
+        // indexes at once both end up in the list.
+        const bool locked = table_->lockHeader(LockWait::untilGranted());
+        try {
+            std::vector<IndexDef> now = readList();
+            for (const IndexDef& d : list) {
+                auto it = std::find_if(now.begin(), now.end(),
+                                       [&](const IndexDef& n) { return sameName(n.name, d.name); });
+                bool requestedHere = std::any_of(wanted.begin(), wanted.end(), [&](const IndexDef& w) {
+                    return sameName(w.name, d.name);
+                });
+                if (it == now.end())
+                    now.push_back(d);
+                else if (requestedHere)
+                    it->expression = d.expression;
+            }
+            writeList(now);
+            list = std::move(now);
+        } catch (...) {
+            if (locked) table_->unlockHeader();
+            throw;
+        }
+        if (locked) table_->unlockHeader();
+    }
+
+    entries_.clear();
+    orders_.clear();
+    const std::filesystem::path dir = table_->path().parent_path();
+    for (const IndexDef& d : list) {
+        std::optional<KeyExpr> expr;
+        try {
+            expr = KeyExpr::compile(d.expression, table_->fields());
+        } catch (const TableError&) {
+            continue;
+        }
+        Entry e{d.name, std::move(*expr), dir / (d.name + kIndexExtension), std::nullopt};
+        entries_.push_back(std::move(e));
+    }
+    for (const IndexDef& w : wanted) {
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (sameName(entries_[i].name, w.name)) {
+                orders_.push_back(i);
+                break;
+            }
+    }
+    for (Entry& e : entries_) {
+        e.file.emplace(IndexFile::attach(e.path, e.expr));
+        bringUpToDate(e);
+    }
+}
+
+int IndexSet::findOrder(std::string_view name) const {
+    for (std::size_t i = 0; i < orders_.size(); ++i)
+        if (sameName(entries_[orders_[i]].name, name)) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::string IndexSet::keyOf(int order, std::string_view record) const {
+    const Entry& e = entry(order);
+    return e.expr.evaluate({reinterpret_cast<const std::uint8_t*>(record.data()), record.size()});
+}
+
+std::vector<IndexDef> IndexSet::all() const {
+    std::vector<IndexDef> out;
+    for (const Entry& e : entries_) out.push_back({e.name, e.expr.text()});
+    return out;
+}
+
+// ---------------------------------------------------------------- repair
+
+// An index found damaged by any operation is rebuilt from the table, and the
+// operation is not repeated: the rebuild read the table as it is now, which
+// already holds whatever the operation was to add.
+template <class F>
+void IndexSet::guarded(Entry& e, F&& op) {
+    try {
+        op();
+    } catch (const TableError& x) {
+        if (x.code() != ErrorCode::IndexDamaged) throw;
+        rebuild(e);
+    }
+}
+
+bool IndexSet::deferring() const { return table_->isExclusive() || table_->isFileLocked(); }
+
+// Cheap: the table's count and modification time against the coverage of the
+// header the index's last operation read.
+bool IndexSet::isCurrent(Entry& e) {
+    IndexCoverage cov = e.file->lastCoverage();
+    return table_->headerCount() == cov.records && table_->modificationStamp() == cov.stamp;
+}
+
+void IndexSet::bringUpToDate(Entry& e) {
+    bool needRebuild = false;
+    try {
+        IndexFile::WriteLock lock(*e.file);
+        IndexCoverage cov = e.file->coverage();
+        // The stamp before the count: a write that lands between makes the
+        // stamp older than the table, and the next look repairs again.
+        const std::uint64_t stamp = table_->modificationStamp();
+        const std::uint32_t count = table_->headerCount();
+        if (count < cov.records) {
+            needRebuild = true;  // packed, zapped or replaced by another program
+        } else if (count > cov.records) {
+            // Rows appended by a writer that did not add them (another
+            // program, or appends held back under a file lock).
+            const int length = table_->recordLength();
+            const std::size_t perBlock = std::max<std::size_t>(1, (64 * 1024) / length);
+            std::string block(perBlock * static_cast<std::size_t>(length), '\0');
+            std::string key(static_cast<std::size_t>(e.expr.keyLength()), '\0');
+            std::uint32_t covered = cov.records;
+            for (std::uint32_t r = cov.records + 1; r <= count;) {
+                const std::size_t n = std::min<std::size_t>(perBlock, count - r + 1);
+                const std::size_t got = preadSome(table_->fd_, block.data(), n * length,
+                                                  table_->recordOffset(r), table_->what());
+                const std::size_t whole = got / static_cast<std::size_t>(length);
+                for (std::size_t i = 0; i < whole; ++i, ++r) {
+                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data()) + i * length;
+                    e.expr.evaluate({bytes, static_cast<std::size_t>(length)},
+                                    reinterpret_cast<std::uint8_t*>(key.data()));
+                    e.file->insert(key, r);
+                    covered = r;
+                }
+                if (whole < n) break;  // the count runs ahead of the data: the rest later
+            }
+            e.file->setCoverage({covered, stamp});
+        } else if (stamp != cov.stamp) {
+            // The table changed and the index was not told. An engine write
+            // tells it before it lets its table lock go, so while anyone else
+            // holds one the change may be theirs, on its way: leave it.
+            if (!table_->lockedByOthers(Table::kLockBase + 1, 0)) needRebuild = true;
+        }
+    } catch (const TableError& x) {
+        if (x.code() != ErrorCode::IndexDamaged && x.code() != ErrorCode::NotFound) throw;
+        needRebuild = true;
+    }
+    if (needRebuild) rebuild(e);
+}
+
+void IndexSet::rebuild(Entry& e) {
+    e.file->rebuild([&](KeyList& keys) {
+        const std::uint64_t stamp = table_->modificationStamp();
+        std::uint32_t count = table_->headerCount();
+        struct stat st {};
+        if (::fstat(table_->fd_, &st) == 0) {
+            const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+            const std::uint64_t room =
+                size > static_cast<std::uint64_t>(table_->headerLength())
+                    ? (size - table_->headerLength()) / table_->recordLength()
+                    : 0;
+            if (room < count) count = static_cast<std::uint32_t>(room);
+        }
+        keys.reserve(count);
+        const int length = table_->recordLength();
+        const std::size_t perBlock = std::max<std::size_t>(1, (256 * 1024) / length);
+        std::string block(perBlock * static_cast<std::size_t>(length), '\0');
+        std::string key(static_cast<std::size_t>(e.expr.keyLength()), '\0');
+        for (std::uint32_t r = 1; r <= count;) {
+            const std::size_t n = std::min<std::size_t>(perBlock, count - r + 1);
+            preadAll(table_->fd_, block.data(), n * length, table_->recordOffset(r), table_->what());
+            for (std::size_t i = 0; i < n; ++i, ++r) {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data()) + i * length;
+                e.expr.evaluate({bytes, static_cast<std::size_t>(length)},
+                                reinterpret_cast<std::uint8_t*>(key.data()));
+                keys.add(key, r);
+            }
+        }
+        return IndexCoverage{count, stamp};
+    });
+}
+
+// ---------------------------------------------------------------- maintenance
+
+void IndexSet::checkFits(std::string_view record) const {
+    keyBuf_.resize(kMaxKeyLength);
+    for (const Entry& e : entries_) {
+        if (!e.expr.evaluate({reinterpret_cast<const std::uint8_t*>(record.data()), record.size()},
+                             reinterpret_cast<std::uint8_t*>(keyBuf_.data())))
+            throw TableError(ErrorCode::ValueDoesNotFit,
+                             table_->what() + ": a number is too wide for the key of index " + e.name);
+    }
+}
+
+void IndexSet::appended(std::uint32_t recno, std::string_view record) {
+    if (entries_.empty()) return;
+    if (deferring()) {
+        pending_ = true;
+        return;
+    }
+    const std::uint64_t stamp = table_->modificationStamp();
+    const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(record.data()),
+                                              record.size()};
+    for (Entry& e : entries_) {
+        guarded(e, [&] {
+            std::string key = e.expr.evaluate(bytes);
+            IndexFile::WriteLock lock(*e.file);
+            e.file->insert(key, recno);
+            IndexCoverage cov = e.file->coverage();
+            // Coverage moves only over a gapless run: rows before this one that
+            // the index lacks are added by the next catch-up.
+            e.file->setCoverage({cov.records + 1 == recno ? recno : cov.records, stamp});
+        });
+    }
+}
+
+void IndexSet::changed(std::uint32_t recno, std::string_view oldRecord, std::string_view newRecord) {
+    if (entries_.empty()) return;
+    const std::uint64_t stamp = table_->modificationStamp();
+    auto span = [](std::string_view s) {
+        return std::span<const std::uint8_t>{reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+    };
+    for (Entry& e : entries_) {
+        guarded(e, [&] {
+            std::string oldKey = e.expr.evaluate(span(oldRecord));
+            std::string newKey = e.expr.evaluate(span(newRecord));
+            IndexFile::WriteLock lock(*e.file);
+            if (oldKey != newKey) {
+                e.file->remove(oldKey, recno);
+                e.file->insert(newKey, recno);
+            }
+            // Even with its key unchanged the index records the table's new
+            // time, so that no reader takes this write for one behind its back.
+            IndexCoverage cov = e.file->coverage();
+            e.file->setCoverage({cov.records, stamp});
+        });
+    }
+}
+
+void IndexSet::reset() {
+    pending_ = false;
+    for (Entry& e : entries_) rebuild(e);
+}
+
+void IndexSet::flush() {
+    if (!pending_) return;
+    for (Entry& e : entries_) bringUpToDate(e);
+    pending_ = false;
+}
+
+void IndexSet::reindex() {
+    pending_ = false;
+    for (Entry& e : entries_) rebuild(e);
+}
+
+// ---------------------------------------------------------------- navigation
+
+IndexSet::Verdict IndexSet::verify(Entry& e, const std::string& key, std::uint32_t recno) {
+    if (recno > table_->count_) table_->readHeaderCount();
+    if (recno > table_->count_) return Verdict::Rebuild;  // an entry for a row that is gone
+    table_->loadCurrent(recno);
+    keyBuf_.resize(static_cast<std::size_t>(e.expr.keyLength()));
+    std::string_view row = table_->current_.bytes();
+    e.expr.evaluate({reinterpret_cast<const std::uint8_t*>(row.data()), row.size()},
+                    reinterpret_cast<std::uint8_t*>(keyBuf_.data()));
+    if (keyBuf_ == key) return Verdict::Ok;
+    // Not this key any more. An engine writer changes the row and then its
+    // entries, both under the record's lock: while it is held, the row is on
+    // its way to its new place. Once free, an entry still there was left
+    // behind by a writer that does not keep the indexes.
+    if (table_->lockedByOthers(Table::kLockBase + 1 + static_cast<off_t>(recno), 1))
+        return Verdict::Skip;
+    IndexFile& f = *e.file;
+    if (f.seekAt(key, recno) && f.key() == key && f.recno() == recno) return Verdict::Rebuild;
+    return Verdict::Skip;
+}
+
+// From the index's position on, the first entry whose row is current, not
+// hidden, and (for a seek) begins with `prefix`.
+bool IndexSet::land(Entry& e, Dir dir, const std::string* prefix, int& rebuilds) {
+    IndexFile& f = *e.file;
+    for (;;) {
+        if (!f.positioned()) return false;
+        std::string key(f.key());
+        const std::uint32_t recno = f.recno();
+        if (prefix && key.compare(0, prefix->size(), *prefix) != 0) return false;
+        Verdict v = verify(e, key, recno);
+        if (v == Verdict::Ok) {
+            if (table_->showDeleted() || !table_->current_.isDeleted()) return true;
+            if (dir == Dir::Forward ? f.next() : f.prev()) continue;
+            return false;
+        }
+        if (v == Verdict::Rebuild && rebuilds < kMaxRebuilds) {
+            ++rebuilds;
+            rebuild(e);
+        }
+        // Step past (key, recno) wherever the index holds it now.
+        if (dir == Dir::Forward) {
+            f.seekAt(key, recno + 1);
+        } else {
+            f.seekAt(key, recno);
+            if (!f.prev()) return false;
+        }
+    }
+}
+
+// An operation over an index that is behind its table repairs it first; a
+// damaged one is rebuilt and the operation done again.
+template <class F>
+bool IndexSet::navigate(Entry& e, F&& op) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            bool result = op();
+            if (attempt == 0 && !isCurrent(e)) {
+                bringUpToDate(e);
+                continue;
+            }
+            return result;
+        } catch (const TableError& x) {
+            if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds) throw;
+            rebuild(e);
+        }
+    }
+}
+
+bool IndexSet::seek(int order, std::string_view key, SeekRule rule) {
+    Entry& e = entry(order);
+    const std::size_t length = static_cast<std::size_t>(e.expr.keyLength());
+    std::string probe(key);
+    if (rule == SeekRule::Exact) {
+        if (probe.size() > length) return false;
+        probe.resize(length, ' ');
+    } else if (probe.size() > length) {
+        return false;  // longer than every key: nothing begins with it
+    }
+    int rebuilds = 0;
+    return navigate(e, [&] {
+        e.file->seek(probe);
+        return land(e, Dir::Forward, &probe, rebuilds);
+    });
+}
+
+bool IndexSet::first(int order) {
+    Entry& e = entry(order);
+    int rebuilds = 0;
+    return navigate(e, [&] {
+        e.file->first();
+        return land(e, Dir::Forward, nullptr, rebuilds);
+    });
+}
+
+bool IndexSet::last(int order) {
+    Entry& e = entry(order);
+    int rebuilds = 0;
+    return navigate(e, [&] {
+        e.file->last();
+        return land(e, Dir::Backward, nullptr, rebuilds);
+    });
+}
+
+// Puts the index on the current record's entry, by the record's key as it is
+// now (goTo(), or a write that moved it, leave the index elsewhere).
+void IndexSet::placeAt(Entry& e) {
+    IndexFile& f = *e.file;
+    std::string_view row = table_->current_.bytes();
+    keyBuf_.resize(static_cast<std::size_t>(e.expr.keyLength()));
+    e.expr.evaluate({reinterpret_cast<const std::uint8_t*>(row.data()), row.size()},
+                    reinterpret_cast<std::uint8_t*>(keyBuf_.data()));
+    if (f.positioned() && f.recno() == table_->recno_ && f.key() == keyBuf_) return;
+    f.seekAt(keyBuf_, table_->recno_);
+}
+
+bool IndexSet::next(int order) {
+    Entry& e = entry(order);
+    int rebuilds = 0;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            placeAt(e);
+            IndexFile& f = *e.file;
+            // On the record's entry: step over it. Not there (a row the index
+            // lacks): the entry after its key is the next one already.
+            if (f.positioned() && f.recno() == table_->recno_ && f.key() == keyBuf_) f.next();
+            if (land(e, Dir::Forward, nullptr, rebuilds)) return true;
+            // At the end: rows appended behind the index may follow.
+            if (attempt == 0 && !isCurrent(e)) {
+                bringUpToDate(e);
+                continue;
+            }
+            return false;
+        } catch (const TableError& x) {
+            if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds) throw;
+            rebuild(e);
+        }
+    }
+}
+
+bool IndexSet::prev(int order) {
+    Entry& e = entry(order);
+    int rebuilds = 0;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            placeAt(e);
+            IndexFile& f = *e.file;
+            if (!f.prev()) return false;
+            return land(e, Dir::Backward, nullptr, rebuilds);
+        } catch (const TableError& x) {
+            if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds) throw;
+            rebuild(e);
+        }
+    }
+}
+
+}  // namespace korvex::table::detail

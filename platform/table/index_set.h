@@ -1,0 +1,97 @@
+#pragma once
+// The index files of one open table: every index the table keeps current, the
+// order numbers the caller gave, and key-order navigation over the table.
+// Internal to the engine (Table owns one); callers use Table's index calls.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/table/index/index_file.h"
+#include "platform/table/index/key_expr.h"
+#include "platform/table/table_def.h"
+
+namespace korvex::table {
+class Table;
+enum class SeekRule;
+}  // namespace korvex::table
+
+namespace korvex::table::detail {
+
+class IndexSet {
+public:
+    explicit IndexSet(Table* table) : table_(table) {}
+    void setTable(Table* table) { table_ = table; }
+
+    // Reads the table's list file, adds the requested indexes it lacks (and
+    // writes it again then), opens every index and brings it up to date.
+    void attach(const std::vector<IndexDef>& requested);
+    bool empty() const { return entries_.empty(); }
+
+    int orderCount() const { return static_cast<int>(orders_.size()); }
+    const std::string& orderName(int order) const { return entry(order).name; }
+    int keyLength(int order) const { return entry(order).expr.keyLength(); }
+    int findOrder(std::string_view name) const;  // 0 when not opened
+    std::string keyOf(int order, std::string_view record) const;
+    std::vector<IndexDef> all() const;
+
+    // ---- maintenance, from Table's one write path
+    // Refuses a record with a number too wide for a key (ValueDoesNotFit).
+    void checkFits(std::string_view record) const;
+    void appended(std::uint32_t recno, std::string_view record);
+    void changed(std::uint32_t recno, std::string_view oldRecord, std::string_view newRecord);
+    void reset();    // zap or pack renumbered the records
+    void flush();    // appends held back under the file lock or exclusive use
+    void reindex();  // every index, from the table
+
+    // ---- navigation in order `order` (1-based); each leaves the table on the
+    // record found (loaded), or returns false for the caller to place it.
+    bool seek(int order, std::string_view key, SeekRule rule);
+    bool first(int order);
+    bool last(int order);
+    bool next(int order);
+    bool prev(int order);
+
+private:
+    struct Entry {
+        std::string name;
+        KeyExpr expr;
+        std::filesystem::path path;
+        std::optional<IndexFile> file;
+    };
+    enum class Dir { Forward, Backward };
+    enum class Verdict { Ok, Skip, Rebuild };
+
+    Entry& entry(int order) { return entries_[orders_.at(static_cast<std::size_t>(order - 1))]; }
+    const Entry& entry(int order) const {
+        return entries_[orders_.at(static_cast<std::size_t>(order - 1))];
+    }
+    std::filesystem::path listPath() const;
+    std::vector<IndexDef> readList() const;
+    void writeList(const std::vector<IndexDef>& list) const;
+
+    template <class F>
+    void guarded(Entry& e, F&& op);
+    bool isCurrent(Entry& e);
+    void bringUpToDate(Entry& e);
+    void rebuild(Entry& e);
+    bool deferring() const;
+
+    bool land(Entry& e, Dir dir, const std::string* prefix, int& rebuilds);
+    Verdict verify(Entry& e, const std::string& key, std::uint32_t recno);
+    void placeAt(Entry& e);
+    template <class F>
+    bool navigate(Entry& e, F&& op);
+
+    Table* table_;
+    std::vector<Entry> entries_;
+    std::vector<std::size_t> orders_;  // order n is entries_[orders_[n - 1]]
+    bool pending_ = false;             // appends not yet in the indexes
+    mutable std::string keyBuf_;
+};
+
+}  // namespace korvex::table::detail
