@@ -198,11 +198,12 @@ void IndexSet::guarded(Entry& e, F&& op) {
 
 bool IndexSet::deferring() const { return table_->isExclusive() || table_->isFileLocked(); }
 
-// Cheap: the table's count and modification time against the coverage of the
-// header the index's last operation read.
+// Cheap: the table's modification time against the stamp of the header the
+// index's last operation read. A stamp is only ever recorded together with
+// coverage of every record the table had then (else 0), so an unchanged file
+// means an unchanged count too.
 bool IndexSet::isCurrent(Entry& e) {
-    IndexCoverage cov = e.file->lastCoverage();
-    return table_->headerCount() == cov.records && table_->modificationStamp() == cov.stamp;
+    return table_->modificationStamp() == e.file->lastCoverage().stamp;
 }
 
 void IndexSet::bringUpToDate(Entry& e) {
@@ -238,7 +239,7 @@ void IndexSet::bringUpToDate(Entry& e) {
                 }
                 if (whole < n) break;  // the count runs ahead of the data: the rest later
             }
-            e.file->setCoverage({covered, stamp});
+            e.file->setCoverage({covered, covered == count ? stamp : 0});
         } else if (stamp != cov.stamp) {
             // The table changed and the index was not told. An engine write
             // tells it before it lets its table lock go, so while anyone else
@@ -280,7 +281,7 @@ void IndexSet::rebuild(Entry& e) {
                 keys.add(key, r);
             }
         }
-        return IndexCoverage{count, stamp};
+        return IndexCoverage{count, count == table_->headerCount() ? stamp : 0};
     });
 }
 
@@ -312,8 +313,14 @@ void IndexSet::appended(std::uint32_t recno, std::string_view record) {
             e.file->insert(key, recno);
             IndexCoverage cov = e.file->coverage();
             // Coverage moves only over a gapless run: rows before this one that
-            // the index lacks are added by the next catch-up.
-            e.file->setCoverage({cov.records + 1 == recno ? recno : cov.records, stamp});
+            // the index lacks are added by the next catch-up, which the old
+            // stamp calls for.
+            if (cov.records + 1 == recno)
+                e.file->setCoverage({recno, stamp});
+            else if (cov.records < recno)
+                e.file->setCoverage({cov.records, 0});
+            else if (cov.records == table_->headerCount())
+                e.file->setCoverage({cov.records, stamp});  // a catch-up took it already
         });
     }
 }
@@ -321,6 +328,7 @@ void IndexSet::appended(std::uint32_t recno, std::string_view record) {
 void IndexSet::changed(std::uint32_t recno, std::string_view oldRecord, std::string_view newRecord) {
     if (entries_.empty()) return;
     const std::uint64_t stamp = table_->modificationStamp();
+    const std::uint32_t count = table_->headerCount();
     auto span = [](std::string_view s) {
         return std::span<const std::uint8_t>{reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
     };
@@ -336,7 +344,7 @@ void IndexSet::changed(std::uint32_t recno, std::string_view oldRecord, std::str
             // Even with its key unchanged the index records the table's new
             // time, so that no reader takes this write for one behind its back.
             IndexCoverage cov = e.file->coverage();
-            e.file->setCoverage({cov.records, stamp});
+            e.file->setCoverage({cov.records, cov.records == count ? stamp : 0});
         });
     }
 }
