@@ -214,7 +214,7 @@ private:
     bool headerKnown_ = false;
     std::uint8_t headerBytes_[index_page::kHeaderBytes] = {};
     std::unordered_map<std::uint32_t, Page> cache_;
-    std::size_t cacheLimit_ = 8192;
+    std::size_t cacheLimit_ = 65536;
     int lockDepth_ = 0;
     bool exclusive_ = false;
     bool changing_ = false;
