@@ -1,56 +1,36 @@
 #include "shell/core/code_table.h"
 
-#include <algorithm>
-
 #include "platform/os/codepage.h"
+#include "platform/table/seek_key.h"
+#include "shell/core/tables.h"
 
 namespace korvex::shell {
 
 CodeTable CodeTable::open(const std::filesystem::path& file) {
-    return CodeTable(table::Table::open(file));
+    return CodeTable(table::Table::open(file, tables::tabla()));
 }
 
-// Until the index files are wired into Table, the TAB1 order is had by a
-// scan: the rows whose key begins with the prefix, sorted by key and then by
-// record number, which is the order the index keeps duplicates in.
 std::vector<CodeRow> CodeTable::rowsInKeyOrder(std::string_view keyPrefix) {
-    struct Keyed {
-        std::string key;
-        std::uint32_t recno;
-        CodeRow row;
-    };
-    std::vector<Keyed> found;
-    const int cod = table_.fieldIndex("TABCOD");
-    const int ren = table_.fieldIndex("TABREN");
-    const int dat = table_.fieldIndex("TABDAT");
-    table_.scan([&](std::uint32_t recno, const table::Record& r) {
-        CodeRow row{std::string(r.raw(cod)), std::string(r.raw(ren)), std::string(r.raw(dat))};
-        std::string key = row.tabcod + row.tabren;
-        if (std::string_view(key).starts_with(keyPrefix))
-            found.push_back({std::move(key), recno, std::move(row)});
-        return true;
-    });
-    std::sort(found.begin(), found.end(), [](const Keyed& a, const Keyed& b) {
-        return a.key != b.key ? a.key < b.key : a.recno < b.recno;
-    });
     std::vector<CodeRow> out;
-    out.reserve(found.size());
-    for (Keyed& k : found)
-        out.push_back(std::move(k.row));
+    if (!table_.seek(keyPrefix))
+        return out;
+    do {
+        if (!std::string_view(table_.currentKey()).starts_with(keyPrefix))
+            break;
+        out.push_back(
+            {table_.getString("TABCOD"), table_.getString("TABREN"), table_.getString("TABDAT")});
+    } while (table_.next());
     return out;
 }
 
 std::optional<std::string> CodeTable::lookup(std::string_view key) {
-    std::vector<CodeRow> rows = rowsInKeyOrder(key);
-    if (rows.empty())
+    if (!table_.seek(key))
         return std::nullopt;
-    return rows.front().tabdat;
+    return table_.getString("TABDAT");
 }
 
 std::vector<CodeRow> CodeTable::rowsOfClass(std::string_view tabcod) {
-    std::string prefix(tabcod.substr(0, 3));
-    prefix.resize(3, ' ');
-    return rowsInKeyOrder(prefix);
+    return rowsInKeyOrder(table::keyText(tabcod, 3));
 }
 
 TitleLines readTitleLines(CodeTable& tabla) {

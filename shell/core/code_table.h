@@ -20,7 +20,7 @@ struct CodeRow {
 
 class CodeTable {
   public:
-    // Opens the table shared; TableError as Table::open.
+    // Opens the table shared with TAB1; TableError as Table::open.
     static CodeTable open(const std::filesystem::path& file);
     explicit CodeTable(table::Table t) : table_(std::move(t)) {}
 
@@ -33,7 +33,7 @@ class CodeTable {
     std::vector<CodeRow> rowsOfClass(std::string_view tabcod);
 
   private:
-    // Each row with its key, in key order (TAB1 order: key, then record).
+    // The rows whose key begins with the prefix, in TAB1 order.
     std::vector<CodeRow> rowsInKeyOrder(std::string_view keyPrefix);
     table::Table table_;
 };

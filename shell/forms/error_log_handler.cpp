@@ -1,0 +1,72 @@
+#include "shell/forms/error_log_handler.h"
+
+#include "platform/forms/error_boundary.h"
+#include "platform/forms/interaction.h"
+#include "platform/os/paths.h"
+#include "platform/table/errors.h"
+#include "shell/core/error_log.h"
+#include "shell/core/folders.h"
+
+namespace korvex::shell::forms {
+
+namespace {
+
+using korvex::forms::Answer;
+using korvex::forms::Buttons;
+using korvex::forms::Icon;
+using korvex::forms::interaction;
+using korvex::forms::kMensajeDelSistema;
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+bool askRetry() {
+    return interaction().message({kMensajeDelSistema,
+                                  QString::fromUtf8(kLogRetryPrompt.data(),
+                                                    static_cast<qsizetype>(kLogRetryPrompt.size())),
+                                  Icon::Warning, Buttons::RetryCancel, Answer::Retry}) ==
+           Answer::Retry;
+}
+
+// An error while the log is written is not logged again.
+bool inLogger = false;
+
+}  // namespace
+
+void logActionError(const LogFolders& folders, const std::string& where,
+                    const std::exception& error) {
+    ErrorRecord record = errorRecord(where, error);
+    QString told = QStringLiteral("Error %1 en %2:\n%3")
+                       .arg(record.number)
+                       .arg(qs(record.proced), qs(record.message));
+    if (inLogger) {
+        interaction().tell(told, kMensajeDelSistema, Icon::Critical);
+        return;
+    }
+    inLogger = true;
+    QString outcome;
+    try {
+        std::optional<std::filesystem::path> file = findTable("SYS_ERR", folders(), os::paths());
+        if (!file)
+            throw table::TableError(table::ErrorCode::NotFound,
+                                    "SYS_ERR.DBF is in none of the program's folders");
+        if (syserror(*file, record, table::LockWait::withPrompt(askRetry)) == LogResult::GaveUp)
+            outcome = QStringLiteral("No se registró en SYS_ERR.");
+    } catch (const std::exception& e) {
+        outcome = QStringLiteral("No se pudo registrar en SYS_ERR: %1").arg(qs(e.what()));
+    }
+    inLogger = false;
+    if (!outcome.isEmpty())
+        told += QStringLiteral("\n\n") + outcome;
+    interaction().tell(told, kMensajeDelSistema, Icon::Critical);
+}
+
+void installErrorLog(LogFolders folders) {
+    korvex::forms::setErrorHandler(
+        [folders = std::move(folders)](const std::string& where, const std::exception& error) {
+            logActionError(folders, where, error);
+        });
+}
+
+}  // namespace korvex::shell::forms

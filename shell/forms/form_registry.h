@@ -1,0 +1,45 @@
+#pragma once
+// The forms the main menu can open, by name. A form joins the menu by one
+// line in its subsystem's registration:
+//     registry.add("frm_preventa", [](QWidget*) { return new frm_preventa; });
+// and its bar is enabled from then on; a bar whose form is not registered is
+// shown disabled.
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace korvex::shell::forms {
+
+// Makes a new window of the form. The main window is given for forms that
+// place themselves over it; the registry makes it the window's parent when
+// the form has none, so that every form goes when the program ends.
+using FormFactory = std::function<QWidget*(QWidget* mainWindow)>;
+
+class FormRegistry {
+  public:
+    // Names compare without regard to case, as the menu's paths name them.
+    void add(std::string name, FormFactory factory);
+    bool has(std::string_view name) const;
+    // Opens a new window of the form, not modal, named after the form (its
+    // object name) and deleted when it closes; a second call opens a second
+    // window. Null when the form is not registered. Errors of the factory
+    // reach the caller, which runs inside the error boundary.
+    QWidget* open(std::string_view name, QWidget* mainWindow) const;
+
+  private:
+    struct Less {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    std::map<std::string, FormFactory, Less> factories_;
+};
+
+// The program's registry.
+FormRegistry& formRegistry();
+
+// True while a window of the form `name` is open.
+bool isFormOpen(std::string_view name);
+
+}  // namespace korvex::shell::forms

@@ -1,0 +1,124 @@
+// The error boundary of korvex: an action that throws leaves exactly one
+// SYS_ERR row and the program goes on; a refused lock of the log prompts,
+// Esc writes nothing and Enter tries again.
+#include "shell/forms/error_log_handler.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/forms/error_boundary.h"
+#include "shell/core/error_log.h"
+#include "shell/forms/tests/forms_fixture.h"
+
+namespace korvex::shell::forms {
+namespace {
+
+using korvex::forms::Answer;
+using korvex::forms::Buttons;
+using korvex::forms::guarded;
+using table::Table;
+
+class ErrorLogHandlerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fx.site.create("c:\\datos\\sys_err", tables::sysErr());
+        installErrorLog([] { return std::vector<std::string>{"\\vacia", "c:\\datos"}; });
+    }
+    std::filesystem::path log() const { return fx.site.file("c:\\datos\\sys_err"); }
+    std::uint32_t rows() { return Table::open(log()).recCount(); }
+    testing::FormsFixture fx;
+    testing::FixedClock evening{os::DateTime{2025, 11, 30, 21, 5, 0}};
+    testing::ScopedClock useClock{evening};
+};
+
+TEST_F(ErrorLogHandlerTest, ActionThatThrowsLeavesOneRowAndTheProgramGoesOn) {
+    bool restOfAction = false;
+    bool afterwards = false;
+    long line = 0;
+    guarded("frm_cli073.Command2", [&] {
+        line = __LINE__ + 1;
+        throw ActionError(1705, "Acceso denegado a CLIENTE.DBF");
+        restOfAction = true;
+    });
+    afterwards = true;
+
+    EXPECT_FALSE(restOfAction);
+    EXPECT_TRUE(afterwards);
+    Table t = Table::open(log());
+    ASSERT_EQ(t.recCount(), 1u);
+    ASSERT_TRUE(t.first());
+    EXPECT_EQ(t.getDate("ERR_FEC"), "20251130");
+    EXPECT_EQ(t.getString("ERR_HOR"), "21:05:00");
+    EXPECT_EQ(std::string(table::trimRight(t.getString("ERR_PRO"))), "frm_cli073.Command2");
+    EXPECT_EQ(std::string(table::trimRight(t.getString("ERR_LIN"))), std::to_string(line));
+    EXPECT_EQ(std::string(table::trimRight(t.getString("ERR_NRO"))), "1705");
+    EXPECT_EQ(std::string(table::trimRight(t.getString("ERR_MES"))),
+              "Acceso denegado a CLIENTE.DBF");
+    // The operator learns that the action did not finish.
+    auto told = testing::messages(fx.ui);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("Acceso denegado a CLIENTE.DBF")));
+
+    // The next action runs and logs on its own.
+    guarded("frm_x.Command1", [] { throw std::runtime_error("otro"); });
+    EXPECT_EQ(rows(), 2u);
+}
+
+TEST_F(ErrorLogHandlerTest, RefusedLogLockWithEscWritesNothing) {
+    Table other = Table::open(log());
+    ASSERT_TRUE(other.lockFile());
+    fx.ui.answer(Answer::Cancel);  // Esc at the waiting window
+    guarded("frm_x.Command2", [] { throw std::runtime_error("falla"); });
+    other.unlockFile();
+    EXPECT_EQ(rows(), 0u);
+    auto shown = testing::messages(fx.ui);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, QString::fromLatin1(kLogRetryPrompt.data(),
+                                                 static_cast<qsizetype>(kLogRetryPrompt.size())));
+    EXPECT_EQ(shown[0].buttons, Buttons::RetryCancel);
+    EXPECT_EQ(shown[0].defaultAnswer, Answer::Retry);
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("No se registró")));
+    EXPECT_TRUE(fx.ui.scriptDone());
+}
+
+// Enter at the waiting window while the other station still holds the log,
+// then again once it let go.
+class ReleasingInteraction : public korvex::forms::ScriptedInteraction {
+  public:
+    explicit ReleasingInteraction(Table& holder) : holder_(holder) {}
+    Answer message(const korvex::forms::MessageBox& box) override {
+        Answer a = ScriptedInteraction::message(box);
+        if (box.buttons == Buttons::RetryCancel && ++prompts == 2)
+            holder_.unlockFile();
+        return a;
+    }
+    int prompts = 0;
+
+  private:
+    Table& holder_;
+};
+
+TEST_F(ErrorLogHandlerTest, RefusedLogLockWithEnterTriesAgain) {
+    Table other = Table::open(log());
+    ASSERT_TRUE(other.lockFile());
+    ReleasingInteraction ui(other);
+    korvex::forms::ScopedInteraction use(ui);
+    ui.answer(Answer::Retry).answer(Answer::Retry);
+    guarded("frm_x.Command2", [] { throw std::runtime_error("falla"); });
+    EXPECT_EQ(ui.prompts, 2);
+    EXPECT_EQ(rows(), 1u);
+}
+
+TEST_F(ErrorLogHandlerTest, LogThatCannotBeFoundIsToldWithTheError) {
+    std::filesystem::remove(log());
+    bool afterwards = false;
+    guarded("frm_x.Command2", [] { throw std::runtime_error("falla original"); });
+    afterwards = true;
+    EXPECT_TRUE(afterwards);
+    auto told = testing::messages(fx.ui);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("falla original")));
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("No se pudo registrar en SYS_ERR")));
+}
+
+}  // namespace
+}  // namespace korvex::shell::forms
