@@ -1,0 +1,130 @@
+// bench_stock [products] [log rows] [returns] [lookups]
+// Prints one figure a line: returns through the stock-movement rule (rows/s)
+// on a STOCK of `products` rows and a CRITICO of `log rows`, then the mean
+// time of a lookup by troquel, by barcode and by name prefix (µs).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/table/table.h"
+#include "stock/core/lookup.h"
+#include "stock/core/movement.h"
+#include "stock/core/product_finder.h"
+#include "stock/core/tables.h"
+
+using namespace korvex;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Silent : stock::ErrorReporter {
+    int count = 0;
+    void report(std::string_view, int, std::string_view) override { ++count; }
+};
+
+std::string code(int i) {
+    std::string s = std::to_string(i + 1);
+    return std::string(7 - s.size(), ' ') + s;
+}
+std::string troquel(int i) {
+    std::string s = std::to_string(1000000 + i);
+    return s.substr(s.size() - 7);
+}
+std::string barcode(int i) { return "779" + std::to_string(1000000000 + i); }
+std::string name(int i) {
+    static const char* stems[] = {"ASPIRINA", "IBUPIRAC", "AMOXIDAL", "TAFIROL", "BAYASPIRINA",
+                                  "RIVOTRIL", "KLOSIDOL", "SERTAL",  "BUSCAPINA", "DIOXAFLEX"};
+    return std::string(stems[i % 10]) + " " + std::to_string(i);
+}
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int products = argc > 1 ? std::atoi(argv[1]) : 60000;
+    const long logRows = argc > 2 ? std::atol(argv[2]) : 1000000;
+    const int returns = argc > 3 ? std::atoi(argv[3]) : 10000;
+    const int lookups = argc > 4 ? std::atoi(argv[4]) : 1000;
+    if (products < 1 || logRows < 0 || returns < 0 || lookups < 1) {
+        std::fprintf(stderr, "usage: bench_stock [products] [log rows] [returns] [lookups]\n");
+        return 2;
+    }
+    auto dir = std::filesystem::temp_directory_path() / ("bench_stock_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto create = [&](const table::TableDef& def) {
+        auto p = dir / (def.name + ".dbf");
+        table::Table::create(p, def.fields);
+        return table::Table::open(p);
+    };
+    table::Table stockT = create(stock::tables::stock());
+    table::Table critico = create(stock::tables::critico());
+
+    auto t0 = Clock::now();
+    for (int i = 0; i < products; ++i) {
+        table::Record r = stockT.blankRecord();
+        r.setString("CODIGO", code(i));
+        r.setString("NOMBRE", name(i));
+        r.setString("TROQUEL", troquel(i));
+        r.setString("CODBARRA", barcode(i));
+        r.setInt("STOACT", 5);
+        r.setInt("UNIDADES", 10);
+        r.setString("ESTADO", "H");
+        stockT.append(r);
+    }
+    {
+        table::Record r = critico.blankRecord();
+        r.setString("CRITIP", "01");
+        r.setDate("CRIFEC", "20260101");
+        for (long i = 0; i < logRows; ++i) {
+            r.setString("CRICOD", code(static_cast<int>(i % products)));
+            r.setInt("CRICAN", 1);
+            critico.append(r);
+        }
+    }
+    auto t1 = Clock::now();
+    std::printf("setup: %d products, %ld log rows in %.1f s\n", products, logRows, seconds(t0, t1));
+
+    Silent reports;
+    stock::MovementRule rule({stockT, critico, nullptr}, reports);
+    std::mt19937 rng(14);
+    std::uniform_int_distribution<int> pick(0, products - 1);
+    t0 = Clock::now();
+    for (int i = 0; i < returns; ++i) {
+        const bool loose = i % 3 == 0;
+        stock::MovementResult r = rule.returnLine(
+            {code(pick(rng)), loose ? 4 : 1, loose, 10, "0001", i}, stock::ReturnPath::CreditNote,
+            table::LockWait::tryOnce());
+        if (!r.complete()) {
+            std::fprintf(stderr, "return %d: %s\n", i, r.message.c_str());
+            return 1;
+        }
+    }
+    t1 = Clock::now();
+    if (returns > 0)
+        std::printf("returns through the rule: %.0f rows/s\n", returns / seconds(t0, t1));
+
+    auto time = [&](const char* what, auto&& find) {
+        auto a = Clock::now();
+        int found = 0;
+        for (int i = 0; i < lookups; ++i) found += find(pick(rng)) ? 1 : 0;
+        auto b = Clock::now();
+        if (found != lookups) std::fprintf(stderr, "%s: %d of %d found\n", what, found, lookups);
+        std::printf("lookup by %s: %.1f us\n", what, seconds(a, b) * 1e6 / lookups);
+    };
+    time("troquel", [&](int i) { return stock::findByTroquel(stockT, troquel(i)).has_value(); });
+    time("barcode", [&](int i) { return stock::findByBarcode(stockT, barcode(i)).has_value(); });
+    time("name prefix", [&](int i) {
+        std::string prefix = name(i).substr(0, 6);
+        return !stock::findByNamePrefix(stockT, prefix).empty();
+    });
+    std::filesystem::remove_all(dir);
+    return 0;
+}
