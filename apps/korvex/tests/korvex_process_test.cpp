@@ -1,0 +1,117 @@
+// The real korvex program, started twice: the second start shows the
+// three-line message (recorded through KORVEX_INTERACTION_RECORD) and ends,
+// the first keeps running with its lock; once the first is killed a new one
+// starts. Runs on the offscreen platform over a fixture site.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <fstream>
+#include <sstream>
+
+#include "shell/core/tests/site_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using korvex::testing::TempDir;
+namespace tables = korvex::shell::tables;
+
+// Whether process `pid` holds the flock of `file`, read from /proc/locks so
+// that looking never takes the lock itself.
+bool holdsLock(qint64 pid, const std::filesystem::path& file) {
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0)
+        return false;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream in(line);
+        std::string n, kind, advisory, mode, owner, dev;
+        in >> n >> kind;
+        if (kind == "->")
+            in >> kind;
+        in >> advisory >> mode >> owner >> dev;
+        if (kind != "FLOCK")
+            continue;
+        std::size_t cut = dev.rfind(':');
+        if (cut == std::string::npos)
+            continue;
+        if (std::stoull(dev.substr(cut + 1)) == st.st_ino && std::stoll(owner) == pid)
+            return true;
+    }
+    return false;
+}
+
+class KorvexProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        korvex::table::Table map = site.create("c:\\korvex\\data\\mappath", tables::mappath());
+        korvex::shell::testing::addMap(map, 1, "c:", "c:\\datos");
+        korvex::table::Table tabla = site.create("\\oldsys\\prg\\dbf\\tabla", tables::tabla());
+        korvex::shell::testing::addCode(tabla, "TTT", "000001", "Farmacia Central");
+        site.create("c:\\datos\\sys_err", tables::sysErr());
+    }
+    std::filesystem::path lockFile() const { return runtime.path() / "korvex.lock"; }
+    std::unique_ptr<QProcess> start(const std::filesystem::path& record) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));
+        env.insert("KORVEX_INTERACTION_RECORD", QString::fromStdString(record.string()));
+        env.remove("KORVEX_ROOT");
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(KORVEX_BINARY),
+                 {QStringLiteral("--root"), QString::fromStdString(site.root().string())});
+        EXPECT_TRUE(p->waitForStarted());
+        return p;
+    }
+    // Waits until `p` holds the instance lock; false when it ended first.
+    bool waitForLock(QProcess& p) {
+        while (p.state() == QProcess::Running) {
+            if (holdsLock(p.processId(), lockFile()))
+                return true;
+            p.waitForFinished(50);
+        }
+        return false;
+    }
+    TempDir runtime;
+    TempDir records;
+    korvex::shell::testing::SiteFixture site;
+};
+
+TEST_F(KorvexProcessTest, SecondInstanceShowsTheMessageAndEnds) {
+    auto first = start(records / "first");
+    ASSERT_TRUE(waitForLock(*first));
+    const qint64 firstPid = first->processId();
+
+    auto second = start(records / "second");
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 1);
+    EXPECT_EQ(korvex::testing::readFile(records / "second"),
+              "message\n"
+              "Ha iniciado el programa mas de una vez\n"
+              "Ya hay una instancia de KORVEX.EXE en ejecución.\n"
+              "Solo puede tener una copia a la vez por lo que \n"
+              "ésta se va a cancelar automáticamente\n"
+              ".\n");
+    // The first one runs on, lock and all, and was never asked anything.
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_TRUE(holdsLock(firstPid, lockFile()));
+    EXPECT_FALSE(std::filesystem::exists(records / "first"));
+
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(60000));
+    auto third = start(records / "third");
+    EXPECT_TRUE(waitForLock(*third));
+    third->kill();
+    third->waitForFinished(60000);
+}
+
+}  // namespace
