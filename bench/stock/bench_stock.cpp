@@ -39,7 +39,11 @@ std::string barcode(int i) { return "779" + std::to_string(1000000000 + i); }
 std::string name(int i) {
     static const char* stems[] = {"ASPIRINA", "IBUPIRAC", "AMOXIDAL", "TAFIROL", "BAYASPIRINA",
                                   "RIVOTRIL", "KLOSIDOL", "SERTAL",  "BUSCAPINA", "DIOXAFLEX"};
-    return std::string(stems[i % 10]) + " " + std::to_string(i);
+    // Four letters of its own first, so that a six-character prefix names a
+    // handful of products, as a typed name does.
+    std::string head;
+    for (int k = 0, n = i; k < 4; ++k, n /= 26) head += static_cast<char>('A' + n % 26);
+    return head + " " + stems[i % 10];
 }
 
 double seconds(Clock::time_point a, Clock::time_point b) {
@@ -61,8 +65,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     auto create = [&](const table::TableDef& def) {
         auto p = dir / (def.name + ".dbf");
-        table::Table::create(p, def.fields);
-        return table::Table::open(p);
+        table::Table::create(p, def);
+        return table::Table::open(p, def);
     };
     table::Table stockT = create(stock::tables::stock());
     table::Table critico = create(stock::tables::critico());

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/table/errors.h"
+#include "platform/table/seek_key.h"
+
 namespace korvex::stock {
 
 using table::Record;
@@ -15,8 +18,58 @@ std::string padded(std::string_view text, std::size_t width) {
 
 namespace {
 
-std::optional<std::uint32_t> findExact(Table& t, std::string_view field, std::string_view key) {
+// Puts the handle's order in use back however the search ends.
+class OrderKept {
+public:
+    explicit OrderKept(Table& t) : t_(t), order_(t.order()) {}
+    ~OrderKept() {
+        try {
+            t_.setOrder(order_);
+        } catch (...) {
+        }
+    }
+    // False when the caller did not open that index: the search reads the table.
+    bool use(std::string_view index) {
+        try {
+            t_.setOrder(index);
+            return true;
+        } catch (const table::TableError& e) {
+            if (e.code() == table::ErrorCode::NotFound) return false;
+            throw;
+        }
+    }
+
+private:
+    Table& t_;
+    int order_;
+};
+
+// Walks the index from `key` while the field begins with `prefix`, skipping
+// deleted rows (a handle may show them); `take` returns false to stop.
+template <typename Take>
+void walk(Table& t, int f, std::string_view key, std::string_view prefix, Take take) {
+    if (!t.seek(key, table::SeekRule::Prefix)) return;
+    for (bool on = true; on && !t.eof(); on = t.next()) {
+        if (t.record().raw(f).substr(0, prefix.size()) != prefix) return;
+        if (!t.isDeleted() && !take(t.recno())) return;
+    }
+}
+
+std::optional<std::uint32_t> findExact(Table& t, std::string_view index, std::string_view field,
+                                       std::string_view key) {
     const int f = t.fieldIndex(field);
+    {
+        OrderKept kept(t);
+        if (kept.use(index)) {
+            const std::string want = padded(key, static_cast<std::size_t>(t.fields()[f].def.length));
+            std::optional<std::uint32_t> found;
+            walk(t, f, want, want, [&](std::uint32_t n) {
+                found = n;
+                return false;
+            });
+            return found;
+        }
+    }
     const std::string want = padded(key, static_cast<std::size_t>(t.fields()[f].def.length));
     std::optional<std::uint32_t> found;
     t.scan([&](std::uint32_t recno, const Record& r) {
@@ -32,19 +85,34 @@ std::optional<std::uint32_t> findExact(Table& t, std::string_view field, std::st
 }  // namespace
 
 std::optional<std::uint32_t> findByCode(Table& stock, std::string_view codigo) {
-    return findExact(stock, "CODIGO", codigo);
+    return findExact(stock, "STO1", "CODIGO", codigo);
 }
 
 std::optional<std::uint32_t> findByTroquel(Table& stock, std::string_view troquel) {
-    return findExact(stock, "TROQUEL", troquel);
+    return findExact(stock, "STO4", "TROQUEL", troquel);
 }
 
 std::optional<std::uint32_t> findByBarcode(Table& stock, std::string_view codbarra) {
-    return findExact(stock, "CODBARRA", codbarra);
+    return findExact(stock, "STO7", "CODBARRA", codbarra);
 }
 
 std::vector<std::uint32_t> findByNamePrefix(Table& stock, std::string_view prefix) {
     const int f = stock.fieldIndex("NOMBRE");
+    {
+        OrderKept kept(stock);
+        if (kept.use("STO2")) {
+            std::vector<std::uint32_t> out;
+            if (prefix.empty()) {
+                for (bool on = stock.first(); on; on = stock.next()) out.push_back(stock.recno());
+            } else {
+                walk(stock, f, prefix, prefix, [&](std::uint32_t n) {
+                    out.push_back(n);
+                    return true;
+                });
+            }
+            return out;
+        }
+    }
     std::vector<std::pair<std::string, std::uint32_t>> hits;
     stock.scan([&](std::uint32_t recno, const Record& r) {
         std::string_view name = r.raw(f);

@@ -3,9 +3,9 @@
 // (STO1, exact), troquel (STO4, 7 characters), barcode (STO7, 13 characters)
 // and name (STO2, prefix, in name order). Deleted rows are never found.
 //
-// Kept behind these few functions so that the rule and the lookup do not
-// depend on how the table is searched: they read the table until the
-// engine's index seeks are wired into Table, then seek.
+// With the index opened on the handle (STO1, STO2, STO4, STO7) they seek;
+// on a handle opened without it they read the table. The handle's order in
+// use is left as it was; its current record is not.
 #include <cstdint>
 #include <optional>
 #include <string>

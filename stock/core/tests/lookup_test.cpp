@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "stock/core/product_finder.h"
 #include "stock/core/selections.h"
 #include "stock/core/tests/stock_fixture.h"
 
@@ -56,7 +57,7 @@ class LookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         workf0Path = data.dir / "workf0.dbf";
-        Table::create(workf0Path, tables::workf0().fields);
+        Table::create(workf0Path, tables::workf0());
         workf0 = std::make_unique<Table>(Table::open(workf0Path, table::OpenMode::Exclusive));
         add("  10001", "ASPIRINA 500", "1234567", "7790001000011");
         add("  10002", "ASPIRINETA", "2345678", "12345678");
@@ -138,6 +139,24 @@ TEST_F(LookupTest, EachKindOfEntryFindsItsProductOrSaysWhy) {
         EXPECT_EQ(o.told, c.told);
         EXPECT_EQ(o.candidates, c.candidates);
     }
+}
+
+TEST_F(LookupTest, SeeksAndReadsFindTheSame) {
+    // A handle opened without the index files reads the table instead.
+    Table plain = Table::open(data.stockPath);
+    data.stock.setOrder("STO4");
+    for (Table* t : {&data.stock, &plain}) {
+        SCOPED_TRACE(t == &plain ? "read" : "seek");
+        EXPECT_EQ(findByCode(*t, "  10003"), 3u);
+        EXPECT_EQ(findByCode(*t, "  10005"), std::nullopt);  // deleted
+        EXPECT_EQ(findByCode(*t, "  1000"), std::nullopt);   // a code is exact
+        EXPECT_EQ(findByTroquel(*t, "6789012"), 6u);
+        EXPECT_EQ(findByBarcode(*t, "12345678"), 2u);
+        EXPECT_EQ(findByNamePrefix(*t, "ASPIRI"), (std::vector<std::uint32_t>{3, 1, 2}));
+        EXPECT_EQ(findByNamePrefix(*t, "").size(), 6u);
+        EXPECT_TRUE(findByNamePrefix(*t, "ZZ").empty());
+    }
+    EXPECT_EQ(data.stock.orderName(), "STO4");  // the caller's order is kept
 }
 
 TEST_F(LookupTest, CandidatesCarryTheProductData) {

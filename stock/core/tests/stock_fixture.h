@@ -65,7 +65,7 @@ inline void PrintTo(const LogRow& r, std::ostream* os) {
 inline std::filesystem::path createIn(const std::filesystem::path& folder,
                                       const table::TableDef& def) {
     auto p = folder / (def.name + ".dbf");
-    table::Table::create(p, def.fields);
+    table::Table::create(p, def);
     return p;
 }
 
@@ -75,9 +75,9 @@ public:
         : stockPath(createIn(dir.path(), tables::stock())),
           criticoPath(createIn(dir.path(), tables::critico())),
           faltasPath(createIn(dir.path(), purchasing::tables::faltas())),
-          stock(table::Table::open(stockPath)),
-          critico(table::Table::open(criticoPath)),
-          faltas(table::Table::open(faltasPath)) {}
+          stock(table::Table::open(stockPath, tables::stock())),
+          critico(table::Table::open(criticoPath, tables::critico())),
+          faltas(table::Table::open(faltasPath, purchasing::tables::faltas())) {}
 
     std::uint32_t add(const Product& p) {
         table::Record r = stock.blankRecord();
