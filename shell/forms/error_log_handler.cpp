@@ -32,22 +32,20 @@ bool askRetry() {
 // An error while the log is written is not logged again.
 bool inLogger = false;
 
-}  // namespace
+LogFolders& installedFolders() {
+    static LogFolders folders;
+    return folders;
+}
 
-void logActionError(const LogFolders& folders, const std::string& where,
-                    const std::exception& error) {
-    ErrorRecord record = errorRecord(where, error);
-    QString told = QStringLiteral("Error %1 en %2:\n%3")
-                       .arg(record.number)
-                       .arg(qs(record.proced), qs(record.message));
-    if (inLogger) {
-        interaction().tell(told, kMensajeDelSistema, Icon::Critical);
-        return;
-    }
+// Appends the row; empty when written, else why not.
+QString append(const LogFolders& folders, const ErrorRecord& record) {
+    if (inLogger)
+        return QStringLiteral("No se registró en SYS_ERR.");
     inLogger = true;
     QString outcome;
     try {
-        std::optional<std::filesystem::path> file = findTable("SYS_ERR", folders(), os::paths());
+        std::optional<std::filesystem::path> file =
+            findTable("SYS_ERR", folders ? folders() : std::vector<std::string>{}, os::paths());
         if (!file)
             throw table::TableError(table::ErrorCode::NotFound,
                                     "SYS_ERR.DBF is in none of the program's folders");
@@ -57,16 +55,37 @@ void logActionError(const LogFolders& folders, const std::string& where,
         outcome = QStringLiteral("No se pudo registrar en SYS_ERR: %1").arg(qs(e.what()));
     }
     inLogger = false;
+    return outcome;
+}
+
+}  // namespace
+
+void logActionError(const LogFolders& folders, const std::string& where,
+                    const std::exception& error) {
+    ErrorRecord record = errorRecord(where, error);
+    QString told = QStringLiteral("Error %1 en %2:\n%3")
+                       .arg(record.number)
+                       .arg(qs(record.proced), qs(record.message));
+    QString outcome = append(folders, record);
     if (!outcome.isEmpty())
         told += QStringLiteral("\n\n") + outcome;
     interaction().tell(told, kMensajeDelSistema, Icon::Critical);
 }
 
 void installErrorLog(LogFolders folders) {
+    installedFolders() = folders;
     korvex::forms::setErrorHandler(
         [folders = std::move(folders)](const std::string& where, const std::exception& error) {
             logActionError(folders, where, error);
         });
+}
+
+}  // namespace korvex::shell::forms
+
+namespace korvex::shell::forms {
+
+QString logSkippedWrite(const std::string& where, long number, const std::string& message) {
+    return append(installedFolders(), ErrorRecord{where, 0, number, message});
 }
 
 }  // namespace korvex::shell::forms

@@ -2,6 +2,7 @@
 // The handler of the forms' error boundary in `korvex`: the error of an
 // action goes to SYS_ERR (one row; the retry prompt while another station
 // holds the log), and the operator is told that the action did not finish.
+#include <QString>
 #include <exception>
 #include <functional>
 #include <string>
@@ -12,8 +13,14 @@ namespace korvex::shell::forms {
 // Where the log is looked for, in order (Windows-style folders).
 using LogFolders = std::function<std::vector<std::string>()>;
 
-// Installs the handler for the whole program.
+// Installs the handler for the whole program; `folders` is also where
+// logSkippedWrite() writes.
 void installErrorLog(LogFolders folders);
+
+// Records a write that was skipped (a refused lock, a missing row) in the
+// log; the form tells the operator itself. Empty when the row was written,
+// else why it was not, to add to what the form tells.
+QString logSkippedWrite(const std::string& where, long number, const std::string& message);
 
 // What the handler does with one error; for the programs' own use where an
 // error arises outside a guarded action.

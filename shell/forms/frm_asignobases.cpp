@@ -15,6 +15,7 @@
 #include "platform/table/value.h"
 #include "shell/core/data_folder_map.h"
 #include "shell/core/folders.h"
+#include "shell/forms/error_log_handler.h"
 
 namespace korvex::shell::forms {
 
@@ -34,6 +35,13 @@ QLineEdit* readOnlyBox(QWidget* parent, int maxLength) {
     box->setMaxLength(maxLength);
     box->setFocusPolicy(Qt::NoFocus);  // the text cursor stays hidden
     return box;
+}
+
+// A write that did not happen is logged and told.
+void tellSkipped(const QString& text, long number, const std::string& logged) {
+    QString problem = logSkippedWrite("frm_asignobases.Aceptar", number, logged);
+    interaction().tell(problem.isEmpty() ? text : text + QStringLiteral("\n\n") + problem,
+                       kMensajes, Icon::Warning);
 }
 
 QString shown(const std::string& utf8) {
@@ -138,10 +146,13 @@ void frm_asignobases::accept() {
             interaction().tell(kMapUpdated, kMensajes);
             break;
         case MapWrite::Refused:
-            interaction().tell(kMapNotWritten, kMensajes, Icon::Warning);
+            tellSkipped(
+                kMapNotWritten, static_cast<long>(table::ErrorCode::Locked),
+                "MAPPATH.DBF locked elsewhere: the data folder " + path_ + " was not written");
             break;
         case MapWrite::NoRow:
-            interaction().tell(kMapHasNoRow, kMensajes, Icon::Warning);
+            tellSkipped(kMapHasNoRow, static_cast<long>(table::ErrorCode::NotFound),
+                        "MAPPATH.DBF has no row: the data folder " + path_ + " was not written");
             break;
     }
 }

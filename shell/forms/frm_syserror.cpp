@@ -9,6 +9,7 @@
 #include "platform/forms/interaction.h"
 #include "platform/os/paths.h"
 #include "shell/core/folders.h"
+#include "shell/forms/error_log_handler.h"
 #include "shell/forms/shell_site.h"
 #include "shell/forms/table_rows.h"
 
@@ -64,8 +65,12 @@ void frm_syserror::clearLog() {
         log_.emplace(table::Table::open(path_));
         if (e.code() != table::ErrorCode::HeldExclusively)
             throw;
-        interaction().tell(kLogHeldElsewhere, korvex::forms::kMensajesDelSistema,
-                           korvex::forms::Icon::Warning);
+        QString problem = logSkippedWrite("frm_syserror.Borrar",
+                                          static_cast<long>(table::ErrorCode::HeldExclusively),
+                                          "SYS_ERR.DBF open elsewhere: the log was not emptied");
+        interaction().tell(
+            problem.isEmpty() ? kLogHeldElsewhere : kLogHeldElsewhere + "\n\n" + problem,
+            korvex::forms::kMensajesDelSistema, korvex::forms::Icon::Warning);
         return;
     }
     exclusive->zap();

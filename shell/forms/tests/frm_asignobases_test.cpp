@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "shell/core/data_folder_map.h"
+#include "shell/forms/error_log_handler.h"
 #include "shell/forms/tests/forms_fixture.h"
 
 namespace korvex::shell::forms {
@@ -93,6 +94,8 @@ TEST_F(FrmAsignobasesTest, FoldersThatDoNotFitAreRefusedWithAMessage) {
 }
 
 TEST_F(FrmAsignobasesTest, RefusedTableLockSaysSoAndWritesNothing) {
+    fx.site.create("c:\\korvex\\sys_err", tables::sysErr());
+    installErrorLog([] { return std::vector<std::string>{"c:\\korvex"}; });
     Table other = Table::open(dataFolderMapFile(fx.site.mapper()));
     ASSERT_TRUE(other.lockFile());
     frm_asignobases form;
@@ -108,6 +111,11 @@ TEST_F(FrmAsignobasesTest, RefusedTableLockSaysSoAndWritesNothing) {
     EXPECT_EQ(told[0].text, kMapLockRetry);
     EXPECT_EQ(told[1].text, kMapNotWritten);
     EXPECT_FALSE(form.isVisible());
+    // The skipped write is in the error log too.
+    Table log = Table::open(fx.site.file("c:\\korvex\\sys_err"));
+    ASSERT_EQ(log.recCount(), 1u);
+    ASSERT_TRUE(log.first());
+    EXPECT_EQ(std::string(table::trimRight(log.getString("ERR_PRO"))), "frm_asignobases.Aceptar");
 }
 
 TEST_F(FrmAsignobasesTest, CerrarDropsThePickedFolder) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "shell/core/error_log.h"
+#include "shell/forms/error_log_handler.h"
 #include "shell/forms/tests/forms_fixture.h"
 
 namespace korvex::shell::forms {
@@ -64,10 +65,12 @@ TEST_F(FrmSyserrorTest, BorrarEmptiesTheLog) {
 }
 
 TEST_F(FrmSyserrorTest, BorrarDeletesNothingWhileAnotherProgramHasTheLogOpen) {
+    installErrorLog([] { return std::vector<std::string>{"\\oldsys\\prg\\dbf"}; });
     Table engine = Table::open(log());  // the fiscal engine, say
     frm_syserror form(log());
     form.borrar()->click();
-    EXPECT_EQ(Table::open(log()).recCount(), 3u);
+    // Nothing deleted; the refusal itself is logged.
+    EXPECT_EQ(Table::open(log()).recCount(), 4u);
     EXPECT_EQ(form.grid()->model()->rowCount(), 3);
     auto told = testing::messages(fx.ui);
     ASSERT_EQ(told.size(), 1u);
