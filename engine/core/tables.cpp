@@ -1,5 +1,7 @@
 #include "engine/core/tables.h"
 
+#include "platform/table/table.h"
+
 namespace korvex::engine::tables {
 
 using korvex::table::FieldDef;
@@ -67,6 +69,26 @@ const TableDef& mimovim4() {
         {},
     };
     return def;
+}
+
+std::optional<PrinterSetup> readConffis(const std::filesystem::path& file, ConffisRow choice) {
+    korvex::table::Table t = korvex::table::Table::open(file);
+    for (bool on = t.first(); on; on = t.next()) {
+        if (choice == ConffisRow::FirstMarked && t.getString("MARCA") != "X") continue;
+        PrinterSetup s;
+        s.modelo = t.getString("MODELO");
+        s.sigla = t.getString("SIGLA");
+        s.puerto = t.getString("PUERTO");
+        s.velocidad = t.getString("VELOCIDAD");
+        s.rutafiscal = t.getString("RUTAFISCAL");
+        s.rutadbf = t.getString("RUTADBF");
+        s.marca = t.getString("MARCA");
+        s.puntov = static_cast<int>(t.getDecimal("PUNTOV").toInt64());
+        s.pprevta = static_cast<int>(t.getDecimal("PPREVTA").toInt64());
+        s.tiempo = static_cast<int>(t.getDecimal("TIEMPO").toInt64());
+        return s;
+    }
+    return std::nullopt;
 }
 
 const std::vector<const TableDef*>& all() {
