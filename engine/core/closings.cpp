@@ -1,0 +1,188 @@
+#include "engine/core/closings.h"
+
+#include <array>
+#include <cstdio>
+
+#include "engine/core/data_tables.h"
+
+namespace korvex::engine {
+
+namespace {
+
+constexpr char kDel = 127;
+
+// The status texts of the two words, bits 0 to 15 (trailing blanks belong
+// to the texts).
+constexpr std::array<const char*, 16> kPrinterBits{
+    "Impresora Ocupada",       "Impresora Seleccionada", "Error en la Impresora",
+    "Impresora Fuera de Línea", "Poco papel auditoría",   "Poco papel",
+    "Buffer impresora lleno",  "Buffer impresora vacio", "Sin uso",
+    "Sin uso",                 "Sin uso",                "Sin uso",
+    "Cajón de Dinero Abierto", "Sin uso",                "Impresora sin Papel",
+    "Bits 0-6 Activados"};
+constexpr std::array<const char*, 16> kFiscalBits{
+    "Checkeo de Memoria Fiscal !MAL!",
+    "Checkeo RAM de Trabajo !MAL!",
+    "Batería BAJA ",
+    "Comando NO Reconocido ",
+    "Campo de Datos INVALIDO ",
+    "Comando Inválido para el Estado Lógico del Equipo",
+    "Se va a producir el OVERFLOW en los Acumuladores del equipo",
+    "La memoria Fiscal esta LLENA ",
+    "La memoria fiscal se esta por LLENAR",
+    "El Impresor tiene Número de Serie(Certificado)",
+    "El controlador Fiscal esta Fiscalizado",
+    "Se llego al Máximo de Items o se requiere un cierre del día",
+    "Documento Fiscal Abierto",
+    "Documento Abierto ",
+    "Factura abierta, Hoja Suelta",
+    "OR de bits 0-8 da 1 "};
+
+const char* doneText(Closing kind) {
+    switch (kind) {
+        case Closing::X:
+            return "Cierre X, Terminado ";
+        case Closing::Z:
+            return "Cierre Z, Terminado ";
+        case Closing::Cancel:
+            return "Cancela Comprobante Terminado ";
+    }
+    return "";
+}
+
+const char* actionName(Closing kind) {
+    switch (kind) {
+        case Closing::X:
+            return "Cierre X";
+        case Closing::Z:
+            return "Cierre Z";
+        case Closing::Cancel:
+            return "Cancela Comprobante";
+    }
+    return "";
+}
+
+const char* where(Closing kind) {
+    switch (kind) {
+        case Closing::X:
+            return "rudizadacalT.Command3";
+        case Closing::Z:
+            return "rudizadacalT.Command4";
+        case Closing::Cancel:
+            return "rudizadacalT.Command6";
+    }
+    return "";
+}
+
+}  // namespace
+
+PrinterFamily familyOf(std::string_view sigla) {
+    if (sigla == "HAS615" || sigla == "HAS715")
+        return PrinterFamily::Hasar;
+    if (sigla == "EPU220" || sigla == "EPU220A" || sigla == "EPU220T" || sigla == "EP2000")
+        return PrinterFamily::Epson;
+    return PrinterFamily::None;
+}
+
+std::string_view libraryOf(PrinterFamily family) {
+    return family == PrinterFamily::Hasar ? kHasarLibrary : kEpsonLibrary;
+}
+
+std::vector<std::string> closingCommands(PrinterFamily family, Closing kind) {
+    std::vector<std::string> cmds;
+    if (family == PrinterFamily::Hasar) {
+        for (int line = 11; line <= 20; ++line)
+            cmds.push_back("@SetHeaderTrailer|" + std::to_string(line) + "|" + std::string(1, kDel));
+        cmds.push_back(kind == Closing::X   ? "@DailyClose|X"
+                       : kind == Closing::Z ? "@DailyClose|Z"
+                                            : "@Cancel");
+    } else if (family == PrinterFamily::Epson) {
+        cmds.push_back(kind == Closing::X   ? "@CIERREX|P"
+                       : kind == Closing::Z ? "@CIERREZ|P"
+                                            : "@FACTCANCEL");
+    }
+    return cmds;
+}
+
+void reportStatus(EngineUi& ui, int printerWord, int fiscalWord) {
+    auto words = {std::pair{printerWord, &kPrinterBits}, std::pair{fiscalWord, &kFiscalBits}};
+    int n = 1;
+    for (auto [word, texts] : words) {
+        unsigned w = static_cast<unsigned>(word < 0 ? word + 65536 : word);
+        std::string title = "ESTADO DEL IMPRESOR FISCAL (" + std::to_string(n++) + ")";
+        for (int bit = 0; bit < 16; ++bit) {
+            if (!(w & (1u << bit)))
+                continue;
+            char num[8];
+            std::snprintf(num, sizeof num, "%2d", bit + 1);
+            ui.tellTitled(title, std::string("Bit ") + num + " " + (*texts)[static_cast<std::size_t>(bit)]);
+        }
+    }
+}
+
+ClosingOutcome runClosing(Closing kind, const EngineSettings& settings,
+                          const extlib::PrinterLoader& load, EngineUi& ui, ErrorSink& log) {
+    ClosingOutcome out;
+    PrinterFamily family = familyOf(settings.sigla);
+    if (family == PrinterFamily::None) {
+        ui.tell(std::string(actionName(kind)) + ": el codigo de impresor \"" + settings.sigla +
+                "\" no tiene impresor fiscal; no se envio ningun comando");
+        return out;
+    }
+    out.endProgram = true;
+    std::unique_ptr<extlib::FiscalPrinter> driver;
+    try {
+        driver = load(libraryOf(family));
+    } catch (const std::exception& e) {
+        logFault(log, where(kind), e);
+        ui.tell(std::string(actionName(kind)) + " NO SE REALIZO: no se pudo cargar el driver (" +
+                e.what() + ")");
+        return out;
+    }
+    // Released on every road out, so the port and the module never stay taken.
+    struct Release {
+        extlib::FiscalPrinter& p;
+        ~Release() {
+            try {
+                p.release();
+            } catch (...) {
+            }
+        }
+    } release{*driver};
+    int handle = driver->open(settings.comn, 9600);
+    if (handle == -1) {
+        std::string text = std::string(actionName(kind)) + " NO SE REALIZO: no se pudo abrir el puerto " +
+                           settings.comn;
+        log.log(where(kind), 0, kErrPrinter, text);
+        ui.tell(text);
+        return out;
+    }
+    out.sent = true;
+    bool refused = false;
+    std::string failed;
+    for (const std::string& cmd : closingCommands(family, kind)) {
+        if (driver->write(cmd) != 0) {
+            refused = true;
+            failed = cmd;
+            break;
+        }
+    }
+    int w1 = refused ? driver->printerStatus() : 0;
+    int w2 = refused ? driver->fiscalStatus() : 0;
+    // hasarlink7 closes its own port without an argument.
+    driver->close(family == PrinterFamily::Hasar ? std::nullopt : std::optional<int>(handle));
+    if (refused) {
+        // What the printer said, before the failure itself.
+        reportStatus(ui, w1, w2);
+        std::string text = std::string(actionName(kind)) + " NO SE REALIZO: el impresor rechazo " +
+                           failed.substr(0, failed.find('|'));
+        log.log(where(kind), 0, kErrPrinter, text);
+        ui.tell(text);
+        return out;
+    }
+    out.done = true;
+    ui.tell(doneText(kind), Notice::Information);
+    return out;
+}
+
+}  // namespace korvex::engine

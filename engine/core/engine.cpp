@@ -1,0 +1,241 @@
+#include "engine/core/engine.h"
+
+#include "accounts/core/shift.h"
+#include "engine/core/data_tables.h"
+#include "engine/core/engine_tables.h"
+#include "engine/core/loader.h"
+#include "engine/core/trigger.h"
+#include "invoicing/core/tables.h"
+#include "platform/os/clock.h"
+#include "platform/table/table.h"
+
+namespace korvex::engine {
+
+namespace {
+
+constexpr std::string_view kNotFoundPreventa = "NO SE ENCONTRO COMPROBANTE (DIARIO.DBF-<preventa>))";
+constexpr std::string_view kNotFoundGradiario = "NO SE ENCONTRO COMPROBANTE (DIARIO.DBF-<Gradiario>)";
+
+}  // namespace
+
+Engine::Engine(const os::PathMapper& mapper, EngineUi& ui, ErrorSink& log, Dispatcher dispatcher,
+               table::LockWait lockWait)
+    : mapper_(mapper),
+      ui_(ui),
+      log_(log),
+      dispatcher_(std::move(dispatcher)),
+      lockWait_(std::move(lockWait)) {
+    lines_.fill(std::string(25, ' '));
+}
+
+void Engine::fault(std::string_view where, const std::exception& e) {
+    std::string key = std::string(where) + '\n' + e.what();
+    if (key == lastFault_)
+        return;
+    lastFault_ = key;
+    logFault(log_, where, e);
+}
+
+void Engine::refuse(long number, std::string_view where, const std::string& text) {
+    ui_.tell(text);
+    log_.log(where, 0, number, text);
+}
+
+StartResult Engine::start() {
+    StartResult r;
+    searchDate_ = os::clock().now().yyyymmdd();
+    try {
+        createWorkTable(mapper_);
+    } catch (const std::exception& e) {
+        logFault(log_, "rudizadacalT.cremovim", e);
+    }
+    try {
+        settings_ = readSettings(mapper_);
+    } catch (const std::exception& e) {
+        logFault(log_, "rudizadacalT.leoconffis", e);
+        ui_.tell("NO SE PUDO LEER LA CONFIGURACION DEL IMPRESOR FISCAL (conffis): " +
+                 std::string(e.what()));
+        return r;
+    }
+    if (!settings_) {
+        refuse(kErrNoConfiguration, "rudizadacalT.leoconffis",
+               "NO HAY IMPRESOR FISCAL MARCADO CON X EN conffis: el motor no se inicia");
+        return r;
+    }
+    log_.useDataFolder(settings_->rdbf);
+
+    try {
+        accounts::Shift s =
+            accounts::leoturnos(mapper_.mapFile(settings_->dataTable("TURNOS"), ".dbf"));
+        shift_.turfec = s.turfec;
+        shift_.turope = s.turope;
+    } catch (const std::exception& e) {
+        logFault(log_, "rudizadacalT.leoturnos", e);
+    }
+
+    try {
+        table::Table t = table::Table::open(mapper_.mapFile(kSiteLines, ".dbf"));
+        if (t.first())
+            for (int i = 0; i < 8; ++i)
+                lines_[static_cast<std::size_t>(i)] = t.getString("LINE" + std::to_string(i + 1));
+        else
+            lines_.fill(std::string());
+        // Expressions that would be refused at printing are told now, once.
+        for (int n : {2, 5, 7, 8}) {
+            std::string why;
+            auto e = LineExpression::compile(lines_[static_cast<std::size_t>(n - 1)], &why);
+            if (e && e->evaluate(knownName, &why))
+                continue;
+            log_.log("rudizadacalT.leolineaf", 0, kErrLineExpression,
+                     "lineaSf line" + std::to_string(n) + " refused: " + why);
+        }
+    } catch (const std::exception& e) {
+        logFault(log_, "rudizadacalT.leolineaf", e);
+    }
+
+    if (!dispatcher_.knows(settings_->sigla)) {
+        refuse(kErrUnknownPrinter, "rudizadacalT.facturar",
+               "CODIGO DE IMPRESOR FISCAL DESCONOCIDO (conffis sigla \"" + settings_->sigla +
+                   "\"): el motor no se inicia");
+        return r;
+    }
+    if (settings_->tiempo <= 0) {
+        refuse(kErrNoConfiguration, "rudizadacalT.leoconffis",
+               "conffis SIN TIEMPO DE LLAMADAS: el motor no se inicia");
+        return r;
+    }
+    r.ticking = true;
+    r.interval = settings_->tiempo;
+    return r;
+}
+
+std::optional<std::string> Engine::siteLine(int n) {
+    if (n < 1 || n > 8 || !settings_)
+        return std::nullopt;
+    std::string why;
+    auto v = evaluateLine(lines_[static_cast<std::size_t>(n - 1)],
+                          [&](std::string_view name) { return namedValue(loaded_, *settings_, name); },
+                          &why);
+    if (!v)
+        log_.log("rudizadacalT.lineaSf", 0, kErrLineExpression,
+                 "lineaSf line" + std::to_string(n) + " refused: " + why);
+    return v;
+}
+
+TickResult Engine::tick() {
+    if (!settings_)
+        return TickResult::NoTrigger;
+    std::string path;
+    TriggerRead tr;
+    try {
+        path = mapper_.map(settings_->lcinfile()).string();
+        tr = readTrigger(path);
+    } catch (const std::exception& e) {
+        fault("rudizadacalT.buscar_file", e);
+        return TickResult::Faulted;
+    }
+    switch (tr.kind) {
+        case TriggerRead::Kind::Absent:
+            lastFault_.clear();
+            return TickResult::NoTrigger;
+        case TriggerRead::Kind::BeingWritten:
+            return TickResult::Waiting;
+        case TriggerRead::Kind::Unreadable:
+            fault("rudizadacalT.buscar_file",
+                  std::runtime_error(settings_->lcinfile() + ": " + tr.error));
+            return TickResult::Waiting;
+        case TriggerRead::Kind::Named:
+            break;
+    }
+    TickResult r;
+    try {
+        r = serve(path, tr.number);
+    } catch (const std::exception& e) {
+        fault("rudizadacalT.actualizar", e);
+        return TickResult::Faulted;
+    }
+    lastFault_.clear();
+    return r;
+}
+
+bool Engine::eraseTrigger(const std::string& path, std::optional<std::int64_t> number) {
+    std::string why;
+    EraseOutcome o = eraseTriggerIfNames(path, number, &why);
+    if (o != EraseOutcome::Failed)
+        return true;
+    refuse(kErrTrigger, "rudizadacalT.buscar_file",
+           "NO SE PUDO BORRAR " + settings_->lcinfile() + " (" + why +
+               "): el comprobante no se imprime");
+    return false;
+}
+
+TickResult Engine::serve(const std::string& path, std::optional<std::int64_t> number) {
+    PresaleLoader loader(mapper_, *settings_, ui_, log_);
+    // Today first: an engine left running past midnight must find the new
+    // day's pre-sales; then the date carried from the last pre-sale's lines.
+    std::vector<std::string> dates{os::clock().now().yyyymmdd()};
+    if (searchDate_ != dates.front())
+        dates.push_back(searchDate_);
+    std::optional<LoadedPresale> header;
+    if (number)
+        header = loader.findHeader(*number, dates);
+    if (!header) {
+        ui_.tell(kNotFoundPreventa);
+        eraseTrigger(path, number);
+        return TickResult::NotFound;
+    }
+    loaded_ = std::move(*header);
+    result_ = PrintResult{};
+    loader.loadRest(loaded_, [&] { eraseTrigger(path, number); });
+    searchDate_ = loaded_.fef;
+
+    // `facturar`
+    result_ = PrintResult{};
+    auto procedure = dispatcher_.procedureFor(settings_->sigla);
+    if (!procedure)
+        return TickResult::NotClosed;  // refused at start; kept for safety of a changed table
+    if (!stillPending(loaded_)) {
+        refuse(kErrNotPending, "rudizadacalT.facturar",
+               "EL COMPROBANTE " + loaded_.wdiaptem + "-" + std::to_string(loaded_.wdianro) +
+                   " YA NO ESTA PENDIENTE: no se imprime");
+        eraseTrigger(path, number);
+        return TickResult::NotClosed;
+    }
+    PrintContext ctx{*settings_, loaded_, result_, ui_, log_,
+                     [&] { return eraseTrigger(path, number); }};
+    procedure->print(ctx);
+    if (!result_.grabosn)
+        return TickResult::NotClosed;
+    afterWriteBack(writeBack(mapper_, *settings_, loaded_, result_, lockWait_));
+    return TickResult::Closed;
+}
+
+bool Engine::stillPending(const LoadedPresale& p) {
+    table::Table t = openDataTable(mapper_, *settings_, invoicing::tables::diario());
+    if (p.rows.header == 0 || p.rows.header > t.recCount())
+        return false;
+    t.goTo(p.rows.header);
+    return !t.isDeleted() && t.getString("DIATIP") == kPresaleType &&
+           t.getString("DIAPTEM") == p.wdiaptem && t.getDecimal("DIANRO").toInt64() == p.wdianro;
+}
+
+void Engine::afterWriteBack(const WriteBackReport& report) {
+    if (!report.headerFound) {
+        ui_.tell(kNotFoundGradiario);
+        log_.log("rudizadacalT.gradiario", 0, kErrWriteBack,
+                 std::string(kNotFoundGradiario) + " " + loaded_.wdiaptem + " " +
+                     std::to_string(loaded_.wdianro));
+    }
+    if (report.left.empty())
+        return;
+    std::string fiscal = result_.ptemi + "-" + std::to_string(result_.nro);
+    std::string text = "EL COMPROBANTE FISCAL " + fiscal + " (preventa " + loaded_.wdiaptem + "-" +
+                       std::to_string(loaded_.wdianro) + ") NO SE PUDO ACTUALIZAR COMPLETO. Falta:";
+    for (const std::string& l : report.left) {
+        text += "\n" + l;
+        log_.log("rudizadacalT.grabar", 0, kErrWriteBack, fiscal + " " + l);
+    }
+    ui_.tell(text);
+}
+
+}  // namespace korvex::engine

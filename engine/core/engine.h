@@ -1,0 +1,86 @@
+#pragma once
+// The engine's cycle without its window: the start (settings, work table,
+// shift, site lines, the printer-code check) and one tick (trigger, loading,
+// dispatch, write-back). The window drives it from its timer.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "engine/core/dispatch.h"
+#include "engine/core/line_expression.h"
+#include "engine/core/ports.h"
+#include "engine/core/presale.h"
+#include "engine/core/settings.h"
+#include "engine/core/write_back.h"
+#include "platform/os/paths.h"
+#include "platform/table/lock_wait.h"
+
+namespace korvex::engine {
+
+struct ShiftInfo {
+    std::string turfec;  // yyyymmdd
+    std::string turope;
+};
+
+struct StartResult {
+    // False: the timer must not start (no configuration, an unknown
+    // printer code, no interval); the reason was told and logged.
+    bool ticking = false;
+    int interval = 0;
+};
+
+enum class TickResult {
+    NoTrigger,
+    Waiting,     // a trigger still being written, or one that cannot be read yet
+    NotFound,    // the pre-sale named is not pending under the search dates
+    Closed,      // printed (or closed without printer) and written back
+    NotClosed,   // loaded, but the document was not closed: pre-sale still pending
+    Faulted,     // a fault stopped the tick before printing; logged, trigger kept
+};
+
+class Engine {
+  public:
+    Engine(const os::PathMapper& mapper, EngineUi& ui, ErrorSink& log,
+           Dispatcher dispatcher = Dispatcher::standard(),
+           table::LockWait lockWait = table::LockWait::bounded(20, std::chrono::milliseconds(250)));
+
+    // The window's start steps, from the settings on.
+    StartResult start();
+    // One timer tick (`buscar_file`).
+    TickResult tick();
+
+    bool hasSettings() const { return settings_.has_value(); }
+    const EngineSettings& settings() const { return *settings_; }
+    const ShiftInfo& shift() const { return shift_; }
+    const std::array<std::string, 8>& siteLines() const { return lines_; }
+    // A site line's expression (1 to 8) evaluated over the loaded pre-sale;
+    // a refused expression gives nullopt, logged.
+    std::optional<std::string> siteLine(int n);
+    const LoadedPresale& loaded() const { return loaded_; }
+    const PrintResult& result() const { return result_; }
+    const std::string& searchDate() const { return searchDate_; }
+    void setLockWait(table::LockWait w) { lockWait_ = std::move(w); }
+
+  private:
+    TickResult serve(const std::string& triggerPath, std::optional<std::int64_t> number);
+    bool eraseTrigger(const std::string& triggerPath, std::optional<std::int64_t> number);
+    bool stillPending(const LoadedPresale& p);
+    void afterWriteBack(const WriteBackReport& report);
+    void fault(std::string_view where, const std::exception& e);
+    void refuse(long number, std::string_view where, const std::string& text);
+
+    const os::PathMapper& mapper_;
+    EngineUi& ui_;
+    ErrorSink& log_;
+    Dispatcher dispatcher_;
+    table::LockWait lockWait_;
+    std::optional<EngineSettings> settings_;
+    ShiftInfo shift_;
+    std::array<std::string, 8> lines_;
+    LoadedPresale loaded_;
+    PrintResult result_;
+    std::string searchDate_;
+    std::string lastFault_;  // a fault repeated tick after tick is logged once
+};
+
+}  // namespace korvex::engine

@@ -1,0 +1,43 @@
+#pragma once
+// What the engine's rules need from the program around them: telling the
+// operator, and the error log. The forms layer puts message boxes and
+// SYS_ERR behind these; the tests record them.
+#include <string>
+#include <string_view>
+
+namespace korvex::engine {
+
+enum class Notice { System, Information };
+
+class EngineUi {
+  public:
+    virtual ~EngineUi() = default;
+    // A modal OK box; the cycle waits until it is closed. UTF-8.
+    // System: titled "MENSAJE DEL SISTEMA"; Information: the information
+    // icon and "Informacion del Sistema".
+    virtual void tell(std::string_view text, Notice kind = Notice::System) = 0;
+    // A modal OK box with its own title (the status report).
+    virtual void tellTitled(std::string_view title, std::string_view text) = 0;
+};
+
+class ErrorSink {
+  public:
+    virtual ~ErrorSink() = default;
+    // One SYS_ERR row: procedure, line, error number, message (UTF-8).
+    virtual void log(std::string_view procedure, long line, long number,
+                     std::string_view message) = 0;
+    // The settings named the data folder (Windows-style); the log is there.
+    virtual void useDataFolder(std::string_view /*rdbf*/) {}
+};
+
+// The error numbers of the engine's own refusals in SYS_ERR, apart from
+// the table engine's (1 to 9) and the run time's.
+inline constexpr long kErrUnknownPrinter = 1701;
+inline constexpr long kErrNoConfiguration = 1702;
+inline constexpr long kErrTrigger = 1703;
+inline constexpr long kErrWriteBack = 1704;
+inline constexpr long kErrLineExpression = 1705;
+inline constexpr long kErrNotPending = 1706;
+inline constexpr long kErrPrinter = 1707;
+
+}  // namespace korvex::engine
