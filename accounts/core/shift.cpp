@@ -7,7 +7,8 @@ namespace korvex::accounts {
 Shift leoturnos(const std::filesystem::path& file) {
     table::Table t = table::Table::open(file);
     Shift s{std::string(2, ' '), "", std::string(2, ' '), " ", std::string(2, ' ')};
-    if (!t.first()) return s;
+    if (!t.first())
+        return s;
     s.turnro = t.getString("TURNRO");
     s.turfec = t.getDate("TURFEC");
     s.turope = t.getString("TUROPE");

@@ -35,8 +35,10 @@ bool recordHolds(const table::Record& r, const IdFields& f, const VoucherId& id)
 }
 
 void checkPresale(const Presale& p, const CloseContext& ctx) {
-    if (ctx.reporter == nullptr) throw std::invalid_argument("a close needs an error reporter");
-    if (ctx.folder.mapper == nullptr) throw std::invalid_argument("a close needs a data folder");
+    if (ctx.reporter == nullptr)
+        throw std::invalid_argument("a close needs an error reporter");
+    if (ctx.folder.mapper == nullptr)
+        throw std::invalid_argument("a close needs a data folder");
     if (!isWellFormed(p.id) || p.id.type != kTypePending)
         throw std::invalid_argument("not a pending pre-sale: " + describe(p.id));
     if (!table::isValidDate(p.date))
@@ -45,7 +47,7 @@ void checkPresale(const Presale& p, const CloseContext& ctx) {
 
 // One close over the rows of one pre-sale.
 class Close {
-public:
+  public:
     Close(const CloseContext& ctx, const Presale& presale, const VoucherId& target, bool typeOnly,
           ListCleanup cleanup, bool documentExists)
         : ctx_(ctx), typeOnly_(typeOnly), cleanup_(cleanup), documentExists_(documentExists) {
@@ -61,10 +63,12 @@ public:
         auto vtamut = open("VTAMUT", tables::vtamut());
         auto ventar = open("VENTAR", tables::ventar());
         std::optional<Table> tmpdia;
-        if (cleanup_ == ListCleanup::Remove) tmpdia = open(kTmpdia, tables::tmpdia());
+        if (cleanup_ == ListCleanup::Remove)
+            tmpdia = open(kTmpdia, tables::tmpdia());
 
         std::optional<std::uint32_t> header;
-        if (diario) lookup("DIARIO", [&] { header = findHeader(*diario, p.date, p.id); });
+        if (diario)
+            lookup("DIARIO", [&] { header = findHeader(*diario, p.date, p.id); });
         if (!documentExists_ && !header) {
             // Without a fiscal document the pre-sale may stay as it is: one
             // that another program took meanwhile is not touched at all.
@@ -82,7 +86,8 @@ public:
         // out of the key the lookup walks.
         std::vector<LineRow> lines;
         std::vector<std::uint32_t> accounts, insurers, cards, list;
-        if (movim) lookup("MOVIM", [&] { lines = findLines(*movim, p.id); });
+        if (movim)
+            lookup("MOVIM", [&] { lines = findLines(*movim, p.id); });
         if (ctacli) {
             lookup("CTACLI", [&] {
                 for (const std::string& c : accountCustomers(p, lines))
@@ -90,16 +95,25 @@ public:
                         accounts.push_back(n);
             });
         }
-        if (vtamut) lookup("VTAMUT", [&] { insurers = findInsurerRows(*vtamut, p.id); });
-        if (ventar) lookup("VENTAR", [&] { cards = findCardRows(*ventar, p.date, p.id); });
-        if (tmpdia) lookup(kTmpdia, [&] { list = findListRows(*tmpdia, p.id); });
+        if (vtamut)
+            lookup("VTAMUT", [&] { insurers = findInsurerRows(*vtamut, p.id); });
+        if (ventar)
+            lookup("VENTAR", [&] { cards = findCardRows(*ventar, p.date, p.id); });
+        if (tmpdia)
+            lookup(kTmpdia, [&] { list = findListRows(*tmpdia, p.id); });
 
-        if (header) change(*diario, kDiario, *header, 0);
-        for (const LineRow& l : lines) change(*movim, kMovim, l.recno, l.line);
-        for (std::uint32_t n : accounts) change(*ctacli, kCtacli, n, 0);
-        for (std::uint32_t n : insurers) change(*vtamut, kVtamut, n, 0);
-        for (std::uint32_t n : cards) change(*ventar, kVentar, n, 0);
-        for (std::uint32_t n : list) remove(*tmpdia, n);
+        if (header)
+            change(*diario, kDiario, *header, 0);
+        for (const LineRow& l : lines)
+            change(*movim, kMovim, l.recno, l.line);
+        for (std::uint32_t n : accounts)
+            change(*ctacli, kCtacli, n, 0);
+        for (std::uint32_t n : insurers)
+            change(*vtamut, kVtamut, n, 0);
+        for (std::uint32_t n : cards)
+            change(*ventar, kVentar, n, 0);
+        for (std::uint32_t n : list)
+            remove(*tmpdia, n);
 
         if (r_.left.empty()) {
             r_.status = CloseStatus::Done;
@@ -112,7 +126,7 @@ public:
         return r_;
     }
 
-private:
+  private:
     std::optional<Table> open(const char* name, const table::TableDef& def) {
         try {
             return Table::open(ctx_.folder.file(name), def);
@@ -120,12 +134,14 @@ private:
             // Nothing is written yet; a close without a document ends here and
             // the caller's error boundary tells it. A printed document goes on
             // with the tables that open: its rows must follow it where they can.
-            if (!documentExists_) throw;
+            if (!documentExists_)
+                throw;
             r_.left.push_back({name, 0, 0, std::string("no se pudo abrir: ") + e.what(), e.code()});
         } catch (const std::exception& e) {
-            if (!documentExists_) throw;
-            r_.left.push_back({name, 0, 0, std::string("no se pudo abrir: ") + e.what(),
-                               ErrorCode::IoError});
+            if (!documentExists_)
+                throw;
+            r_.left.push_back(
+                {name, 0, 0, std::string("no se pudo abrir: ") + e.what(), ErrorCode::IoError});
         }
         return std::nullopt;
     }
@@ -134,7 +150,8 @@ private:
         try {
             fn();
         } catch (const TableError& e) {
-            if (!documentExists_ && r_.changed.empty()) throw;
+            if (!documentExists_ && r_.changed.empty())
+                throw;
             r_.left.push_back({name, 0, 0, std::string("no se pudo leer: ") + e.what(), e.code()});
         }
     }
@@ -152,13 +169,13 @@ private:
             locked = true;
             table::Record rec = t.record();
             if (rec.isDeleted()) {
-                r_.left.push_back({f.table, recno, line, "borrado por otro programa",
-                                   ErrorCode::NotFound});
+                r_.left.push_back(
+                    {f.table, recno, line, "borrado por otro programa", ErrorCode::NotFound});
             } else if (recordHolds(rec, f, r_.target)) {
                 r_.changed.push_back({f.table, recno, line});  // taken there already
             } else if (!recordHolds(rec, f, r_.presale.id)) {
-                r_.left.push_back({f.table, recno, line, "cambiado por otro programa",
-                                   ErrorCode::NotFound});
+                r_.left.push_back(
+                    {f.table, recno, line, "cambiado por otro programa", ErrorCode::NotFound});
             } else {
                 rec.setString(f.type, r_.target.type);
                 if (!typeOnly_) {
@@ -173,7 +190,8 @@ private:
         } catch (const std::exception& e) {
             r_.left.push_back({f.table, recno, line, e.what(), ErrorCode::IoError});
         }
-        if (locked) t.unlockRecord(recno);
+        if (locked)
+            t.unlockRecord(recno);
     }
 
     void remove(Table& t, std::uint32_t recno) {
@@ -188,14 +206,17 @@ private:
             const table::Record& rec = t.record();
             const bool same = rec.getString("PUNTO") == r_.presale.id.point &&
                               rec.getDecimal("NUMERO").toInt64() == r_.presale.id.number;
-            if (!rec.isDeleted() && same) t.deleteRecord();
-            if (same || rec.isDeleted()) r_.changed.push_back({kTmpdia, recno, 0});
+            if (!rec.isDeleted() && same)
+                t.deleteRecord();
+            if (same || rec.isDeleted())
+                r_.changed.push_back({kTmpdia, recno, 0});
         } catch (const TableError& e) {
             r_.left.push_back({kTmpdia, recno, 0, e.what(), e.code()});
         } catch (const std::exception& e) {
             r_.left.push_back({kTmpdia, recno, 0, e.what(), ErrorCode::IoError});
         }
-        if (locked) t.unlockRecord(recno);
+        if (locked)
+            t.unlockRecord(recno);
     }
 
     std::string unfinishedText() const {
@@ -253,12 +274,13 @@ CloseResult rekeyPrinted(const CloseContext& ctx, const Presale& presale,
         r.status = CloseStatus::Incomplete;
         r.presale = presale;
         r.target = target;
-        r.left.push_back({"DIARIO", 0, 0, "identidad fiscal no valida", ErrorCode::InvalidArgument});
+        r.left.push_back(
+            {"DIARIO", 0, 0, "identidad fiscal no valida", ErrorCode::InvalidArgument});
         r.message = "COMPROBANTE " + describe(target) + " (PREVENTA " + describe(presale.id) +
                     ") NO SE PUDO GRABAR: identidad fiscal no valida; la preventa sigue pendiente";
         try {
-            ctx.reporter->report({ctx.where, 0, static_cast<long>(ErrorCode::InvalidArgument),
-                                  r.message});
+            ctx.reporter->report(
+                {ctx.where, 0, static_cast<long>(ErrorCode::InvalidArgument), r.message});
         } catch (const std::exception& e) {
             r.message += std::string("\nNO SE PUDO REGISTRAR EN SYS_ERR: ") + e.what();
         }
@@ -270,7 +292,8 @@ CloseResult rekeyPrinted(const CloseContext& ctx, const Presale& presale,
 CloseResult closeWithoutDocument(const CloseContext& ctx, const Presale& presale,
                                  const VoucherId& target, bool typeOnly, ListCleanup cleanup) {
     checkPresale(presale, ctx);
-    if (!isWellFormed(target)) throw std::invalid_argument("not a voucher: " + describe(target));
+    if (!isWellFormed(target))
+        throw std::invalid_argument("not a voucher: " + describe(target));
     return Close(ctx, presale, target, typeOnly, cleanup, false).run();
 }
 

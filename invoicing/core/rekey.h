@@ -28,7 +28,7 @@ namespace korvex::invoicing {
 // Where the error log row goes: the shell's SYS_ERR writer in the programs, a
 // recorder in the tests.
 class ErrorReporter {
-public:
+  public:
     virtual ~ErrorReporter() = default;
     virtual void report(const shell::ErrorRecord& record) = 0;
 };

@@ -20,8 +20,7 @@ std::string makePoint(char first, int digit) {
     if (first != 'A' && first != 'B' && first != 'T' && first != '0')
         throw std::invalid_argument(std::string("no voucher point begins with '") + first + "'");
     if (digit < 0 || digit > 9)
-        throw std::invalid_argument("point-of-sale " + std::to_string(digit) +
-                                    " is not one digit");
+        throw std::invalid_argument("point-of-sale " + std::to_string(digit) + " is not one digit");
     return std::string(1, first) + "00" + static_cast<char>('0' + digit);
 }
 

@@ -25,7 +25,7 @@ inline constexpr std::int64_t kMaxNumber = 99999999;
 inline constexpr int kMaxLine = 99;
 
 struct VoucherId {
-    std::string type;  // "0X", "04", ...
+    std::string type;   // "0X", "04", ...
     std::string point;  // "0001", "B002", ...
     std::int64_t number = 0;
 
@@ -43,7 +43,9 @@ std::string describe(const VoucherId& id);
 // cash-register credit note). A digit outside 0..9 has no one-character form
 // and would make a point that no other program finds: std::invalid_argument.
 std::string makePoint(char first, int digit);
-inline std::string presalePoint(int pprevta) { return makePoint('0', pprevta); }
+inline std::string presalePoint(int pprevta) {
+    return makePoint('0', pprevta);
+}
 
 // The point-of-sale digit of a point: its fourth character.
 char pointOfSale(std::string_view point);

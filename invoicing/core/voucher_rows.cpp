@@ -15,7 +15,8 @@ using table::Table;
 
 std::filesystem::path VoucherFolder::file(std::string_view name) const {
     std::string p = folder;
-    if (!p.empty() && p.back() != '\\') p += '\\';
+    if (!p.empty() && p.back() != '\\')
+        p += '\\';
     p += name;
     return mapper->mapFile(p, ".dbf");
 }
@@ -38,10 +39,12 @@ bool holds(const Table& t, const char* type, const char* point, const char* numb
 void forEachKeyed(Table& t, std::string_view index, const std::string& key,
                   const std::function<void()>& each) {
     t.setOrder(index);
-    if (!t.seek(key, SeekRule::Prefix)) return;
+    if (!t.seek(key, SeekRule::Prefix))
+        return;
     while (!t.eof() && t.currentKey().compare(0, key.size(), key) == 0) {
         each();
-        if (!t.next()) break;
+        if (!t.next())
+            break;
     }
 }
 
@@ -53,11 +56,12 @@ SeekKey identityKey(const VoucherId& id) {
 
 }  // namespace
 
-std::optional<std::uint32_t> findHeader(Table& diario, std::string_view date,
-                                        const VoucherId& id) {
+std::optional<std::uint32_t> findHeader(Table& diario, std::string_view date, const VoucherId& id) {
     SeekKey k;
-    k.date(date).text(id.type, kTypeWidth).text(id.point, kPointWidth).number(id.number,
-                                                                               kNumberWidth);
+    k.date(date)
+        .text(id.type, kTypeWidth)
+        .text(id.point, kPointWidth)
+        .number(id.number, kNumberWidth);
     std::optional<std::uint32_t> found;
     forEachKeyed(diario, "DIA1", k.str(), [&] {
         if (!found && holds(diario, "DIATIP", "DIAPTEM", "DIANRO", id) &&
@@ -78,14 +82,15 @@ std::vector<LineRow> findLines(Table& movim, const VoucherId& id) {
 }
 
 std::vector<std::uint32_t> findAccountRows(Table& ctacli, std::string_view customer,
-                                           std::string_view date, const VoucherId& id,
-                                           char part) {
+                                           std::string_view date, const VoucherId& id, char part) {
     std::vector<std::uint32_t> out;
-    if (table::trim(customer).empty()) return out;
+    if (table::trim(customer).empty())
+        return out;
     SeekKey k;
     k.text(customer, 4).date(date).raw(identityKey(id).str()).text(std::string(1, part), 1);
     forEachKeyed(ctacli, "CTACLI1", k.str(), [&] {
-        if (holds(ctacli, "CTATIP", "CTAPTEM", "CTANRO", id)) out.push_back(ctacli.recno());
+        if (holds(ctacli, "CTATIP", "CTAPTEM", "CTANRO", id))
+            out.push_back(ctacli.recno());
     });
     return out;
 }
@@ -93,18 +98,19 @@ std::vector<std::uint32_t> findAccountRows(Table& ctacli, std::string_view custo
 std::vector<std::uint32_t> findInsurerRows(Table& vtamut, const VoucherId& id) {
     std::vector<std::uint32_t> out;
     forEachKeyed(vtamut, "VMT1", identityKey(id).str(), [&] {
-        if (holds(vtamut, "VMTIPO", "VMPTEM", "VMNRO", id)) out.push_back(vtamut.recno());
+        if (holds(vtamut, "VMTIPO", "VMPTEM", "VMNRO", id))
+            out.push_back(vtamut.recno());
     });
     return out;
 }
 
-std::vector<std::uint32_t> findCardRows(Table& ventar, std::string_view date,
-                                        const VoucherId& id) {
+std::vector<std::uint32_t> findCardRows(Table& ventar, std::string_view date, const VoucherId& id) {
     std::vector<std::uint32_t> out;
     SeekKey k;
     k.date(date).text(id.point, kPointWidth).number(id.number, kNumberWidth).text(" ", 1);
     forEachKeyed(ventar, "VTC1", k.str(), [&] {
-        if (holds(ventar, "VTCTIP", "VTCPTEM", "VTCNRO", id)) out.push_back(ventar.recno());
+        if (holds(ventar, "VTCTIP", "VTCPTEM", "VTCNRO", id))
+            out.push_back(ventar.recno());
     });
     return out;
 }
@@ -125,12 +131,15 @@ std::vector<std::string> accountCustomers(const Presale& presale,
                                           const std::vector<LineRow>& lines) {
     std::vector<std::string> out;
     auto add = [&](std::string_view code) {
-        if (table::trim(code).empty()) return;
+        if (table::trim(code).empty())
+            return;
         std::string padded = table::keyText(code, 4);
-        if (std::find(out.begin(), out.end(), padded) == out.end()) out.push_back(padded);
+        if (std::find(out.begin(), out.end(), padded) == out.end())
+            out.push_back(padded);
     };
     add(presale.customer);
-    for (const LineRow& l : lines) add(l.customer);
+    for (const LineRow& l : lines)
+        add(l.customer);
     return out;
 }
 
@@ -160,7 +169,8 @@ PresaleRows VoucherTables::rowsOf(const Presale& p) {
 }
 
 bool isStillPending(Table& diario, const Presale& presale) {
-    if (presale.id.type != kTypePending) return false;
+    if (presale.id.type != kTypePending)
+        return false;
     // The seek reads the table as it is now: a header re-keyed or deleted by
     // another program is not found under the pending key.
     return findHeader(diario, presale.date, presale.id).has_value();

@@ -84,11 +84,13 @@ void sellers(const os::PathMapper& m) {
     // 01 holds every right (22 among them), 02 sells only.
     Row a(t);
     a.s("VENCOD", "01").s("VENNOM", "GARCIA MARIA").s("PASSW", "1234");
-    for (int i = 1; i <= 25; ++i) a.b("PROG" + std::to_string(i), true);
+    for (int i = 1; i <= 25; ++i)
+        a.b("PROG" + std::to_string(i), true);
     a.add();
     Row b(t);
     b.s("VENCOD", "02").s("VENNOM", "LOPEZ PEDRO").s("PASSW", "5678");
-    for (int i = 1; i <= 25; ++i) b.b("PROG" + std::to_string(i), i == 1);
+    for (int i = 1; i <= 25; ++i)
+        b.b("PROG" + std::to_string(i), i == 1);
     b.add();
 }
 
@@ -99,7 +101,8 @@ void customersTable(const os::PathMapper& m) {
         int vat;
     };
     const C rows[] = {
-        {customers::kRegistered, "DROGUERIA NORTE SA", "30-71.111.111-1", "S", "HOSPITAL CENTRAL", 1},
+        {customers::kRegistered, "DROGUERIA NORTE SA", "30-71.111.111-1", "S", "HOSPITAL CENTRAL",
+         1},
         {customers::kNotEnrolled, "RUIZ CARLOS", "20-22.222.222-2", " ", "MUNICIPALIDAD", 2},
         {customers::kExempt, "ASOCIACION VECINAL", "30-33.333.333-3", "N", "", 3},
         {customers::kFinalConsumer, "PEREZ JUAN", "20-14.444.444-4", "N", "", 4},
@@ -123,8 +126,18 @@ void customersTable(const os::PathMapper& m) {
 
 void insurers(const os::PathMapper& m) {
     Table mut = make(m, kDataFolder, accounts::tables::mutual());
-    Row(mut).s("CODMUT", kInsurer).s("NOMMUT", "OBRA SOCIAL PROV.").s("FORMUT", "M").s("ESTMUT", "N").add();
-    Row(mut).s("CODMUT", kCoInsurer).s("NOMMUT", "MUTUAL DOCENTE").s("FORMUT", "D").s("ESTMUT", "N").add();
+    Row(mut)
+        .s("CODMUT", kInsurer)
+        .s("NOMMUT", "OBRA SOCIAL PROV.")
+        .s("FORMUT", "M")
+        .s("ESTMUT", "N")
+        .add();
+    Row(mut)
+        .s("CODMUT", kCoInsurer)
+        .s("NOMMUT", "MUTUAL DOCENTE")
+        .s("FORMUT", "D")
+        .s("ESTMUT", "N")
+        .add();
     Table plans = make(m, kDataFolder, accounts::tables::tablam());
     auto plan = [&](const std::string& ren, const char* name, const char* percent, int copies) {
         std::string dat(60, ' ');
@@ -132,7 +145,13 @@ void insurers(const os::PathMapper& m) {
         dat.replace(0, n.size(), n);
         std::string_view p(percent);  // positions 31-36
         dat.replace(30 + 6 - p.size(), p.size(), p);
-        Row(plans).s("TABCOD", "PLA").s("TABREN", ren).s("TABDAT", dat).n("TABNCOPIA", copies).s("TABSINO", "N").add();
+        Row(plans)
+            .s("TABCOD", "PLA")
+            .s("TABREN", ren)
+            .s("TABDAT", dat)
+            .n("TABNCOPIA", copies)
+            .s("TABSINO", "N")
+            .add();
     };
     // Sought as insurer + "00" + the plan code without blanks.
     plan(std::string(kInsurer) + "00A", "PLAN GENERAL", "40.00", 1);
@@ -218,7 +237,13 @@ void createFixtureSite(const os::PathMapper& m, const FixtureOptions& o) {
     make(m, kDataFolder, shell::tables::sysErr());
     {
         Table t = make(m, kDataFolder, accounts::tables::turnos());
-        Row(t).s("TURNRO", "01").date("TURFEC", cashDate).s("TUROPE", "01").s("TURSINO", "N").s("TURMOV", "0X").add();
+        Row(t)
+            .s("TURNRO", "01")
+            .date("TURFEC", cashDate)
+            .s("TUROPE", "01")
+            .s("TURSINO", "N")
+            .s("TURMOV", "0X")
+            .add();
     }
     customersTable(m);
     insurers(m);
@@ -232,11 +257,17 @@ void createFixtureSite(const os::PathMapper& m, const FixtureOptions& o) {
             char ren[4], first[5];
             std::snprintf(ren, sizeof ren, "0%02d", month);
             std::snprintf(first, sizeof first, "01%02d", month);
-            Row(t).s("TABCOD", "MES").s("TABREN", ren).s("TABFED", first).s("TABFEH", kLast[month - 1]).add();
+            Row(t)
+                .s("TABCOD", "MES")
+                .s("TABREN", ren)
+                .s("TABFED", first)
+                .s("TABFEH", kLast[month - 1])
+                .add();
         }
     }
     for (const TableDef* def : invoicing::tables::all()) {
-        if (def->name == "PREVENTA" || def->name == "MIMOVIM") continue;
+        if (def->name == "PREVENTA" || def->name == "MIMOVIM")
+            continue;
         make(m, kDataFolder, *def);
     }
 

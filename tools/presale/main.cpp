@@ -28,7 +28,8 @@ int usage() {
 }
 
 int digit(const std::string& s) {
-    if (s.size() != 1 || s[0] < '0' || s[0] > '9') throw std::invalid_argument("not a digit: " + s);
+    if (s.size() != 1 || s[0] < '0' || s[0] > '9')
+        throw std::invalid_argument("not a digit: " + s);
     return s[0] - '0';
 }
 
@@ -38,14 +39,16 @@ int run(std::vector<std::string> args) {
         root = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
-    if (args.empty()) return usage();
+    if (args.empty())
+        return usage();
     const os::PathMapper mapper(root);
     const std::string command = args[0];
     auto option = [&](std::string_view name, std::string& value) {
         for (std::size_t i = 1; i + 1 < args.size(); ++i)
             if (args[i] == name) {
                 value = args[i + 1];
-                args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+                args.erase(args.begin() + static_cast<long>(i),
+                           args.begin() + static_cast<long>(i) + 2);
                 return true;
             }
         return false;
@@ -62,16 +65,23 @@ int run(std::vector<std::string> args) {
     if (command == "site") {
         presale::FixtureOptions o;
         std::string v;
-        if (option("--date", v)) o.cashDate = v;
-        if (option("--puntov", v)) o.puntov = digit(v);
-        if (option("--pprevta", v)) o.pprevta = digit(v);
-        if (option("--sigla", v)) o.sigla = v;
+        if (option("--date", v))
+            o.cashDate = v;
+        if (option("--puntov", v))
+            o.puntov = digit(v);
+        if (option("--pprevta", v))
+            o.pprevta = digit(v);
+        if (option("--sigla", v))
+            o.sigla = v;
         if (option("--list", v)) {
-            if (v != "S" && v != "N") return usage();
+            if (v != "S" && v != "N")
+                return usage();
             o.listMode = v[0];
         }
-        if (option("--port", v)) o.port = v;
-        if (args.size() != 1) return usage();
+        if (option("--port", v))
+            o.port = v;
+        if (args.size() != 1)
+            return usage();
         presale::createFixtureSite(mapper, o);
         std::cout << "site written under " << root.string() << "\n";
         return 0;
@@ -84,16 +94,17 @@ int run(std::vector<std::string> args) {
         const bool pointGiven = option("--point", point);
         const bool noIndex = flag("--no-index");
         const bool trigger = flag("--trigger");
-        if (args.size() != 3) return usage();
+        if (args.size() != 3)
+            return usage();
         const std::string shape = args[1];
         const long long number = std::stoll(args[2]);
 
         // The pre-sale point and the trigger folder as the site's printer
         // configuration gives them (the data copy for the point, as the
         // pending pre-sale form reads it; the engine's copy for the trigger).
-        std::optional<engine::tables::PrinterSetup> data = engine::tables::readConffis(
-            mapper.mapFile(engine::tables::kDataConffisPath, ".dbf"),
-            engine::tables::ConffisRow::FirstMarked);
+        std::optional<engine::tables::PrinterSetup> data =
+            engine::tables::readConffis(mapper.mapFile(engine::tables::kDataConffisPath, ".dbf"),
+                                        engine::tables::ConffisRow::FirstMarked);
         const int pointDigit = pointGiven ? digit(point) : data ? data->pprevta : 0;
 
         presale::PresaleSpec spec;
@@ -108,7 +119,8 @@ int run(std::vector<std::string> args) {
         else
             return usage();
         spec.date = date;
-        if (customerGiven) spec.customer = customer;
+        if (customerGiven)
+            spec.customer = customer;
 
         presale::WriteOptions w;
         w.maintainIndexes = !noIndex;

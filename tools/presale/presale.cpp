@@ -45,7 +45,8 @@ struct Product {
 
 std::optional<Product> findProduct(Table& stock, std::string_view code) {
     stock.setOrder("STO1");
-    if (!stock.seek(table::keyText(code, 7), table::SeekRule::Exact)) return std::nullopt;
+    if (!stock.seek(table::keyText(code, 7), table::SeekRule::Exact))
+        return std::nullopt;
     Product p;
     p.name = stock.getString("NOMBRE");
     p.presentation = stock.getString("PRESENTA");
@@ -63,7 +64,8 @@ struct Customer {
 
 std::optional<Customer> findCustomer(Table& cliente, std::string_view code) {
     cliente.setOrder("CLI1");
-    if (!cliente.seek(table::keyText(code, 4), table::SeekRule::Exact)) return std::nullopt;
+    if (!cliente.seek(table::keyText(code, 4), table::SeekRule::Exact))
+        return std::nullopt;
     Customer c;
     c.name = cliente.getString("CLINOM");
     const std::string eme = cliente.getString("CLIEME");
@@ -71,7 +73,8 @@ std::optional<Customer> findCustomer(Table& cliente, std::string_view code) {
     c.vatClass = static_cast<int>(cliente.getDecimal("CLIIVA").toInt64());
     // The eleven digits of "nn-nn.nnn.nnn-n".
     for (char ch : cliente.getString("CLICUIT"))
-        if (ch >= '0' && ch <= '9') c.cuit += ch;
+        if (ch >= '0' && ch <= '9')
+            c.cuit += ch;
     return c;
 }
 
@@ -82,7 +85,8 @@ struct Owed {
     std::pair<Decimal, Decimal> take(const Decimal& amount) {
         Decimal m = amount < medicines ? amount : medicines;
         Decimal p = amount - m;
-        if (p > perfumery) throw std::invalid_argument("the payments exceed the sale's total");
+        if (p > perfumery)
+            throw std::invalid_argument("the payments exceed the sale's total");
         medicines -= m;
         perfumery -= p;
         return {m, p};
@@ -92,7 +96,7 @@ struct Owed {
 // Writes the records of one table: through the engine (every index kept
 // current) or at the end of the file as an outside writer does.
 class Writer {
-public:
+  public:
     Writer(const Site& site, const table::TableDef& def, bool maintainIndexes)
         : path_(fileOf(site, def.name)), maintain_(maintainIndexes) {
         if (maintain_) {
@@ -111,11 +115,12 @@ public:
             pending_.emplace_back(r.bytes());
     }
     void finish() {
-        if (!maintain_ && !pending_.empty()) appendRaw(path_, pending_);
+        if (!maintain_ && !pending_.empty())
+            appendRaw(path_, pending_);
         pending_.clear();
     }
 
-private:
+  private:
     std::filesystem::path path_;
     bool maintain_;
     std::optional<Table> table_;
@@ -136,7 +141,8 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
     const os::DateTime now = os::clock().now();
     const std::string date = spec.date.empty() ? now.yyyymmdd() : spec.date;
     const std::string time = spec.time.empty() ? now.hhmmss() : spec.time;
-    if (!table::isValidDate(date)) throw std::invalid_argument("not a date: " + date);
+    if (!table::isValidDate(date))
+        throw std::invalid_argument("not a date: " + date);
     const invoicing::VoucherId id{std::string(invoicing::kTypePending),
                                   invoicing::presalePoint(spec.pointDigit), spec.number};
 
@@ -146,7 +152,8 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
     if (!table::trim(spec.customer).empty()) {
         Table cliente = Table::open(fileOf(site, "CLIENTE"), accounts::tables::cliente());
         customer = findCustomer(cliente, spec.customer);
-        if (!customer) throw std::invalid_argument("no customer " + spec.customer);
+        if (!customer)
+            throw std::invalid_argument("no customer " + spec.customer);
     }
 
     // ---- the lines and what they add up to
@@ -160,10 +167,10 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
         std::optional<Product> p = findProduct(stock, l.product);
         Product prod = p ? *p : Product{};
         const Decimal price = cents(l.price.isZero() ? prod.price : l.price);
-        if (price.isZero()) throw std::invalid_argument("no price for product " + l.product);
+        if (price.isZero())
+            throw std::invalid_argument("no price for product " + l.product);
         const Decimal amount = cents(price * Decimal::fromInt(l.quantity));
-        const Decimal lineDiscount =
-            Decimal::divide(amount * l.pharmacyPercent, kHundred, 2);
+        const Decimal lineDiscount = Decimal::divide(amount * l.pharmacyPercent, kHundred, 2);
         const Decimal paid = amount - lineDiscount;
         Decimal lineVat = kZero;
         if (prod.taxed) {
@@ -208,10 +215,12 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
 
     // ---- who pays what: insurers, then the card, then the account or cash
     Decimal insurerTotal = kZero;
-    for (const InsurerShare& s : spec.insurers) insurerTotal += cents(s.insurerAmount);
+    for (const InsurerShare& s : spec.insurers)
+        insurerTotal += cents(s.insurerAmount);
     owed.take(insurerTotal);
     std::pair<Decimal, Decimal> card{kZero, kZero};
-    if (spec.card) card = owed.take(cents(spec.card->amount));
+    if (spec.card)
+        card = owed.take(cents(spec.card->amount));
     const std::pair<Decimal, Decimal> rest = owed.take(owed.medicines + owed.perfumery);
     const bool onAccount = customer && customer->currentAccount;
 
@@ -223,7 +232,7 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
     h.setString("DIATIP", id.type);
     h.setString("DIAPTEM", id.point);
     h.setInt("DIANRO", id.number);
-    const std::string buyer = customer ? customer->name.substr(0, 20)
+    const std::string buyer = customer          ? customer->name.substr(0, 20)
                               : spec.typedBuyer ? spec.typedBuyer->first.substr(0, 20)
                                                 : std::string("CONSUMIDOR FINAL");
     h.setString("DIANOM", buyer);
@@ -249,7 +258,8 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
     diario.add(h);
     diario.finish();
 
-    for (const Record& r : lines) movim.add(r);
+    for (const Record& r : lines)
+        movim.add(r);
     movim.finish();
 
     if (onAccount) {
@@ -341,7 +351,8 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
         diadatos.finish();
     }
 
-    if (options.writeTrigger) writeTrigger(site.mapper, options.triggerFolder, id.number);
+    if (options.writeTrigger)
+        writeTrigger(site.mapper, options.triggerFolder, id.number);
     return invoicing::Presale{date, id, table::keyText(spec.customer, 4)};
 }
 
@@ -354,7 +365,8 @@ void writeTrigger(const os::PathMapper& mapper, std::string_view folder, std::in
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         out << number << "\r\n";
         out.close();
-        if (!out) throw std::runtime_error(tmp.string() + ": cannot be written");
+        if (!out)
+            throw std::runtime_error(tmp.string() + ": cannot be written");
     }
     std::filesystem::rename(tmp, file);
 }
@@ -401,13 +413,26 @@ PresaleSpec insured(std::int64_t number, int pointDigit, bool coInsurer) {
     l.insurerPercent = Decimal(4000, 2);
     l.insurerDiscount = Decimal(120000, 2);
     s.lines = {l, line(products::kDrug2, 1)};
-    InsurerShare first{kInsurer, "A",
-                       Decimal(300000, 2), Decimal(120000, 2), Decimal(180000, 2),
-                       "PEREZ JUAN", "123456789", "AUT-1", 5551};
+    InsurerShare first{kInsurer,
+                       "A",
+                       Decimal(300000, 2),
+                       Decimal(120000, 2),
+                       Decimal(180000, 2),
+                       "PEREZ JUAN",
+                       "123456789",
+                       "AUT-1",
+                       5551};
     s.insurers.push_back(first);
     if (coInsurer) {
-        InsurerShare second{kCoInsurer, "B", Decimal(180000, 2), Decimal(30000, 2),
-                            Decimal(150000, 2), "PEREZ JUAN", "99-111", "AUT-2", 5551};
+        InsurerShare second{kCoInsurer,
+                            "B",
+                            Decimal(180000, 2),
+                            Decimal(30000, 2),
+                            Decimal(150000, 2),
+                            "PEREZ JUAN",
+                            "99-111",
+                            "AUT-2",
+                            5551};
         s.insurers.push_back(second);
     }
     return s;

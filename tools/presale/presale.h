@@ -53,8 +53,8 @@ struct CardPayment {
 struct PresaleSpec {
     int pointDigit = 0;  // the pre-sale point is "000" + this digit
     std::int64_t number = 0;
-    std::string date;  // yyyymmdd; empty: today
-    std::string time;  // hh:mm:ss; empty: now
+    std::string date;      // yyyymmdd; empty: today
+    std::string time;      // hh:mm:ss; empty: now
     std::string customer;  // CLIENTE clicod; empty: an anonymous buyer
     std::vector<Line> lines;
     std::vector<InsurerShare> insurers;  // the insurer, then the co-insurer
