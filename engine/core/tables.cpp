@@ -74,7 +74,8 @@ const TableDef& mimovim4() {
 std::optional<PrinterSetup> readConffis(const std::filesystem::path& file, ConffisRow choice) {
     korvex::table::Table t = korvex::table::Table::open(file);
     for (bool on = t.first(); on; on = t.next()) {
-        if (choice == ConffisRow::FirstMarked && t.getString("MARCA") != "X") continue;
+        if (choice == ConffisRow::FirstMarked && t.getString("MARCA") != "X")
+            continue;
         PrinterSetup s;
         s.modelo = t.getString("MODELO");
         s.sigla = t.getString("SIGLA");
