@@ -1,0 +1,358 @@
+#include "invoicing/core/printing/invoice.h"
+
+#include <cctype>
+
+#include "invoicing/core/printing/service_command.h"
+#include "invoicing/core/printing/status_report.h"
+#include "invoicing/core/tables.h"
+#include "platform/table/errors.h"
+#include "platform/table/table.h"
+
+namespace korvex::invoicing::printing {
+
+namespace {
+
+using Role = PlannedCommand::Role;
+
+std::string command(std::string_view name, const std::vector<std::string>& fields) {
+    std::string out(name);
+    for (const std::string& f : fields)
+        out += "|" + f;
+    return out;
+}
+
+bool nonZero(const Decimal& d) {
+    return !d.isZero();
+}
+
+// An insurer that pays a share of the sale ("WCO" pays by bonus lines).
+bool insurerPays(const ShownPresale& s) {
+    return s.insurer != kNoInsurer && s.insurer != kInsurerWco;
+}
+
+std::string taxDigits(std::string_view cuit) {
+    std::string c(cuit);
+    c.resize(15, ' ');
+    return c.substr(0, 2) + c.substr(3, 2) + c.substr(6, 3) + c.substr(10, 3) + c.substr(14, 1);
+}
+
+std::string insurerLine(const ShownPresale& s) {
+    return cut("1-O.S.:" + cut(fieldText(s.insurerName), 15) + "-" +
+                   widthFormat(s.coveragePercent, 6) + "%",
+               30);
+}
+
+// Buyer lines 1 to 4 of a customer.
+std::vector<std::string> customerLines(const ShownPresale& s) {
+    return {padCut(fieldText(s.customerName), 25) + "-" + fieldText(s.presale.customer),
+            cut(fieldText(s.address), 25), taxDigits(s.taxNumber), fieldText(s.locality)};
+}
+
+std::vector<std::string> buyerLinesA(const ShownPresale& s) {
+    std::vector<std::string> l = customerLines(s);
+    l.push_back(fieldText(s.workplace));
+    l.push_back(s.clieme == "S" ? "VTA.CTA.CTE." : "VTA.CONTADO");
+    l.push_back(s.insurer != kNoInsurer
+                    ? insurerLine(s)
+                    : "Ven.:" + fieldText(s.sellerCode) + "-" + cut(fieldText(s.sellerName), 10));
+    if (nonZero(s.card))
+        l.push_back("VTA.TARJETAS");
+    else if (nonZero(s.cash))
+        l.push_back(
+            "\xF4"
+            "CONTADO");
+    else if (nonZero(s.account))
+        l.push_back(
+            "\xF4"
+            "CTA.CTE");
+    else
+        l.push_back("");
+    return l;
+}
+
+std::vector<std::string> buyerLinesB(const ShownPresale& s, const InvoiceSetup& setup) {
+    std::vector<std::string> l;
+    if (s.hasCustomer())
+        l = customerLines(s);
+    else
+        l = {"CONSUMIDOR FINAL", std::string(kDel), "00000000", fieldText(setup.siteLocality)};
+    l.push_back("Ven.:" + fieldText(s.sellerCode) + "-" + cut(fieldText(s.sellerName), 20));
+    if (nonZero(s.card))
+        l.push_back("Tipo de Venta: TARJETAS :" + cut(fieldText(s.cardName), 15));
+    else if (nonZero(s.cash))
+        l.push_back("Tipo de Venta: CONTADO");
+    else if (nonZero(s.account))
+        l.push_back("Tipo de Venta: CTA.CTE");
+    else
+        l.push_back("");
+    l.push_back(s.insurer != kNoInsurer ? insurerLine(s) : "Sin Obra Social");
+    l.push_back("Sin Co-Seguro");
+    return l;
+}
+
+std::string line40(const std::string& s) {
+    return trimmed(cut(s, 40));
+}
+
+std::string openingA(const ShownPresale& s) {
+    std::vector<std::string> b = buyerLinesA(s);
+    std::vector<std::string> f = {"T",          "C",          "A",    "1",
+                                  "P",          "17",         "I",    "I",
+                                  line40(b[0]), line40(b[1]), "CUIT", trimmed(cut(b[2], 11)),
+                                  "N"};
+    for (int i = 3; i < 8; ++i)
+        f.push_back(line40(b[i]));
+    f.push_back(std::string(1, s.insurerDocumentFlag()));
+    return command("@FACTABRE", f) + "|";
+}
+
+struct ClassOpening {
+    const char *f1, *f6, *f8, *f11;
+};
+
+std::optional<ClassOpening> openingForClass(int vatClass) {
+    switch (vatClass) {
+        case 5:
+            return ClassOpening{"F", "12", "N", "CUIT"};
+        case 4:
+            return ClassOpening{"F", "17", "F", "DNI"};
+        case 6:
+            return ClassOpening{"F", "17", "M", "CUIT"};
+        case 3:
+            return ClassOpening{"F", "12", "E", "CUIT"};
+        default:
+            return std::nullopt;
+    }
+}
+
+int buyerClass(const ShownPresale& s) {
+    return s.hasCustomer() ? s.vatClass : 4;
+}
+
+std::string openingB(const ShownPresale& s, const InvoiceSetup& setup) {
+    ClassOpening c = *openingForClass(buyerClass(s));
+    std::vector<std::string> b = buyerLinesB(s, setup);
+    std::vector<std::string> f = {
+        c.f1, "C", "B", "1", "P", c.f6, "I", c.f8, b[0], b[1], c.f11, trimmed(cut(b[2], 11)), "N"};
+    for (int i = 3; i < 8; ++i)
+        f.push_back(line40(b[i]));
+    f.push_back("G");
+    return command("@FACTABRE", f) + "|";
+}
+
+std::string insurerNote(const ShownPresale& s, const ShownLine& line) {
+    bool noted =
+        insurerPays(s) && (s.insurerForm == "M" || s.insurerForm == "D" || s.insurerForm == "P");
+    if (!noted)
+        return std::string(kDel);
+    return cut(trimmed(" O.S. " + widthFormat(line.coverage, 6) + "%" +
+                       widthFormat(line.insurerDiscount, 7)),
+               20);
+}
+
+std::string bonusLine(const Decimal& amount, const std::string& rate, const std::string& note) {
+    std::string del(kDel);
+    return command("@FACTITEM", {del, "1", amountFormat(amount), rate, "R", "0001", "0.000000", del,
+                                 note, del, del, "00000000"});
+}
+
+}  // namespace
+
+bool ShownPresale::hasCustomer() const {
+    return !presale.customer.empty() && presale.customer[0] != ' ';
+}
+
+std::optional<char> invoiceLetter(const ShownPresale& shown) {
+    if (!shown.hasCustomer())
+        return 'B';
+    if (shown.vatClass == 1)
+        return 'A';
+    if (openingForClass(shown.vatClass))
+        return 'B';
+    return std::nullopt;
+}
+
+std::vector<PlannedCommand> invoiceCommands(char letter, const ShownPresale& s,
+                                            const InvoiceSetup& setup) {
+    const bool a = letter == 'A';
+    std::vector<PlannedCommand> out;
+    out.push_back({Role::Sync, "@SINCRO"});
+    out.push_back({Role::Checked, a ? openingA(s) : openingB(s, setup)});
+
+    Decimal bonusTotal(0, 2);
+    const Decimal vatFactor(121, 2);
+    for (const ShownLine& line : s.lines) {
+        const std::string rate = line.taxed ? ".2100" : ".0000";
+        const bool net = a && line.taxed;  // invoice A prices without VAT
+        const Decimal unit = net ? Decimal::divide(line.price, vatFactor, 2) : line.price;
+        const std::string note = insurerNote(s, line);
+        out.push_back(
+            {Role::Checked,
+             command("@FACTITEM",
+                     {trimmed(cut(fieldText(line.presentation), 20)), quantityFormat(line.quantity),
+                      amountFormat(unit), rate, "M", "0001", "0.000000", note,
+                      trimmed(cut(fieldText(line.name), 20)), std::string(kDel), "00000000"})});
+        if (nonZero(line.pharmacyPercent) && (a || s.insurer == kNoInsurer)) {
+            // Price x quantity x percent / 100 from the unrounded unit price:
+            // one division at the end keeps it exact to the cent.
+            Decimal gross = line.price * line.quantity * line.pharmacyPercent;
+            Decimal bonus = Decimal::divide(gross, net ? Decimal(121, 0) : Decimal(100, 0), 2);
+            out.push_back({Role::Checked, bonusLine(bonus, rate, note)});
+            bonusTotal += bonus;
+        }
+        if (s.insurer == kInsurerWco) {
+            out.push_back({Role::Checked, bonusLine(line.insurerDiscount, rate, note)});
+            bonusTotal += line.insurerDiscount;
+        }
+    }
+    out.push_back({Role::Checked, "@FACTSUBTOTAL|N|SUB TOTAL"});
+    if (nonZero(s.discount) && bonusTotal.isZero())
+        out.push_back({Role::Checked,
+                       command("@FACTPAGO", {"Dto Farmacia", widthFormat(s.discount, 7), "D"})});
+    if (nonZero(s.surcharge))
+        out.push_back({Role::Checked,
+                       command("@FACTPAGO", {"Rgo Farmacia", widthFormat(s.surcharge, 7), "R"})});
+    if (insurerPays(s)) {
+        const std::string w8 = widthFormat(s.insurerAmount, 8);
+        out.push_back({Role::Checked,
+                       command("@FACTPAGO", {(a ? "T.O Social:" + widthFormat(s.insurerAmount, 6)
+                                                : "T.O Social :" + w8),
+                                             w8, "T"})});
+        if (nonZero(s.affiliateAmount)) {
+            const std::string f8 = widthFormat(s.affiliateAmount, 8);
+            out.push_back(
+                {Role::Checked,
+                 command("@FACTPAGO", {(a ? "T.Afiliado:" : "T.Afiliado :") + f8, f8, "T"})});
+        }
+    }
+    out.push_back({Role::Close, command("@FACTCIERRA", {"T", std::string(1, letter), "FINAL"})});
+    out.push_back({Role::Drawer, "@ABRECAJON1"});
+    out.push_back({Role::Drawer, "@ABRECAJON2"});
+    return out;
+}
+
+namespace {
+
+std::int64_t numberOf(std::string_view field) {
+    std::string t = trimmed(field);
+    std::int64_t n = 0;
+    for (char c : t) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return 0;
+        if (n > kMaxNumber)
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n > kMaxNumber ? 0 : n;
+}
+
+}  // namespace
+
+AttemptResult printInvoice(char letter, const ShownPresale& shown, const InvoiceSetup& setup,
+                           const extlib::PrinterLoader& loader, Operator& op) {
+    const std::vector<PlannedCommand> plan = invoiceCommands(letter, shown, setup);
+    AttemptResult r;
+    std::unique_ptr<extlib::FiscalPrinter> printer = loader(kEpsonLibrary);
+    const std::string port = trimmed(setup.port);
+    const int handle = printer->open(port, kPrinterSpeed);
+    printer->trace(1);
+    printer->setLog(letter == 'A' ? kTraceLogA : kTraceLogB);
+    if (handle == -1) {
+        printer->release();
+        r.detail = "port \"" + port + "\" did not open; nothing was sent";
+        op.tell(Notice{kMensajeDelSistema, kStateUnknown, Tone::Warning});
+        return r;
+    }
+    for (const PlannedCommand& c : plan) {
+        const int result = printer->write(c.text);
+        if (c.role == Role::Sync || c.role == Role::Drawer)
+            continue;
+        if (c.role == Role::Checked) {
+            // -3: a name the library does not have; nothing was sent.
+            if (result == 0 || result == -3)
+                continue;
+            reportarerror(*printer, op);
+            printer->write("@FACTCANCELA");
+            op.tell(Notice{kMensajeDelSistema, kFacturaNoGenerada, Tone::Plain});
+            r.status = AttemptStatus::NotGenerated;
+            r.detail = "refused (" + std::to_string(result) + "): " + c.text;
+            break;
+        }
+        // The close.
+        if (result != 0) {
+            reportarerror(*printer, op);
+            r.detail = "close refused (" + std::to_string(result) +
+                       ") after the document's "
+                       "commands passed: " +
+                       c.text;
+            break;
+        }
+        const std::string field = printer->read(3);
+        r.fiscalNumber = numberOf(field);
+        if (r.fiscalNumber > 0)
+            r.status = AttemptStatus::Printed;
+        else
+            r.detail = "close accepted without a number above 0 (field 3 \"" + field + "\")";
+    }
+    printer->trace(0);
+    printer->close(handle);
+    printer->release();
+    if (r.status == AttemptStatus::StateUnknown)
+        op.tell(Notice{kMensajeDelSistema, kStateUnknown, Tone::Warning});
+    return r;
+}
+
+FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
+                        const InvoiceSetup& setup) {
+    FacturarResult out;
+    auto log = [&](const std::string& text) {
+        ctx.close.reporter->report(shell::ErrorRecord{ctx.close.where, 0, kPrinterFailureNumber,
+                                                      describe(shown.presale.id) + ": " + text});
+    };
+    {
+        table::Table diario = table::Table::open(ctx.close.folder.file("DIARIO"), tables::diario());
+        if (!isStillPending(diario, shown.presale)) {
+            out.status = FacturarStatus::NotPending;
+            ctx.op->tell(Notice{kMensajeDelSistema, std::string(kHeaderNotFound), Tone::Plain});
+            log("no longer a pending pre-sale; nothing printed");
+            return out;
+        }
+    }
+    std::optional<char> letter = invoiceLetter(shown);
+    if (!letter) {
+        ctx.op->tell(Notice{kMensajeDelSistema, kNoOpeningForClass, Tone::Warning});
+        return out;
+    }
+    out.letter = *letter;
+    AttemptResult attempt;
+    try {
+        attempt = printInvoice(*letter, shown, setup, ctx.loader, *ctx.op);
+    } catch (const table::TableError& e) {
+        if (e.code() != table::ErrorCode::ValueDoesNotFit)
+            throw;
+        // Raised while the commands were built, before the driver was loaded.
+        ctx.op->tell(Notice{kMensajeDelSistema, std::string(kFacturaNoGenerada) + ": " + e.what(),
+                            Tone::Warning});
+        log(std::string("not printed: ") + e.what());
+        return out;
+    }
+    out.fiscalNumber = attempt.fiscalNumber;
+    if (attempt.status == AttemptStatus::NotGenerated) {
+        out.status = FacturarStatus::NotGenerated;
+        log(attempt.detail);
+        return out;
+    }
+    if (attempt.status == AttemptStatus::StateUnknown) {
+        out.status = FacturarStatus::StateUnknown;
+        log(std::string(kStateUnknown) + ": " + attempt.detail);
+        return out;
+    }
+    out.status = FacturarStatus::Printed;
+    out.rekey = rekeyPrinted(ctx.close, shown.presale, makePoint(*letter, setup.puntov),
+                             PrintOutcome{true, attempt.fiscalNumber}, ListCleanup::Remove);
+    if (!out.rekey->message.empty())
+        ctx.op->tell(Notice{kMensajeDelSistema, out.rekey->message, Tone::Warning});
+    return out;
+}
+
+}  // namespace korvex::invoicing::printing

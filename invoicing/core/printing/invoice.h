@@ -1,0 +1,140 @@
+#pragma once
+// Printing a shown pre-sale as an Epson invoice A (VAT class 1) or B (every
+// other class with an opening), and the hand-over to the re-keying.
+//
+// The whole command sequence is built before the driver is loaded, so that a
+// value that does not fit its field stops the document before anything
+// reaches the printer. From the opening on, the first command the printer
+// refuses fails the document where it is tested: status report,
+// "@FACTCANCELA", "FACTURA NO GENERADA", nothing more sent, nothing written.
+// A port that does not open, a refused close and a close without a number
+// above 0 leave the document's state unknown: the operator is told to check
+// the printer, the log says what happened, nothing is re-keyed.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "invoicing/core/printing/command_text.h"
+#include "invoicing/core/printing/operator.h"
+#include "invoicing/core/rekey.h"
+#include "invoicing/core/voucher_rows.h"
+#include "platform/extlib/fiscal_printer.h"
+
+namespace korvex::invoicing::printing {
+
+inline constexpr const char* kFacturaNoGenerada = "FACTURA NO GENERADA";
+inline constexpr const char* kStateUnknown = "document state unknown, check the printer";
+inline constexpr const char* kNoOpeningForClass =
+    "CONDICION DE IVA DEL CLIENTE SIN FACTURA: NO SE IMPRIME";
+inline constexpr const char* kNoInsurer = "999";
+inline constexpr const char* kInsurerWco = "WCO";
+
+// Trace files of the two documents, as the driver is given them.
+inline constexpr const char* kTraceLogA = "\\korvex\\include\\DEBUG.LOG";
+inline constexpr const char* kTraceLogB = "c:\\korvex\\include\\DEBUG.LOG";
+
+// One row of the work table MIMOVIM.
+struct ShownLine {
+    int item = 0;              // movren
+    Decimal quantity;          // movcant
+    std::string name;          // nombre, as stored
+    std::string presentation;  // presenta
+    Decimal price;             // movpun, VAT included
+    Decimal insurerDiscount;   // movdto
+    Decimal coverage;          // movequ
+    Decimal pharmacyPercent;   // movdrfcia
+    bool taxed = false;        // moviva non-zero
+};
+
+// The pre-sale on show (frm_preventa's state), as stored: texts padded.
+struct ShownPresale {
+    Presale presale;  // date, identity, customer code
+    // Customer (blank when the code finds none).
+    std::string customerName, address, locality, clieme, workplace, taxNumber;
+    int vatClass = 0;  // cliiva; 4 for a buyer without customer
+    std::string sellerCode, sellerName;
+    Decimal cash, account, insurerBucket, card, discount, surcharge;
+    std::string insurer = kNoInsurer;  // insurer code, "999" for none
+    std::string insurerName, insurerForm;
+    Decimal coveragePercent, insurerAmount /* vmtos */, affiliateAmount /* vmafi */;
+    int copies = 0;  // tabncopia of the plan
+    std::string cardCode, cardName;
+    std::vector<ShownLine> lines;
+
+    // The customer code's first character is not blank.
+    bool hasCustomer() const;
+    // The insurer-document flag: "G" when the plan asks for copies, else "C".
+    char insurerDocumentFlag() const { return copies >= 1 ? 'G' : 'C'; }
+};
+
+struct InvoiceSetup {
+    std::string port;          // conffis puerto, as stored
+    int puntov = 0;            // fiscal point digit
+    std::string siteLocality;  // the pharmacy's town (walk-in buyer line 4)
+};
+
+// The letter a shown pre-sale is printed with: 'A' for class 1, 'B' for a
+// buyer without customer and for classes 3 to 6; nullopt for a class that
+// has no invoice opening (2, or any other).
+std::optional<char> invoiceLetter(const ShownPresale& shown);
+
+// One command of the sequence and how its result is taken.
+struct PlannedCommand {
+    enum class Role { Sync, Checked, Close, Drawer };
+    Role role;
+    std::string text;
+};
+
+// Every command text of the document, in the order sent when every command
+// passes. TableError(ValueDoesNotFit) for an amount too wide for its field.
+std::vector<PlannedCommand> invoiceCommands(char letter, const ShownPresale& shown,
+                                            const InvoiceSetup& setup);
+
+enum class AttemptStatus {
+    Printed,       // the close was accepted with a number above 0
+    NotGenerated,  // a command was refused and the document cancelled
+    StateUnknown,  // port not open, close refused, or no number above 0
+};
+
+struct AttemptResult {
+    AttemptStatus status = AttemptStatus::StateUnknown;
+    std::int64_t fiscalNumber = 0;
+    std::string detail;  // for the log: what failed
+};
+
+// Runs one print attempt: load, open, trace, the commands, close, release.
+// Tells the operator the status report and "FACTURA NO GENERADA" on a
+// refusal, and the state-unknown message. Logging is the caller's.
+AttemptResult printInvoice(char letter, const ShownPresale& shown, const InvoiceSetup& setup,
+                           const extlib::PrinterLoader& loader, Operator& op);
+
+enum class FacturarStatus {
+    Printed,       // printed and re-keyed (see rekey for what was left)
+    NotPending,    // another station or the engine took it: nothing sent
+    NoDocument,    // no opening for the VAT class, or a value that does not fit
+    NotGenerated,  // refused and cancelled; nothing written
+    StateUnknown,  // nothing written; logged
+};
+
+struct FacturarResult {
+    FacturarStatus status = FacturarStatus::NoDocument;
+    char letter = ' ';
+    std::int64_t fiscalNumber = 0;
+    std::optional<CloseResult> rekey;
+};
+
+struct FacturarContext {
+    CloseContext close;  // folder, lock wait, reporter, where
+    extlib::PrinterLoader loader;
+    Operator* op = nullptr;
+};
+
+// "Facturar" on a site with a printer: the pre-sale is read again and must
+// still be pending; then printed; then re-keyed to "04", the letter point and
+// the fiscal number (the pending-ticket rows go). Every outcome but Printed
+// writes nothing.
+FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
+                        const InvoiceSetup& setup);
+
+}  // namespace korvex::invoicing::printing

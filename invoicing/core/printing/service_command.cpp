@@ -1,0 +1,107 @@
+#include "invoicing/core/printing/service_command.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "invoicing/core/printing/status_report.h"
+#include "invoicing/core/rekey.h"
+
+namespace korvex::invoicing::printing {
+
+namespace {
+
+void logFailure(const ServiceContext& ctx, const std::string& text) {
+    if (ctx.reporter)
+        ctx.reporter->report(shell::ErrorRecord{ctx.where, 0, kPrinterFailureNumber, text});
+}
+
+}  // namespace
+
+ServiceResult runServiceCommand(const ServiceContext& ctx, std::string_view library,
+                                std::string_view port, std::string_view command) {
+    std::unique_ptr<extlib::FiscalPrinter> printer = ctx.loader(library);
+    ServiceResult r;
+    int handle = printer->open(port, kPrinterSpeed);
+    if (handle == -1) {
+        printer->release();
+        logFailure(
+            ctx, "port " + std::string(port) + " did not open; not sent: " + std::string(command));
+        return r;
+    }
+    r.result = printer->write(command);
+    if (r.result == 0) {
+        r.status = ServiceStatus::Accepted;
+    } else {
+        r.status = ServiceStatus::Refused;
+        StatusWords w = reportarerror(*printer, *ctx.op);
+        char words[64];
+        std::snprintf(words, sizeof words, " (result %d, status %04X %04X)", r.result,
+                      static_cast<unsigned>(w.printer) & 0xFFFF,
+                      static_cast<unsigned>(w.fiscal) & 0xFFFF);
+        logFailure(ctx, "printer refused " + std::string(command) + words);
+    }
+    printer->close(handle);
+    printer->release();
+    return r;
+}
+
+std::string closingCommand(Closing c) {
+    switch (c) {
+        case Closing::X:
+            return "@CIERREX|P";
+        case Closing::Z:
+            return "@CIERREZ|P";
+        case Closing::Cancel:
+            return "@FACTCANCELA";
+        case Closing::Drawer1:
+            return "@ABRECAJON1";
+    }
+    return {};
+}
+
+std::string closingDoneText(Closing c) {
+    switch (c) {
+        case Closing::X:
+            return "Cierre X, Terminado ";
+        case Closing::Z:
+            return "Cierre Z, Terminado ";
+        case Closing::Cancel:
+            return "Cancela Comprobante Terminado ";
+        case Closing::Drawer1:
+            return "Apertura Terminada ";
+    }
+    return {};
+}
+
+std::string closingFailedText(Closing c) {
+    switch (c) {
+        case Closing::X:
+            return "Cierre X NO Terminado, revise la impresora";
+        case Closing::Z:
+            return "Cierre Z NO Terminado, revise la impresora";
+        case Closing::Cancel:
+            return "Cancela Comprobante NO Terminado, revise la impresora";
+        case Closing::Drawer1:
+            return "Apertura NO Terminada, revise la impresora";
+    }
+    return {};
+}
+
+std::string closingNumberField(double n) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%10.0f", std::round(n) + 0.0);  // no "-0"
+    return buf;
+}
+
+std::optional<MemoryReport> memoryReportByZ(char letter, double from, double to) {
+    char l = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    std::string numbers = "|" + closingNumberField(from) + "|" + closingNumberField(to);
+    if (l == 'E')
+        return MemoryReport{std::string(kEpsonLibrary), "@AUDITORIAZ" + numbers + "|d"};
+    if (l == 'H')
+        return MemoryReport{std::string(kHasar7Library), "@DailyCloseByNumber" + numbers + "|T"};
+    return std::nullopt;
+}
+
+}  // namespace korvex::invoicing::printing
