@@ -184,7 +184,10 @@ void PresaleLoader::leodiadatos(LoadedPresale& p) {
     // pre-sale of the same point and number left its row behind. The newest
     // row (the last of equal keys, which follow in record order) is this
     // pre-sale's.
-    std::string key = presaleKey(p);
+    // The counter program writes these rows at point "0000" whatever the
+    // pre-sale point is.
+    std::string key =
+        SeekKey().text(kPresaleType, 2).text("0000", 4).number(p.wdianro, 8).str();
     if (!t.seek(key, SeekRule::Exact))
         return;
     std::uint32_t newest = t.recno();
