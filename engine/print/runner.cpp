@@ -1,0 +1,342 @@
+#include "engine/print/runner.h"
+
+#include <charconv>
+
+#include "engine/print/buyer.h"
+#include "engine/print/command_text.h"
+#include "engine/print/insurer_document.h"
+#include "engine/print/status_report.h"
+
+namespace korvex::engine::print {
+
+namespace {
+
+using table::Decimal;
+
+const Decimal kHundred = Decimal::fromInt(100);
+const Decimal kVatFactor(121, 2);  // 1.21
+
+bool refused(int result) { return result != 0 && result != -3; }
+
+// The values of one row as its item and bonus lines show them.
+struct Row {
+    const SaleLine& line;
+    bool taxed;
+    Decimal price;  // unrounded unit price sent
+    std::string legend;
+};
+
+class Document {
+  public:
+    Document(const Profile& profile, const Sale& sale, extlib::FiscalPrinter& printer,
+             EngineUi& ui, ErrorSink& log)
+        : pr_(profile), s_(sale), p_(sale.presale), fp_(printer), ui_(ui), log_(log) {}
+
+    PrintOutcome run(const std::string& opening) {
+        int handle = fp_.open(s_.comn, 9600);
+        fp_.trace(1);
+        fp_.setLog(pr_.logPath);
+        if (handle == -1) {
+            unknown("port " + s_.comn + " did not open");
+            return PrintOutcome::of(PrintOutcome::State::Unknown);
+        }
+        handle_ = handle;
+        fp_.write("@SINCRO");
+        if (pr_.blankHeaderLine5)
+            fp_.write(Command("@PONEENCABEZADO").field("5").field(kSpaces30).closed().text());
+
+        if (!send(opening) || !rows() || !totals() || !insurerPayments()) {
+            fail();
+            return PrintOutcome::of(PrintOutcome::State::NotPrinted);
+        }
+        lastCommand_ = pr_.close;
+        if (refused(fp_.write(pr_.close))) {
+            reportPrinterState(fp_, ui_);
+            fp_.write(pr_.cancel);
+            unknown("close refused (" + words() + ")");
+            finish();
+            return PrintOutcome::of(PrintOutcome::State::Unknown);
+        }
+        std::string field = fp_.read(3);
+        std::int64_t number = documentNumber(field);
+        if (number <= 0) {
+            unknown("close accepted without a number (\"" + field + "\")");
+            finish();
+            return PrintOutcome::of(PrintOutcome::State::Unknown);
+        }
+        for (int d : pr_.drawers)
+            fp_.write("@ABRECAJON" + std::to_string(d));
+        if (pr_.insurerDocument && insurerDocumentDue(p_))
+            fp_.write(insurerDocumentCommand(p_, number));
+        finish();
+        PrintOutcome o = PrintOutcome::of(PrintOutcome::State::Printed);
+        o.point = std::string(pr_.pointPrefix) + s_.puntov;
+        o.number = number;
+        return o;
+    }
+
+  private:
+    inline static const std::string kSpaces30 = std::string(30, ' ');
+
+    bool send(const std::string& text) {
+        lastCommand_ = text;
+        return !refused(fp_.write(text));
+    }
+
+    bool rows() {
+        for (const SaleLine& l : s_.lines) {
+            Row r = rowOf(l);
+            if (!pr_.rowText.empty() &&
+                !send(Command(pr_.rowText).field(left(trimmed(l.nombre), 20))))
+                return false;
+            if (!send(line(pr_.itemCommand, pr_.itemFields, r, {})))
+                return false;
+            if (!pr_.bonusesOnlyForItemDiscountKind || p_.idiatipdto == "I") {
+                for (const BonusRule& b : pr_.bonuses) {
+                    if (!applies(b.when, l))
+                        continue;
+                    if (!send(line(pr_.itemCommand, pr_.bonusFields, r, bonusAmount(b.amount, r))))
+                        return false;
+                    break;  // the two conditions exclude each other
+                }
+            }
+            if (!pr_.rowSubtotal.empty() && !send(std::string(pr_.rowSubtotal)))
+                return false;
+        }
+        return true;
+    }
+
+    bool totals() {
+        if (!pr_.subtotal.empty() && !send(std::string(pr_.subtotal)))
+            return false;
+        bool discount = false;
+        switch (pr_.discountWhen) {
+            case DiscountWhen::NonZero:
+                discount = !p_.descuento.isZero();
+                break;
+            case DiscountWhen::KindG:
+                discount = p_.idiatipdto == "G";
+                break;
+            case DiscountWhen::NonZeroNoLinePercents: {
+                Decimal percents;
+                for (const SaleLine& l : s_.lines)
+                    percents += l.movdrfcia;
+                discount = !p_.descuento.isZero() && percents.isZero();
+                break;
+            }
+        }
+        if (discount && !send(Command(pr_.payCommand)
+                                  .field(pr_.discountText)
+                                  .field(fixed(p_.descuento, pr_.discountWidth, 2))
+                                  .field("D")))
+            return false;
+        if (!p_.recargo.isZero() && !send(Command(pr_.payCommand)
+                                              .field("Rgo Farmacia")
+                                              .field(fixed(p_.recargo, pr_.surchargeWidth, 2))
+                                              .field("R")))
+            return false;
+        return true;
+    }
+
+    bool pay(const std::string& text, const Decimal& amount) {
+        return send(Command(pr_.payCommand).field(text).field(fixed(amount, 8, 2)).field("T"));
+    }
+
+    bool insurerPayments() {
+        bool insurer = hasInsurer(p_) && p_.cdmu != kWco;
+        Decimal co = coinsurerShare(p_);
+        switch (pr_.insurerPayments) {
+            case InsurerPayments::None:
+                return true;
+            case InsurerPayments::ShareAffiliateCoinsurerAtZero:
+                if (insurer) {
+                    if (!pay("T.O Social:" + fixed(p_.wvmtos, 6, 2), p_.wvmtos))
+                        return false;
+                    if (!p_.wvmafi.isZero() &&
+                        !pay("T.Afiliado:" + fixed(p_.wvmafi, 8, 2), p_.wvmafi))
+                        return false;
+                }
+                if (hasCoinsurer(p_) && !pay("Coseguro  :" + fixed(co, 6, 2), Decimal()))
+                    return false;
+                return true;
+            case InsurerPayments::ShareCoinsurerNetAffiliate: {
+                if (!insurer)
+                    return true;
+                if (!pay("T.O Social:" + fixed(p_.wvmtos, 6, 2), p_.wvmtos))
+                    return false;
+                if (hasCoinsurer(p_) && !pay("T.Coseguro:" + fixed(co, 6, 2), co))
+                    return false;
+                Decimal affiliate = p_.wvmafi - co;
+                return pay("T.Afiliado:" + fixed(affiliate, 8, 2), affiliate);
+            }
+        }
+        return true;
+    }
+
+    Row rowOf(const SaleLine& l) {
+        Row r{l, !l.moviva.isZero(), l.movpun, {}};
+        if (pr_.netPrice && r.taxed)
+            r.price = Decimal::divide(l.movpun, kVatFactor, 2);
+        r.legend = legendOf(l);
+        return r;
+    }
+
+    std::string legendOf(const SaleLine& l) const {
+        if (pr_.legend == Legend::Del || !hasInsurer(p_) || p_.cdmu == kWco)
+            return kDelField;
+        if (p_.forma1 != "M" && p_.forma1 != "D" && p_.forma1 != "P")
+            return std::string(20, ' ');
+        Decimal amount = pr_.legend == Legend::LineDiscount
+                             ? l.movdto
+                             : Decimal::divide(l.movpun * l.movequ, kHundred, 2);
+        return left(trimmed(" O.S. " + fixed(l.movequ, 6, 2) + "%" + fixed(amount, 7, 2)), 20);
+    }
+
+    bool applies(BonusWhen when, const SaleLine& l) const {
+        switch (when) {
+            case BonusWhen::NoInsurerWithDiscount:
+                return !hasInsurer(p_) && !l.movdto.isZero();
+            case BonusWhen::Wco:
+                return p_.cdmu == kWco;
+        }
+        return false;
+    }
+
+    std::string bonusAmount(BonusAmount a, const Row& r) const {
+        switch (a) {
+            case BonusAmount::NetPriceTimesCoverage:
+                // Exact from the unrounded price: movpun * movequ / 121 when taxed.
+                return trimmed(fixed(
+                    r.taxed && pr_.netPrice
+                        ? Decimal::divide(r.line.movpun * r.line.movequ, Decimal::fromInt(121), 3)
+                        : Decimal::divide(r.line.movpun * r.line.movequ, kHundred, 3),
+                    9, 3));
+            case BonusAmount::PriceTimesCoverage:
+                return trimmed(
+                    fixed(Decimal::divide(r.line.movpun * r.line.movequ, kHundred, 2), 9, 2));
+            case BonusAmount::LineDiscount:
+                return trimmed(fixed(r.line.movdto, 9, 2));
+        }
+        return {};
+    }
+
+    std::string line(std::string_view command, const std::vector<Field>& fields, const Row& r,
+                     const std::string& amount) const {
+        Command c(command);
+        const SaleLine& l = r.line;
+        for (const Field& f : fields) {
+            switch (f.tok) {
+                case Tok::Lit:
+                    c.field(f.lit);
+                    break;
+                case Tok::PresentaTrim20:
+                    c.field(left(trimmed(l.presenta), 20));
+                    break;
+                case Tok::Presenta20:
+                    c.field(left(l.presenta, 20));
+                    break;
+                case Tok::NombreTrim20:
+                    c.field(left(trimmed(l.nombre), 20));
+                    break;
+                case Tok::Quantity:
+                    c.field(trimmed(fixed(l.movcant, pr_.quantityWidth, pr_.quantityDecimals)));
+                    break;
+                case Tok::Price:
+                    c.field(trimmed(fixed(r.price, 9, 2)));
+                    break;
+                case Tok::Rate:
+                    c.field(r.taxed ? pr_.rateTaxed : pr_.rateUntaxed);
+                    break;
+                case Tok::Legend:
+                    c.field(r.legend);
+                    break;
+                case Tok::Amount:
+                    c.field(amount);
+                    break;
+                case Tok::PercentMark:
+                    c.field(fixed(l.movdrfcia, 9, 2) + "%");
+                    break;
+            }
+        }
+        return c.text();
+    }
+
+    std::string words() {
+        char b[32];
+        std::snprintf(b, sizeof b, "%04X/%04X", fp_.printerStatus() & 0xFFFF,
+                      fp_.fiscalStatus() & 0xFFFF);
+        return b;
+    }
+
+    // The failure path: status report, the cancel and nothing else.
+    void fail() {
+        reportPrinterState(fp_, ui_);
+        std::string what = "refused " + commandName(lastCommand_) + " (" + words() + ")";
+        fp_.write(pr_.cancel);
+        ui_.tell(pr_.notPrinted);
+        log_.log(pr_.name, 0, kErrPrinter,
+                 std::string(pr_.notPrinted) + ": " + what + ", pre-sale " +
+                     std::to_string(p_.wdianro) + " left pending");
+        finish();
+    }
+
+    void unknown(const std::string& why) {
+        ui_.tell(kStateUnknown);
+        log_.log(pr_.name, 0, kErrPrinter,
+                 std::string(kStateUnknown) + ": " + why + ", pre-sale " +
+                     std::to_string(p_.wdianro) + " left pending");
+    }
+
+    void finish() {
+        fp_.trace(0);
+        fp_.close(handle_);
+    }
+
+    static std::string commandName(const std::string& text) { return text.substr(0, text.find('|')); }
+
+    const Profile& pr_;
+    const Sale& s_;
+    const LoadedPresale& p_;
+    extlib::FiscalPrinter& fp_;
+    EngineUi& ui_;
+    ErrorSink& log_;
+    int handle_ = -1;
+    std::string lastCommand_;
+};
+
+// Releases the library on every way out.
+struct Released {
+    extlib::FiscalPrinter& p;
+    ~Released() { p.release(); }
+};
+
+}  // namespace
+
+std::int64_t documentNumber(std::string_view field) {
+    auto b = field.find_first_not_of(' ');
+    if (b == std::string_view::npos)
+        return 0;
+    std::int64_t n = 0;
+    auto [ptr, ec] = std::from_chars(field.data() + b, field.data() + field.size(), n);
+    (void)ptr;
+    return ec == std::errc() ? n : 0;
+}
+
+PrintOutcome runDocument(const Profile& profile, const Sale& sale,
+                         const extlib::PrinterLoader& loader, EngineUi& ui, ErrorSink& log) {
+    std::optional<std::string> opening = profile.opening(sale);
+    if (!opening) {
+        int category = buyerCategory(sale.presale);
+        std::string text = std::string(profile.notPrinted) + ": la categoria de IVA " +
+                           std::to_string(category) + " del cliente no tiene apertura en este impresor";
+        ui.tell(text);
+        log.log(profile.name, 0, kErrPrinter,
+                text + ", pre-sale " + std::to_string(sale.presale.wdianro) + " left pending");
+        return PrintOutcome::of(PrintOutcome::State::NotPrinted);
+    }
+    std::unique_ptr<extlib::FiscalPrinter> printer = loader(profile.library);
+    Released released{*printer};
+    return Document(profile, sale, *printer, ui, log).run(*opening);
+}
+
+}  // namespace korvex::engine::print
