@@ -1,0 +1,13 @@
+#include "invoicing/forms/register_forms.h"
+
+#include "invoicing/forms/frm_cierres_epson.h"
+#include "invoicing/forms/frm_se409.h"
+
+namespace korvex::invoicing::forms {
+
+void registerInvoicingForms(shell::forms::FormRegistry& registry) {
+    registry.add("frm_cierres_epson", [](QWidget*) { return new frm_cierres_epson; });
+    registry.add("frm_se409", [](QWidget*) { return new frm_se409; });
+}
+
+}  // namespace korvex::invoicing::forms

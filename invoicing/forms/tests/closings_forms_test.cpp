@@ -1,0 +1,167 @@
+// The closings form and the fiscal-memory report form, offscreen, over the
+// recording printer: what each button sends, what the operator is told.
+#include <gtest/gtest.h>
+
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "engine/core/tables.h"
+#include "invoicing/forms/frm_cierres_epson.h"
+#include "invoicing/forms/frm_se409.h"
+#include "invoicing/forms/print_services.h"
+#include "platform/extlib/testing/recording_printer.h"
+#include "platform/forms/korvex_bar.h"
+#include "platform/forms/scripted_interaction.h"
+#include "platform/os/paths.h"
+#include "platform/table/table.h"
+#include "tests/support/temp_dir.h"
+
+namespace korvex::invoicing::forms {
+namespace {
+
+using extlib::testing::RecordingPrinter;
+using korvex::forms::ScriptedInteraction;
+using korvex::forms::Shown;
+using Calls = std::vector<std::string>;
+
+struct LogRecorder : ErrorReporter {
+    void report(const shell::ErrorRecord& r) override { rows.push_back(r); }
+    std::vector<shell::ErrorRecord> rows;
+};
+
+// A site whose conffis has two rows: the first unmarked on COM1, the
+// second marked on COM2.
+struct Site {
+    Site() {
+        os::setPaths(os::PathMapper(dir.path()));
+        std::filesystem::path file = os::paths().mapFile("c:\\korvex\\data\\conffis", ".dbf");
+        std::filesystem::create_directories(file.parent_path());
+        table::Table::create(file, engine::tables::conffis());
+        table::Table t = table::Table::open(file);
+        for (auto [port, mark] : {std::pair{"COM1", " "}, std::pair{"COM2", "X"}}) {
+            t.append();
+            t.setString("PUERTO", port);
+            t.setString("MARCA", mark);
+        }
+        before = setPrintServices({printer.loader(), &log});
+        korvex::forms::setInteraction(&ui);
+    }
+    ~Site() {
+        korvex::forms::setInteraction(nullptr);
+        setPrintServices(before);
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const Shown& s : ui.shown(Shown::Kind::Message))
+            out.push_back(s.title.toStdString() + " | " + s.text.toStdString());
+        return out;
+    }
+    korvex::testing::TempDir dir;
+    RecordingPrinter printer;
+    LogRecorder log;
+    ScriptedInteraction ui;
+    PrintServices before;
+};
+
+TEST(frm_cierres_epson, EachButtonSendsItsCommandOnTheFirstRowsPortAndCloses) {
+    struct Case {
+        QPushButton* (frm_cierres_epson::*button)() const;
+        std::string command, message;
+    };
+    const Case cases[] = {
+        {&frm_cierres_epson::cierreX, "@CIERREX|P", "Cierre X, Terminado "},
+        {&frm_cierres_epson::cierreZ, "@CIERREZ|P", "Cierre Z, Terminado "},
+        {&frm_cierres_epson::cancela, "@FACTCANCELA", "Cancela Comprobante Terminado "},
+        {&frm_cierres_epson::cajon1, "@ABRECAJON1", "Apertura Terminada "},
+    };
+    for (const Case& c : cases) {
+        Site site;
+        frm_cierres_epson form;
+        form.show();
+        EXPECT_EQ(form.port(), "COM1");
+        QTest::mouseClick((form.*c.button)(), Qt::LeftButton);
+        EXPECT_EQ(site.printer.calls(),
+                  (Calls{"load c:\\korvex\\include\\epsonlink", "FP_OPEN COM1 9600",
+                         "FP_WRITE " + c.command, "FP_CLOSE 7", "release"}));
+        EXPECT_EQ(site.messages(), (Calls{"Informacion del Sistema | " + c.message}));
+        EXPECT_FALSE(form.isVisible());
+    }
+}
+
+TEST(frm_cierres_epson, RefusedCommandShowsTheStatusAndNoTerminado) {
+    Site site;
+    site.printer.refuse("@CIERREZ", 0x0008, 0x0000);
+    frm_cierres_epson form;
+    form.show();
+    QTest::mouseClick(form.cierreZ(), Qt::LeftButton);
+    EXPECT_EQ(site.messages(),
+              (Calls{"ESTADO DEL IMPRESOR FISCAL (1) | Bit  4 Impresora Fuera de Línea",
+                     "MENSAJE DEL SISTEMA | Cierre Z NO Terminado, revise la impresora"}));
+    EXPECT_EQ(site.log.rows.size(), 1u);
+}
+
+TEST(frm_cierres_epson, CerrarSendsNothing) {
+    Site site;
+    frm_cierres_epson form;
+    form.show();
+    QTest::mouseClick(form.cerrar(), Qt::LeftButton);
+    EXPECT_TRUE(site.printer.calls().empty());
+    EXPECT_TRUE(site.messages().empty());
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(frm_se409, ReportByClosingNumberOnEachMake) {
+    struct Case {
+        const char* typed;
+        std::string load, command;
+    };
+    const Case cases[] = {
+        {"e", "load c:\\korvex\\include\\epsonlink", "@AUDITORIAZ|         5|        12|d"},
+        {"H", "load c:\\korvex\\include\\hasarlink7",
+         "@DailyCloseByNumber|         5|        12|T"},
+    };
+    for (const Case& c : cases) {
+        Site site;
+        frm_se409 form;
+        form.show();
+        form.desde()->setValue(5);
+        form.hasta()->setValue(12);
+        QTest::keyClicks(form.letra(), c.typed);
+        EXPECT_EQ(form.letra()->text(), QString(c.typed).toUpper());
+        QTest::mouseClick(form.bar()->Command2(), Qt::LeftButton);
+        EXPECT_EQ(site.printer.calls(), (Calls{c.load, "FP_OPEN COM1 9600", "FP_WRITE " + c.command,
+                                               "FP_CLOSE 7", "release"}));
+        EXPECT_EQ(site.messages(),
+                  (Calls{"Informacion del Sistema | Fin de Informe Fiscal por Z, Terminado "}));
+        EXPECT_FALSE(form.isVisible());
+    }
+}
+
+TEST(frm_se409, NoLetterSendsNothingAndSaysNoTerminado) {
+    Site site;
+    frm_se409 form;
+    form.show();
+    QTest::mouseClick(form.bar()->Command2(), Qt::LeftButton);
+    EXPECT_TRUE(site.printer.calls().empty());
+    EXPECT_EQ(site.messages(), (Calls{" | NO A SELECCIONADO LA LETRA QUE CORRESPONDE"}));
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(frm_se409, RefusedReportShowsTheFailure) {
+    Site site;
+    site.printer.refuse("@AUDITORIAZ", 0, 0x0020);
+    frm_se409 form;
+    form.show();
+    QTest::keyClicks(form.letra(), "E");
+    QTest::mouseClick(form.bar()->Command2(), Qt::LeftButton);
+    EXPECT_EQ(site.messages(),
+              (Calls{"ESTADO DEL IMPRESOR FISCAL (2) | Bit  6 Comando Inválido para el Estado "
+                     "Lógico del Equipo",
+                     "MENSAJE DEL SISTEMA | Informe Fiscal por Z NO Terminado, revise la "
+                     "impresora"}));
+}
+
+}  // namespace
+}  // namespace korvex::invoicing::forms
