@@ -1,0 +1,59 @@
+#pragma once
+// "Configuracion Epson": the editor of the data-folder copy of conffis (the
+// engine reads only its own copy). Two variants: the stand-alone program of
+// the engine (with the pre-sale digit and the hints) and the main program's
+// form (without them, over the gradient background).
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "platform/forms/data_grid.h"
+#include "platform/os/paths.h"
+#include "platform/report/dataset.h"
+
+namespace korvex::engine::forms {
+
+enum class ConfigVariant { StandAlone, MainProgram };
+
+class fis_conepson : public QWidget {
+    Q_OBJECT
+  public:
+    fis_conepson(const os::PathMapper& mapper, ConfigVariant variant, QWidget* parent = nullptr);
+
+    // The rows as buffered (edits not yet saved).
+    report::MemoryDataset& rows() { return rows_; }
+    // Binds the boxes to row `row` of the grid.
+    void setCurrentRow(int row);
+    // "Grabar": asks, then writes every changed row; true when the form
+    // ended. A failed save is told and the form stays open.
+    bool grabar();
+    // "Cerrar": ends without saving.
+    void cerrar();
+
+    QLineEdit* box(const char* field) const;
+    korvex::forms::DataGrid* Grid1;
+    QPushButton* Command1;  // Grabar
+    QPushButton* Command2;  // Cerrar
+    QPushButton* Command3;  // Seleccionar
+
+  signals:
+    void ended();
+
+  private:
+    void load();
+    // Writes the changed rows; the reason when it could not.
+    std::string save();
+    void boxEdited(std::size_t column, const QString& text);
+
+    const os::PathMapper& mapper_;
+    ConfigVariant variant_;
+    report::MemoryDataset rows_;
+    report::MemoryDataset original_;
+    std::vector<std::uint32_t> recnos_;
+    std::vector<std::pair<std::string, QLineEdit*>> boxes_;
+    int current_ = -1;
+};
+
+}  // namespace korvex::engine::forms

@@ -1,0 +1,119 @@
+// The configuration editor over the fixture site's data-folder copy.
+#include "engine/forms/fis_conepson.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "engine/core/tests/engine_site.h"
+#include "platform/forms/scripted_interaction.h"
+
+namespace korvex::engine::forms {
+namespace {
+
+using namespace korvex::engine::testing;
+using korvex::forms::Answer;
+using korvex::forms::ScopedInteraction;
+using korvex::forms::ScriptedInteraction;
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "engine_forms_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+class Editor : public ::testing::Test {
+  protected:
+    Editor() { app(); }
+    std::string sigla(std::string_view copy, int row = 0) {
+        table::Table t = table::Table::open(site.engineFile(copy));
+        t.goTo(static_cast<std::uint32_t>(row + 1));
+        return std::string(table::trimRight(t.getString("SIGLA")));
+    }
+    // Types into a box and leaves it, as the operator does.
+    void type(fis_conepson& f, const char* field, const QString& text) {
+        QLineEdit* b = f.box(field);
+        ASSERT_NE(b, nullptr) << field;
+        b->setText(text);
+        emit b->editingFinished();
+    }
+
+    EngineSite site;
+    ScriptedInteraction ui;
+    ScopedInteraction scope{ui};
+};
+
+TEST_F(Editor, GrabarYesWritesTheDataCopyOnly) {
+    fis_conepson f(site.mapper(), ConfigVariant::StandAlone);
+    bool ended = false;
+    QObject::connect(&f, &fis_conepson::ended, [&] { ended = true; });
+    type(f, "SIGLA", "EP2000");
+    f.setCurrentRow(1);
+    type(f, "PPREVTA", "4");
+    ui.answer(Answer::Yes);
+    EXPECT_TRUE(f.grabar());
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(sigla(kDataConffis), "EP2000");
+    EXPECT_EQ(sigla(kEngineConffis), "MATRIZ");
+    table::Table t = table::Table::open(site.engineFile(kDataConffis));
+    t.goTo(2);
+    EXPECT_EQ(t.getDecimal("PPREVTA").toInt64(), 4);
+    ASSERT_EQ(ui.shown().size(), 1u);
+    EXPECT_EQ(ui.shown()[0].text, QStringLiteral("¿Confirma los Datos?"));
+    EXPECT_EQ(ui.shown()[0].title, "Corbelin");
+    EXPECT_EQ(ui.shown()[0].defaultAnswer, Answer::No);
+}
+
+TEST_F(Editor, GrabarNoAndCerrarLeaveTheTableUnchanged) {
+    {
+        fis_conepson f(site.mapper(), ConfigVariant::StandAlone);
+        type(f, "SIGLA", "EP2000");
+        ui.answer(Answer::No);
+        EXPECT_TRUE(f.grabar());
+    }
+    {
+        fis_conepson f(site.mapper(), ConfigVariant::StandAlone);
+        type(f, "SIGLA", "EP2000");
+        f.cerrar();
+    }
+    EXPECT_EQ(sigla(kDataConffis), "MATRIZ");
+}
+
+TEST_F(Editor, AFailedSaveIsToldAndTheFormStaysOpenWithTheEdits) {
+    fis_conepson f(site.mapper(), ConfigVariant::StandAlone);
+    bool ended = false;
+    QObject::connect(&f, &fis_conepson::ended, [&] { ended = true; });
+    type(f, "SIGLA", "EP2000");
+    table::Table other = table::Table::open(site.engineFile(kDataConffis));
+    ASSERT_TRUE(other.lockRecord(1));
+    ui.answer(Answer::Yes);
+    EXPECT_FALSE(f.grabar());
+    EXPECT_FALSE(ended);
+    ASSERT_EQ(ui.shown().size(), 2u);
+    EXPECT_TRUE(ui.shown()[1].text.startsWith("NO SE GRABARON LOS DATOS"));
+    EXPECT_EQ(sigla(kDataConffis), "MATRIZ");
+    EXPECT_EQ(f.box("SIGLA")->text(), "EP2000");
+
+    other.unlockAll();
+    ui.answer(Answer::Yes);
+    EXPECT_TRUE(f.grabar());
+    EXPECT_EQ(sigla(kDataConffis), "EP2000");
+}
+
+TEST_F(Editor, TheMainProgramsVariantHasNoPresaleDigitAndNoHints) {
+    fis_conepson main(site.mapper(), ConfigVariant::MainProgram);
+    EXPECT_EQ(main.box("PPREVTA"), nullptr);
+    EXPECT_TRUE(main.box("SIGLA")->toolTip().isEmpty());
+    fis_conepson alone(site.mapper(), ConfigVariant::StandAlone);
+    ASSERT_NE(alone.box("PPREVTA"), nullptr);
+    EXPECT_EQ(alone.box("TIEMPO")->toolTip(), "Tiempo de Espera Optimo=800");
+    EXPECT_EQ(alone.box("SIGLA")->maxLength(), 8);
+    // Ten grid columns, pprevta not among them.
+    EXPECT_EQ(alone.Grid1->datasetModel()->columnCount(), 10);
+    EXPECT_EQ(alone.Grid1->datasetModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole), "Id");
+}
+
+}  // namespace
+}  // namespace korvex::engine::forms

@@ -1,0 +1,165 @@
+// The engine window offscreen over the fixture site, its ticks driven
+// directly.
+#include "engine/forms/rudizadacalT.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "engine/core/tests/engine_site.h"
+#include "platform/extlib/testing/recording_printer.h"
+#include "platform/forms/scripted_interaction.h"
+
+namespace korvex::engine::forms {
+namespace {
+
+using namespace korvex::engine::testing;
+using korvex::forms::ScopedInteraction;
+using korvex::forms::ScriptedInteraction;
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "engine_forms_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+class Window : public ::testing::Test {
+  protected:
+    explicit Window(std::string sigla = "MATRIZ") : site(std::move(sigla)) { app(); }
+    std::unique_ptr<rudizadacalT> open() {
+        rudizadacalT::Options o;
+        o.printers = printer.loader();
+        o.lockWait = table::LockWait::tryOnce();
+        auto w = std::make_unique<rudizadacalT>(site.mapper(), log, o);
+        w->start();
+        return w;
+    }
+    presale::PresaleSpec spec(presale::PresaleSpec s) {
+        s.pointDigit = site.pprevta();
+        return s;
+    }
+
+    EngineSite site;
+    RecordingLog log;
+    extlib::testing::RecordingPrinter printer;
+    ScriptedInteraction ui;
+    ScopedInteraction scope{ui};
+};
+
+TEST_F(Window, ADroppedTriggerIsErasedAndThePresaleReKeyedWithinTwoTicks) {
+    presale::PresaleSpec s = spec(presale::insured(57, 0, false));
+    s.insurers[0].plan = "00A";
+    s.card = presale::CardPayment{presale::kCard, table::Decimal(100, 0)};
+    s.customer = presale::customers::kRegistered;
+    site.write(s);
+    auto w = open();
+    ASSERT_TRUE(w->ticking());
+    EXPECT_EQ(w->Text5->text(), "3");
+    EXPECT_EQ(w->Text6->text(), "800");
+    EXPECT_EQ(w->Text1->text(), "26/12/2026");
+
+    w->tick();  // nothing there yet
+    site.trigger(57);
+    for (int i = 0; i < 2 && std::filesystem::exists(site.triggerFile()); ++i)
+        w->tick();
+
+    EXPECT_FALSE(std::filesystem::exists(site.triggerFile()));
+    const Identity fiscal{"04", "B003", 57};
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"),
+              std::vector<Identity>{fiscal});
+    for (const Identity& line : site.identities("MOVIM", "MOVTIP", "MOVPTEM", "MOVNRO"))
+        EXPECT_EQ(line, fiscal);
+    EXPECT_EQ(site.identities("CTACLI", "CTATIP", "CTAPTEM", "CTANRO"),
+              std::vector<Identity>{fiscal});
+    EXPECT_EQ(site.identities("VTAMUT", "VMTIPO", "VMPTEM", "VMNRO"),
+              std::vector<Identity>{fiscal});
+    EXPECT_EQ(site.identities("VENTAR", "VTCTIP", "VTCPTEM", "VTCNRO"),
+              std::vector<Identity>{fiscal});
+    EXPECT_TRUE(ui.shown().empty());
+    EXPECT_TRUE(log.rows.empty());
+}
+
+// Answers a message box the way the operator would, after a look at the
+// window: a message inside a tick runs the event loop, so the timer may
+// fire and the operator may click meanwhile.
+class PeekingInteraction : public ScriptedInteraction {
+  public:
+    rudizadacalT* window = nullptr;
+    bool buttonsEnabledDuringMessage = true;
+    korvex::forms::Answer message(const korvex::forms::MessageBox& box) override {
+        buttonsEnabledDuringMessage = window->Command3->isEnabled();
+        window->tick();              // the timer fires while the box is up
+        window->Command4->click();   // and the operator clicks "Cierre Z"
+        return ScriptedInteraction::message(box);
+    }
+};
+
+TEST_F(Window, NoTickReEntersAndTheButtonsWaitWhileACycleRuns) {
+    PeekingInteraction peek;
+    ScopedInteraction scope2{peek};
+    auto w = open();
+    peek.window = w.get();
+    site.trigger(999);  // not there: the cycle tells it
+    w->tick();
+
+    ASSERT_EQ(peek.shown().size(), 1u);
+    EXPECT_EQ(peek.shown()[0].text, "NO SE ENCONTRO COMPROBANTE (DIARIO.DBF-<preventa>))");
+    EXPECT_FALSE(peek.buttonsEnabledDuringMessage);
+    EXPECT_TRUE(printer.calls().empty());
+    EXPECT_TRUE(w->Command3->isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(site.triggerFile()));
+}
+
+TEST_F(Window, MinimisingHidesTheWindowAndTheTimerGoesOn) {
+    auto w = open();
+    w->show();
+    w->setWindowState(Qt::WindowMinimized);
+    app().processEvents();
+    EXPECT_TRUE(w->ticking());
+    site.write(spec(presale::walkIn(58, 0)));
+    site.trigger(58);
+    w->tick();
+    EXPECT_FALSE(std::filesystem::exists(site.triggerFile()));
+}
+
+class UnknownCodeWindow : public Window {
+  protected:
+    UnknownCodeWindow() : Window("EPU220X") {}
+};
+
+TEST_F(UnknownCodeWindow, TheTimerNeverStarts) {
+    site.write(spec(presale::walkIn(90, 0)));
+    site.trigger(90);
+    auto w = open();
+    EXPECT_FALSE(w->ticking());
+    ASSERT_EQ(ui.shown().size(), 1u);
+    EXPECT_NE(ui.shown()[0].text.indexOf("EPU220X"), -1);
+    EXPECT_EQ(log.rows.size(), 1u);
+    EXPECT_EQ(w->Text7->text(), "EPSON TM-U220");
+    EXPECT_TRUE(std::filesystem::exists(site.triggerFile()));
+}
+
+class EpsonWindow : public Window {
+  protected:
+    EpsonWindow() : Window("EPU220") {}
+};
+
+TEST_F(EpsonWindow, CierreZSendsTheCommandAndEndsTheEngine) {
+    auto w = open();
+    bool ended = false;
+    QObject::connect(w.get(), &rudizadacalT::ended, [&] { ended = true; });
+    w->show();
+    w->Command4->click();
+    EXPECT_EQ(printer.commands(), std::vector<std::string>{"@CIERREZ|P"});
+    // The code is told as unknown at start (no Epson procedures yet); the
+    // buttons still talk to the printer.
+    ASSERT_EQ(ui.shown().size(), 2u);
+    EXPECT_EQ(ui.shown()[1].text, "Cierre Z, Terminado ");
+    EXPECT_EQ(ui.shown()[1].title, korvex::forms::kInformacionDelSistema);
+    EXPECT_TRUE(ended);
+}
+
+}  // namespace
+}  // namespace korvex::engine::forms
