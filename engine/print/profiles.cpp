@@ -8,8 +8,6 @@ namespace korvex::engine::print {
 
 namespace {
 
-const std::string kSpaces30(30, ' ');
-
 bool nonZero(const table::Decimal& d) { return !d.isZero(); }
 
 // ---- invoice A: a registered customer, with the sale condition.
@@ -177,13 +175,16 @@ std::optional<std::string> openTmU220A(const Sale& s) {
 }
 
 Field L(std::string_view s) { return {Tok::Lit, s}; }
-const std::string_view kDelSv{"\x7F", 1};
+constexpr std::string_view kDelSv{"\x7F", 1};
 
 // The invoices' item line: 11 fields, the last one left to the driver.
-const std::vector<Field> kInvoiceItem{
-    {Tok::PresentaTrim20}, {Tok::Quantity}, {Tok::Price},      {Tok::Rate},
-    L("M"),                L("0001"),       L("0.000000\x7F"), {Tok::Legend},
-    {Tok::NombreTrim20},   L(kDelSv),       L("00000000")};
+// (Built when a profile is made: profiles may be made during static
+// initialisation of other units.)
+std::vector<Field> invoiceItem() {
+    return {{Tok::PresentaTrim20}, {Tok::Quantity}, {Tok::Price},      {Tok::Rate},
+            L("M"),                L("0001"),       L("0.000000\x7F"), {Tok::Legend},
+            {Tok::NombreTrim20},   L(kDelSv),       L("00000000")};
+}
 
 std::vector<Field> invoiceBonus(std::string_view first) {
     return {L(first),        L("1"),      {Tok::Amount}, {Tok::Rate}, L("R"),   L("0001"),
@@ -198,7 +199,7 @@ Profile makeInvoiceA() {
     p.blankHeaderLine5 = true;
     p.opening = openInvoiceA;
     p.itemCommand = "@FACTITEM";
-    p.itemFields = kInvoiceItem;
+    p.itemFields = invoiceItem();
     p.netPrice = true;
     p.rateTaxed = ".2100";
     p.rateUntaxed = ".0000";

@@ -51,9 +51,9 @@ class Document {
         }
         lastCommand_ = pr_.close;
         if (refused(fp_.write(pr_.close))) {
-            reportPrinterState(fp_, ui_);
+            std::string w = words(reportPrinterState(fp_, ui_));
             fp_.write(pr_.cancel);
-            unknown("close refused (" + words() + ")");
+            unknown("close refused (" + w + ")");
             finish();
             return PrintOutcome::of(PrintOutcome::State::Unknown);
         }
@@ -261,17 +261,16 @@ class Document {
         return c.text();
     }
 
-    std::string words() {
+    static std::string words(StatusWords w) {
         char b[32];
-        std::snprintf(b, sizeof b, "%04X/%04X", fp_.printerStatus() & 0xFFFF,
-                      fp_.fiscalStatus() & 0xFFFF);
+        std::snprintf(b, sizeof b, "%04X/%04X", w.printer & 0xFFFF, w.fiscal & 0xFFFF);
         return b;
     }
 
     // The failure path: status report, the cancel and nothing else.
     void fail() {
-        reportPrinterState(fp_, ui_);
-        std::string what = "refused " + commandName(lastCommand_) + " (" + words() + ")";
+        std::string what = "refused " + commandName(lastCommand_) + " (" +
+                           words(reportPrinterState(fp_, ui_)) + ")";
         fp_.write(pr_.cancel);
         ui_.tell(pr_.notPrinted);
         log_.log(pr_.name, 0, kErrPrinter,

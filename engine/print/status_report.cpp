@@ -48,9 +48,13 @@ void report(int word, const std::array<const char*, 16>& texts, const char* titl
 
 }  // namespace
 
-void reportPrinterState(extlib::FiscalPrinter& printer, EngineUi& ui) {
-    report(printer.printerStatus(), kPrinterBits, "ESTADO DEL IMPRESOR FISCAL (1)", ui);
-    report(printer.fiscalStatus(), kFiscalBits, "ESTADO DEL IMPRESOR FISCAL (2)", ui);
+StatusWords reportPrinterState(extlib::FiscalPrinter& printer, EngineUi& ui) {
+    StatusWords w;
+    w.printer = printer.printerStatus();
+    report(w.printer, kPrinterBits, "ESTADO DEL IMPRESOR FISCAL (1)", ui);
+    w.fiscal = printer.fiscalStatus();
+    report(w.fiscal, kFiscalBits, "ESTADO DEL IMPRESOR FISCAL (2)", ui);
+    return w;
 }
 
 }  // namespace korvex::engine::print

@@ -7,6 +7,10 @@
 
 namespace korvex::engine::print {
 
-void reportPrinterState(extlib::FiscalPrinter& printer, EngineUi& ui);
+struct StatusWords {
+    int printer = 0, fiscal = 0;
+};
+// The words it reported.
+StatusWords reportPrinterState(extlib::FiscalPrinter& printer, EngineUi& ui);
 
 }  // namespace korvex::engine::print

@@ -103,9 +103,10 @@ struct Doc {
     std::string puntov = "2";
     SiteLines site;
 
-    Doc() { printer.reply("@FACTCIERRA", {"00000123"}); printer.reply("@TIQUECIERRA", {"00000123"}); }
-
+    // Closes give number 123 unless the test scripted them first.
     PrintOutcome print(const Profile& profile, const LoadedPresale& p) {
+        printer.reply("@FACTCIERRA", {"00000123"});
+        printer.reply("@TIQUECIERRA", {"00000123"});
         Sale s{p, lines, "COM1", puntov, site};
         return runDocument(profile, s, printer.loader(), ui, log);
     }
