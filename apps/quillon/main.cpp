@@ -1,0 +1,95 @@
+// quillon: the unattended fiscal engine beside one fiscal printer, and the
+// stand-alone printer configuration. Start-up and wiring only.
+//
+//   quillon [--root <folder>]            the engine (`rudizada`)
+//   quillon --config [--root <folder>]   the configuration editor (`vudurevozor`)
+// --root sets the folder holding one sub-folder per drive letter (as
+// KORVEX_ROOT does). KORVEX_INTERACTION_RECORD=<file>, for tests that start
+// the program, makes it show nothing: messages are written to the file and
+// answered with their default button.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/data_tables.h"
+#include "engine/core/sys_err_log.h"
+#include "engine/forms/fis_conepson.h"
+#include "engine/forms/rudizadacalT.h"
+#include "platform/forms/error_boundary.h"
+#include "platform/forms/interaction.h"
+#include "platform/os/paths.h"
+#include "shell/core/startup.h"
+#include "shell/forms/recording_interaction.h"
+
+namespace {
+
+constexpr int kAlreadyRunning = 1;
+
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quillon"));
+    QApplication::setOrganizationName(QStringLiteral("korvex"));
+
+    QCommandLineParser args;
+    QCommandLineOption root(QStringLiteral("root"),
+                            QStringLiteral("Folder holding one sub-folder per drive letter."),
+                            QStringLiteral("folder"));
+    QCommandLineOption config(QStringLiteral("config"),
+                              QStringLiteral("The printer configuration editor."));
+    args.addOption(root);
+    args.addOption(config);
+    args.addHelpOption();
+    args.process(app);
+    if (args.isSet(root))
+        korvex::os::setPaths(korvex::os::PathMapper(args.value(root).toStdString()));
+    const korvex::os::PathMapper& paths = korvex::os::paths();
+
+    std::unique_ptr<korvex::shell::forms::RecordingInteraction> recording;
+    if (const char* file = std::getenv(korvex::shell::forms::kRecordInteractionVariable);
+        file && *file) {
+        recording = std::make_unique<korvex::shell::forms::RecordingInteraction>(
+            QString::fromLocal8Bit(file));
+        korvex::forms::setInteraction(recording.get());
+    }
+
+    // The unattended engine logs an action's error and goes on; nobody is
+    // there to answer a box about it.
+    korvex::engine::SysErrLog log(paths);
+    korvex::forms::setErrorHandler([&log](const std::string& where, const std::exception& e) {
+        korvex::engine::logFault(log, where, e);
+    });
+
+    if (args.isSet(config)) {
+        korvex::engine::forms::fis_conepson form(paths,
+                                                 korvex::engine::forms::ConfigVariant::StandAlone);
+        QObject::connect(&form, &korvex::engine::forms::fis_conepson::ended, &app,
+                         &QApplication::quit, Qt::QueuedConnection);
+        form.show();
+        return app.exec();
+    }
+
+    korvex::shell::InstanceCheck instance = korvex::shell::checkSingleInstance();
+    if (instance.alreadyRunning) {
+        korvex::forms::interaction().tell(q(korvex::shell::kInstanceText),
+                                          q(korvex::shell::kInstanceTitle));
+        return kAlreadyRunning;
+    }
+    if (!instance.lockProblem.empty())
+        std::fprintf(stderr, "quillon: going on without the single-instance lock: %s\n",
+                     instance.lockProblem.c_str());
+
+    korvex::engine::forms::rudizadacalT window(paths, log, {});
+    QObject::connect(&window, &korvex::engine::forms::rudizadacalT::ended, &app,
+                     &QApplication::quit, Qt::QueuedConnection);
+    window.show();
+    window.start();
+    return app.exec();
+}
