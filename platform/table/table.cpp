@@ -907,12 +907,19 @@ std::uint32_t Table::appendBytes(const Record& record) {
     if (indexes_) indexes_->checkFits(record.bytes());
     if (!lockHeader(lockWait_))
         throw TableError(ErrorCode::Locked, what() + ": the table is locked, nothing appended");
-    std::uint32_t recno;
+    std::uint32_t recno = 0;
+    bool guardedRow = false;
     try {
         // The count of the header as it is now: appends of others are kept.
         readHeaderCount();
         if (count_ == 0xFFFFFFFFu) throw TableError(ErrorCode::ValueDoesNotFit, what() + ": full");
         recno = count_ + 1;
+        // The new row is ours until its index entries are in: once the count
+        // is out, another handle may lock and change the row, and its index
+        // update must not come before ours (ours would put the old key back).
+        // Under the file lock or exclusive use nobody else can lock it anyway.
+        guardedRow = !isExclusive() && !fileLocked_ &&
+                     setLock(F_WRLCK, kLockBase + 1 + static_cast<off_t>(recno), 1, false);
         std::string bytes(record.bytes());
         bytes.push_back(kEndOfFile);
         // The record before the count, so that no reader is ever given a
@@ -926,9 +933,11 @@ std::uint32_t Table::appendBytes(const Record& record) {
         if (indexes_) indexes_->appended(recno, current_.bytes());
         for (RecordObserver* o : observers_) o->onAppend(recno, current_.bytes());
     } catch (...) {
+        if (guardedRow) setLock(F_UNLCK, kLockBase + 1 + static_cast<off_t>(recno), 1, false);
         unlockHeader();
         throw;
     }
+    if (guardedRow) setLock(F_UNLCK, kLockBase + 1 + static_cast<off_t>(recno), 1, false);
     unlockHeader();
     return recno;
 }
