@@ -12,6 +12,7 @@
 
 #include "platform/forms/interaction.h"
 #include "platform/os/paths.h"
+#include "shell/forms/admin_forms.h"
 #include "shell/forms/form_registry.h"
 #include "shell/forms/korvex_program.h"
 #include "shell/forms/recording_interaction.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
 
     korvex::shell::forms::FormRegistry& forms = korvex::shell::forms::formRegistry();
     korvex::shell::forms::registerShellForms(forms);
+    korvex::shell::forms::registerAdminForms(forms);
     // Each subsystem's forms join the menu here as they are built.
 
     return korvex::shell::forms::runKorvex(app, forms);
