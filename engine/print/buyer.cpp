@@ -5,8 +5,12 @@
 
 namespace korvex::engine::print {
 
-bool hasInsurer(const LoadedPresale& p) { return p.cdmu != kNoInsurer; }
-bool hasCoinsurer(const LoadedPresale& p) { return p.cdmu2 != kNoInsurer; }
+bool hasInsurer(const LoadedPresale& p) {
+    return p.cdmu != kNoInsurer;
+}
+bool hasCoinsurer(const LoadedPresale& p) {
+    return p.cdmu2 != kNoInsurer;
+}
 
 table::Decimal coinsurerShare(const LoadedPresale& p) {
     return hasCoinsurer(p) ? p.wvmtos2 : table::Decimal();
@@ -45,9 +49,13 @@ int buyerCategory(const LoadedPresale& p) {
     return p.wcliiva;
 }
 
-std::string habDnfh(const LoadedPresale& p) { return p.placopi >= 1 ? "G" : "C"; }
+std::string habDnfh(const LoadedPresale& p) {
+    return p.placopi >= 1 ? "G" : "C";
+}
 
-bool insurerDocumentDue(const LoadedPresale& p) { return hasInsurer(p) && p.placopi >= 1; }
+bool insurerDocumentDue(const LoadedPresale& p) {
+    return hasInsurer(p) && p.placopi >= 1;
+}
 
 std::string insurerDocumentCommand(const LoadedPresale& p, std::int64_t number) {
     auto percent = [](const table::Decimal& d) { return fixed(d.rescaled(0), 3, 0); };

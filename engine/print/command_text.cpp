@@ -39,7 +39,9 @@ std::string ltrimmed(std::string_view s) {
     return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
 }
 
-std::string left(std::string_view s, std::size_t n) { return std::string(s.substr(0, n)); }
+std::string left(std::string_view s, std::size_t n) {
+    return std::string(s.substr(0, n));
+}
 
 std::string leftPadded(std::string_view s, std::size_t n) {
     std::string out = left(s, n);
@@ -47,6 +49,8 @@ std::string leftPadded(std::string_view s, std::size_t n) {
     return out;
 }
 
-bool blankFirst(std::string_view s) { return s.empty() || s[0] == ' '; }
+bool blankFirst(std::string_view s) {
+    return s.empty() || s[0] == ' ';
+}
 
 }  // namespace korvex::engine::print

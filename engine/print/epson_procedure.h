@@ -21,7 +21,9 @@ class EpsonProcedure : public PrintProcedure {
   public:
     EpsonProcedure(std::string code, const os::PathMapper& mapper, extlib::PrinterLoader loader,
                    SiteLines siteLines)
-        : code_(std::move(code)), mapper_(mapper), loader_(std::move(loader)),
+        : code_(std::move(code)),
+          mapper_(mapper),
+          loader_(std::move(loader)),
           siteLines_(std::move(siteLines)) {}
     void print(PrintContext& ctx) override;
     const PrintOutcome& outcome() const { return outcome_; }

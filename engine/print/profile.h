@@ -107,12 +107,12 @@ struct Profile {
 };
 
 // The profiles, one per Epson procedure.
-const Profile& invoiceA();         // EPU220, customer of class 1
-const Profile& tm2000Invoice();    // EP2000
-const Profile& tmU220InvoiceB();   // EPU220, every other buyer
-const Profile& tmU220TicketB();    // EPU220, ticket asked for ("T")
-const Profile& epsonTicket();      // EPU220T
-const Profile& tmU220AInvoice();   // EPU220A
+const Profile& invoiceA();        // EPU220, customer of class 1
+const Profile& tm2000Invoice();   // EP2000
+const Profile& tmU220InvoiceB();  // EPU220, every other buyer
+const Profile& tmU220TicketB();   // EPU220, ticket asked for ("T")
+const Profile& epsonTicket();     // EPU220T
+const Profile& tmU220AInvoice();  // EPU220A
 
 // The profile the printer code gives for this pre-sale; nullptr for a code
 // that is not an Epson one. Compared exactly, letter case included.

@@ -8,13 +8,15 @@ namespace korvex::engine::print {
 
 namespace {
 
-bool nonZero(const table::Decimal& d) { return !d.isZero(); }
+bool nonZero(const table::Decimal& d) {
+    return !d.isZero();
+}
 
 // ---- invoice A: a registered customer, with the sale condition.
 std::optional<std::string> openInvoiceA(const Sale& s) {
     const LoadedPresale& p = s.presale;
-    std::string condition = (!p.wclieme.empty() && p.wclieme[0] == 'S') ? "VTA.CTA.CTE."
-                                                                         : "VTA. CONTADO";
+    std::string condition =
+        (!p.wclieme.empty() && p.wclieme[0] == 'S') ? "VTA.CTA.CTE." : "VTA. CONTADO";
     if (nonZero(p.ctacte))
         condition = kF4 + "CTA.CTE";
     if (nonZero(p.contado))
@@ -146,7 +148,9 @@ std::optional<std::string> openTmU220B(const Sale& s) {
     return openByCategory(s, l, true);
 }
 
-std::optional<std::string> openTicket(const Sale&) { return std::string("@TIQUEABRE|C"); }
+std::optional<std::string> openTicket(const Sale&) {
+    return std::string("@TIQUEABRE|C");
+}
 
 // ---- TM-U220A: every buyer as a final consumer, the name in the text lines.
 std::optional<std::string> openTmU220A(const Sale& s) {
@@ -174,21 +178,31 @@ std::optional<std::string> openTmU220A(const Sale& s) {
     return c.closed().text();
 }
 
-Field L(std::string_view s) { return {Tok::Lit, s}; }
+Field L(std::string_view s) {
+    return {Tok::Lit, s};
+}
 constexpr std::string_view kDelSv{"\x7F", 1};
 
 // The invoices' item line: 11 fields, the last one left to the driver.
 // (Built when a profile is made: profiles may be made during static
 // initialisation of other units.)
 std::vector<Field> invoiceItem() {
-    return {{Tok::PresentaTrim20}, {Tok::Quantity}, {Tok::Price},      {Tok::Rate},
-            L("M"),                L("0001"),       L("0.000000\x7F"), {Tok::Legend},
-            {Tok::NombreTrim20},   L(kDelSv),       L("00000000")};
+    return {{Tok::PresentaTrim20},
+            {Tok::Quantity},
+            {Tok::Price},
+            {Tok::Rate},
+            L("M"),
+            L("0001"),
+            L("0.000000\x7F"),
+            {Tok::Legend},
+            {Tok::NombreTrim20},
+            L(kDelSv),
+            L("00000000")};
 }
 
 std::vector<Field> invoiceBonus(std::string_view first) {
-    return {L(first),        L("1"),      {Tok::Amount}, {Tok::Rate}, L("R"),   L("0001"),
-            L("0.000000"),   L(kDelSv),   {Tok::Legend}, L(kDelSv),  L(kDelSv), L("00000000")};
+    return {L(first),      L("1"),    {Tok::Amount}, {Tok::Rate}, L("R"),    L("0001"),
+            L("0.000000"), L(kDelSv), {Tok::Legend}, L(kDelSv),   L(kDelSv), L("00000000")};
 }
 
 Profile makeInvoiceA() {
@@ -257,8 +271,9 @@ Profile makeTmU220TicketB() {
     p.name = "factura_bb";
     p.opening = openTicket;
     p.itemCommand = "@TIQUEITEM";
-    p.itemFields = {{Tok::PresentaTrim20}, {Tok::Quantity}, {Tok::Price}, {Tok::Rate},
-                    L("M"), L("1"), L("00000000"), L("0")};
+    p.itemFields = {{Tok::PresentaTrim20}, {Tok::Quantity}, {Tok::Price},
+                    {Tok::Rate},           L("M"),          L("1"),
+                    L("00000000"),         L("0")};
     p.quantityWidth = 5;
     p.bonusFields = {L("Dto Fcia"), L("1"), {Tok::Amount}, {Tok::Rate},
                      L("R"),        L("1"), L("00000000"), L("0")};
@@ -279,14 +294,14 @@ Profile makeTicket() {
     p.opening = openTicket;
     p.rowText = "@TIQUETEXTO";
     p.itemCommand = "@TIQUEITEM";
-    p.itemFields = {{Tok::Presenta20}, {Tok::Quantity}, {Tok::Price}, {Tok::Rate},
-                    L("M"),            L("1"),          L("0.00"),    L("0.00")};
+    p.itemFields = {{Tok::Presenta20}, {Tok::Quantity}, {Tok::Price}, {Tok::Rate}, L("M"), L("1"),
+                    L("0.00"),         L("0.00")};
     p.rateTaxed = "0.2100";
     p.rateUntaxed = "0.0000";
     p.legend = Legend::Del;
     p.bonuses = {{BonusWhen::NoInsurerWithDiscount, BonusAmount::LineDiscount}};
-    p.bonusFields = {{Tok::PercentMark}, L("1"), {Tok::Amount}, {Tok::Rate},
-                     L("R"),             L("1"), L("0.00"),     L("0.00")};
+    p.bonusFields = {{Tok::PercentMark}, L("1"),   {Tok::Amount}, {Tok::Rate}, L("R"), L("1"),
+                     L("0.00"),          L("0.00")};
     p.discountWhen = DiscountWhen::NonZeroNoLinePercents;
     p.payCommand = "@TIQUEPAGO";
     p.discountText = "Dto FCIA ";

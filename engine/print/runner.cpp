@@ -16,7 +16,9 @@ using table::Decimal;
 const Decimal kHundred = Decimal::fromInt(100);
 const Decimal kVatFactor(121, 2);  // 1.21
 
-bool refused(int result) { return result != 0 && result != -3; }
+bool refused(int result) {
+    return result != 0 && result != -3;
+}
 
 // The values of one row as its item and bonus lines show them.
 struct Row {
@@ -28,8 +30,8 @@ struct Row {
 
 class Document {
   public:
-    Document(const Profile& profile, const Sale& sale, extlib::FiscalPrinter& printer,
-             EngineUi& ui, ErrorSink& log)
+    Document(const Profile& profile, const Sale& sale, extlib::FiscalPrinter& printer, EngineUi& ui,
+             ErrorSink& log)
         : pr_(profile), s_(sale), p_(sale.presale), fp_(printer), ui_(ui), log_(log) {}
 
     PrintOutcome run(const std::string& opening) {
@@ -291,7 +293,9 @@ class Document {
         fp_.close(handle_);
     }
 
-    static std::string commandName(const std::string& text) { return text.substr(0, text.find('|')); }
+    static std::string commandName(const std::string& text) {
+        return text.substr(0, text.find('|'));
+    }
 
     const Profile& pr_;
     const Sale& s_;
@@ -327,7 +331,8 @@ PrintOutcome runDocument(const Profile& profile, const Sale& sale,
     if (!opening) {
         int category = buyerCategory(sale.presale);
         std::string text = std::string(profile.notPrinted) + ": la categoria de IVA " +
-                           std::to_string(category) + " del cliente no tiene apertura en este impresor";
+                           std::to_string(category) +
+                           " del cliente no tiene apertura en este impresor";
         ui.tell(text);
         log.log(profile.name, 0, kErrPrinter,
                 text + ", pre-sale " + std::to_string(sale.presale.wdianro) + " left pending");

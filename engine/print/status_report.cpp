@@ -9,13 +9,22 @@ namespace korvex::engine::print {
 namespace {
 
 // Trailing blanks belong to the texts.
-constexpr std::array<const char*, 16> kPrinterBits{
-    "Impresora Ocupada",      "Impresora Seleccionada",   "Error en la Impresora",
-    "Impresora Fuera de Línea", "Poco papel auditoría",     "Poco papel",
-    "Buffer impresora lleno", "Buffer impresora vacio",   "Sin uso",
-    "Sin uso",                "Sin uso",                  "Sin uso",
-    "Cajón de Dinero Abierto", "Sin uso",                 "Impresora sin Papel",
-    "Bits 0-6 Activados"};
+constexpr std::array<const char*, 16> kPrinterBits{"Impresora Ocupada",
+                                                   "Impresora Seleccionada",
+                                                   "Error en la Impresora",
+                                                   "Impresora Fuera de Línea",
+                                                   "Poco papel auditoría",
+                                                   "Poco papel",
+                                                   "Buffer impresora lleno",
+                                                   "Buffer impresora vacio",
+                                                   "Sin uso",
+                                                   "Sin uso",
+                                                   "Sin uso",
+                                                   "Sin uso",
+                                                   "Cajón de Dinero Abierto",
+                                                   "Sin uso",
+                                                   "Impresora sin Papel",
+                                                   "Bits 0-6 Activados"};
 constexpr std::array<const char*, 16> kFiscalBits{
     "Checkeo de Memoria Fiscal !MAL!",
     "Checkeo RAM de Trabajo !MAL!",

@@ -13,15 +13,11 @@ TEST(CommandText, NumbersInTheirWidth) {
         int width, decimals;
         const char* expected;
     } cases[] = {
-        {"1", 4, 3, "1.00"},          // decimals that are zero make room
-        {"12", 4, 3, "12.0"},
-        {"123", 4, 3, " 123"},
-        {"1234", 4, 3, "1234"},
-        {"5", 7, 2, "   5.00"},
-        {"10.004", 9, 2, "    10.00"},
-        {"2.5", 9, 3, "    2.500"},
-        {"-3.5", 8, 2, "   -3.50"},
-        {"12345.67", 7, 2, "12345.67"},  // a cent is never dropped: it grows instead
+        {"1", 4, 3, "1.00"},  // decimals that are zero make room
+        {"12", 4, 3, "12.0"},       {"123", 4, 3, " 123"},          {"1234", 4, 3, "1234"},
+        {"5", 7, 2, "   5.00"},     {"10.004", 9, 2, "    10.00"},  {"2.5", 9, 3, "    2.500"},
+        {"-3.5", 8, 2, "   -3.50"}, {"12345.67", 7, 2, "12345.67"},  // a cent is never dropped: it
+                                                                     // grows instead
         {"37.5", 3, 0, " 38"},
     };
     for (const Case& c : cases)
@@ -31,7 +27,12 @@ TEST(CommandText, NumbersInTheirWidth) {
 TEST(CommandText, DataNeverBringsASeparator) {
     EXPECT_EQ(Command("@X").field("A|B").field("").closed().text(), "@X|A B||");
     // Stored bytes pass as they are.
-    EXPECT_EQ(Command("@X").field("\xF4" "CONTADO").text(), "@X|\xF4" "CONTADO");
+    EXPECT_EQ(Command("@X")
+                  .field("\xF4"
+                         "CONTADO")
+                  .text(),
+              "@X|\xF4"
+              "CONTADO");
 }
 
 TEST(InsurerDocument, FieldsAsBuilt) {

@@ -65,14 +65,16 @@ TEST(EpsonFailures, RefusedItemSendsOnlyTheCancel) {
         r.printer.refuse(m.item, 0x0004, 0x0020, 1);
         PrintOutcome o = r.print(m.profile, insuredSale(m));
         const std::vector<std::string> expected{
-            "FP_ERROR1", "FP_ERROR2", std::string("FP_WRITE ") + m.cancel,
+            "FP_ERROR1",  "FP_ERROR2",  std::string("FP_WRITE ") + m.cancel,
             "FP_TRACE 0", "FP_CLOSE 7", "release"};
         EXPECT_EQ(after(r.printer.calls(), std::string("FP_WRITE ") + m.item), expected) << m.name;
         EXPECT_EQ(o.state, PrintOutcome::State::NotPrinted) << m.name;
         EXPECT_FALSE(o.rekey()) << m.name;
-        EXPECT_TRUE(told(r, "ESTADO DEL IMPRESOR FISCAL (1): Bit  3 Error en la Impresora")) << m.name;
-        EXPECT_TRUE(told(r, "ESTADO DEL IMPRESOR FISCAL (2): Bit  6 Comando Inválido para el "
-                            "Estado Lógico del Equipo"))
+        EXPECT_TRUE(told(r, "ESTADO DEL IMPRESOR FISCAL (1): Bit  3 Error en la Impresora"))
+            << m.name;
+        EXPECT_TRUE(told(r,
+                         "ESTADO DEL IMPRESOR FISCAL (2): Bit  6 Comando Inválido para el "
+                         "Estado Lógico del Equipo"))
             << m.name;
         EXPECT_TRUE(told(r, m.notPrinted)) << m.name;
         ASSERT_EQ(r.log.rows.size(), 1u) << m.name;
@@ -88,16 +90,15 @@ TEST(EpsonFailures, RefusedCloseLeavesTheStateUnknown) {
         r.printer.refuse(m.close, 0x800C, 0x0600);
         PrintOutcome o = r.print(m.profile, insuredSale(m));
         const std::vector<std::string> expected{
-            "FP_ERROR1", "FP_ERROR2", std::string("FP_WRITE ") + m.cancel,
+            "FP_ERROR1",  "FP_ERROR2",  std::string("FP_WRITE ") + m.cancel,
             "FP_TRACE 0", "FP_CLOSE 7", "release"};
         EXPECT_EQ(after(r.printer.calls(), std::string("FP_WRITE ") + m.close), expected) << m.name;
         EXPECT_EQ(o.state, PrintOutcome::State::Unknown) << m.name;
         EXPECT_TRUE(told(r, std::string(kStateUnknown))) << m.name;
         EXPECT_FALSE(told(r, m.notPrinted)) << m.name;
         ASSERT_EQ(r.log.rows.size(), 1u) << m.name;
-        EXPECT_EQ(r.log.rows[0].rfind(std::string(m.profile.name) + " 1707 " +
-                                          std::string(kStateUnknown),
-                                      0),
+        EXPECT_EQ(r.log.rows[0].rfind(
+                      std::string(m.profile.name) + " 1707 " + std::string(kStateUnknown), 0),
                   0u)
             << r.log.rows[0];
     }

@@ -19,10 +19,10 @@ TEST(InvoiceA, TwoUntaxedRowsWithoutInsurer) {
     LoadedPresale p = registered();
     PrintOutcome o = r.print(invoiceA(), p);
 
-    const std::string item1 = "@FACTITEM|X 20 COMP|1.00|12.10|.0000|M|0001|0.000000" + D + "|" +
-                              D + "|IBUPROFENO 400|" + D + "|00000000";
-    const std::string item2 = "@FACTITEM|X 30 COMP|2.00|5.00|.0000|M|0001|0.000000" + D + "|" +
-                              D + "|AMOXICILINA 500|" + D + "|00000000";
+    const std::string item1 = "@FACTITEM|X 20 COMP|1.00|12.10|.0000|M|0001|0.000000" + D + "|" + D +
+                              "|IBUPROFENO 400|" + D + "|00000000";
+    const std::string item2 = "@FACTITEM|X 30 COMP|2.00|5.00|.0000|M|0001|0.000000" + D + "|" + D +
+                              "|AMOXICILINA 500|" + D + "|00000000";
     const std::vector<std::string> expected{
         "load c:\\korvex\\motorEpson\\epsonlink",
         "FP_OPEN COM1 9600",

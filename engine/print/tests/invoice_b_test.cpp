@@ -28,10 +28,25 @@ TEST(Tm2000, AccountCustomerOfClass5) {
     LoadedPresale p = customerOf(5);
     p.ctacte = dec("12.10");
     std::vector<std::string> f = opening(r, tm2000Invoice(), p);
-    const std::vector<std::string> expected{
-        "F", "C", "B", "1", "P", "12", "I", "N",
-        "FARMACIA DEL CENTRO SA   -0005", "AV. SAN MARTIN 1234      ", "CUIT", "30123456789", "N",
-        F4 + "CTA.CTE", "HOSPITAL", "Vendedor: 01 PEREZ JUAN", "", "", "G"};
+    const std::vector<std::string> expected{"F",
+                                            "C",
+                                            "B",
+                                            "1",
+                                            "P",
+                                            "12",
+                                            "I",
+                                            "N",
+                                            "FARMACIA DEL CENTRO SA   -0005",
+                                            "AV. SAN MARTIN 1234      ",
+                                            "CUIT",
+                                            "30123456789",
+                                            "N",
+                                            F4 + "CTA.CTE",
+                                            "HOSPITAL",
+                                            "Vendedor: 01 PEREZ JUAN",
+                                            "",
+                                            "",
+                                            "G"};
     EXPECT_EQ(f, expected);
     std::vector<std::string> sent = r.commands();
     EXPECT_EQ(sent[0], "@SINCRO");
@@ -129,10 +144,10 @@ TEST(InvoicesB, ClassesWithoutAnOpeningAreRefusedBeforeAnythingIsSent) {
             EXPECT_TRUE(r.printer.calls().empty()) << profile->name << vatClass;
             EXPECT_EQ(o.state, PrintOutcome::State::NotPrinted);
             ASSERT_EQ(r.ui.told.size(), 1u);
-            EXPECT_EQ(r.ui.told[0].rfind("FACTURA NO GENERADA: la categoria de IVA " +
-                                             std::to_string(vatClass),
-                                         0),
-                      0u)
+            EXPECT_EQ(
+                r.ui.told[0].rfind(
+                    "FACTURA NO GENERADA: la categoria de IVA " + std::to_string(vatClass), 0),
+                0u)
                 << r.ui.told[0];
             EXPECT_EQ(r.log.rows.size(), 1u);
         }
@@ -179,9 +194,12 @@ TEST(InvoicesB, CategoryOpeningsOfTheTmU220) {
 TEST(InvoicesB, WalkInOnTheTmU220TakesTheSiteLinesThroughTheEvaluator) {
     Doc r;
     r.site = [](int n) -> std::optional<std::string> {
-        const char* expr = n == 2 ? "'  Av. Pellegrini 200 '" : n == 5 ? "\"Rosario\" + ' (SF)'" : "";
+        const char* expr = n == 2   ? "'  Av. Pellegrini 200 '"
+                           : n == 5 ? "\"Rosario\" + ' (SF)'"
+                                    : "";
         std::string error;
-        return evaluateLine(expr, [](std::string_view) { return std::nullopt; }, &error);
+        return evaluateLine(
+            expr, [](std::string_view) { return std::nullopt; }, &error);
     };
     std::vector<std::string> f = opening(r, tmU220InvoiceB(), walkIn());
     ASSERT_EQ(f.size(), 19u);

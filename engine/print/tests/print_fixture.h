@@ -15,7 +15,9 @@ using table::Decimal;
 inline const std::string D = "\x7F";
 inline const std::string F4 = "\xF4";
 
-inline Decimal dec(const char* text) { return *Decimal::parse(text); }
+inline Decimal dec(const char* text) {
+    return *Decimal::parse(text);
+}
 
 class Ui : public EngineUi {
   public:
@@ -123,8 +125,8 @@ struct Doc {
         std::size_t at = c.find('|');
         while (at != std::string::npos) {
             std::size_t next = c.find('|', at + 1);
-            f.push_back(c.substr(at + 1, next == std::string::npos ? std::string::npos
-                                                                    : next - at - 1));
+            f.push_back(
+                c.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
             at = next;
         }
         return f;

@@ -87,7 +87,9 @@ TEST(TmU220A, EveryBuyerAsFinalConsumer) {
     PrintOutcome o = r.print(tmU220AInvoice(), p);
     EXPECT_EQ(r.commands()[1],
               "@FACTABRE|F|C|B|1|P|17|I|F|FARMACIA DEL CENTRO SA   -0001|-|DNI|00000000|N|"
-              "FARMACIA DEL CENTRO SA|" "|Sin Obra social|Sin Coberturas|" + F4 + "CTA.CTE|G|");
+              "FARMACIA DEL CENTRO SA|"
+              "|Sin Obra social|Sin Coberturas|" +
+                  F4 + "CTA.CTE|G|");
     EXPECT_EQ(r.commands()[2], "@FACTITEM|X 10|1.00|12.10|.2100|M|0001|0.000000" + D + "|" + D +
                                    "|DICLOFENAC|" + D + "|00000000");
     EXPECT_EQ(o.point, "B002");
