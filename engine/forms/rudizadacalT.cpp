@@ -45,7 +45,7 @@ rudizadacalT::rudizadacalT(const os::PathMapper& mapper, ErrorSink& log, Options
     : QWidget(parent),
       log_(log),
       options_(std::move(options)),
-      engine_(mapper, ui_, log, Dispatcher::standard(), options_.lockWait) {
+      engine_(mapper, ui_, log, options_.dispatcher, options_.lockWait) {
     setObjectName(QStringLiteral("rudizadacalT"));
     setWindowTitle(QStringLiteral("MOTOR FISCAL"));
     QString icon;

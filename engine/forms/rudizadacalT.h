@@ -25,6 +25,9 @@ class rudizadacalT : public QWidget {
     struct Options {
         extlib::PrinterLoader printers = extlib::libraryLoader();
         table::LockWait lockWait = eventLoopRetry();
+        // The print procedures by printer code; the program adds each
+        // model's procedures to the standard table.
+        Dispatcher dispatcher = Dispatcher::standard();
     };
     rudizadacalT(const os::PathMapper& mapper, ErrorSink& log, Options options,
                  QWidget* parent = nullptr);
