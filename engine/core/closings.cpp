@@ -13,13 +13,22 @@ constexpr char kDel = 127;
 
 // The status texts of the two words, bits 0 to 15 (trailing blanks belong
 // to the texts).
-constexpr std::array<const char*, 16> kPrinterBits{
-    "Impresora Ocupada",       "Impresora Seleccionada", "Error en la Impresora",
-    "Impresora Fuera de Línea", "Poco papel auditoría",   "Poco papel",
-    "Buffer impresora lleno",  "Buffer impresora vacio", "Sin uso",
-    "Sin uso",                 "Sin uso",                "Sin uso",
-    "Cajón de Dinero Abierto", "Sin uso",                "Impresora sin Papel",
-    "Bits 0-6 Activados"};
+constexpr std::array<const char*, 16> kPrinterBits{"Impresora Ocupada",
+                                                   "Impresora Seleccionada",
+                                                   "Error en la Impresora",
+                                                   "Impresora Fuera de Línea",
+                                                   "Poco papel auditoría",
+                                                   "Poco papel",
+                                                   "Buffer impresora lleno",
+                                                   "Buffer impresora vacio",
+                                                   "Sin uso",
+                                                   "Sin uso",
+                                                   "Sin uso",
+                                                   "Sin uso",
+                                                   "Cajón de Dinero Abierto",
+                                                   "Sin uso",
+                                                   "Impresora sin Papel",
+                                                   "Bits 0-6 Activados"};
 constexpr std::array<const char*, 16> kFiscalBits{
     "Checkeo de Memoria Fiscal !MAL!",
     "Checkeo RAM de Trabajo !MAL!",
@@ -92,7 +101,8 @@ std::vector<std::string> closingCommands(PrinterFamily family, Closing kind) {
     std::vector<std::string> cmds;
     if (family == PrinterFamily::Hasar) {
         for (int line = 11; line <= 20; ++line)
-            cmds.push_back("@SetHeaderTrailer|" + std::to_string(line) + "|" + std::string(1, kDel));
+            cmds.push_back("@SetHeaderTrailer|" + std::to_string(line) + "|" +
+                           std::string(1, kDel));
         cmds.push_back(kind == Closing::X   ? "@DailyClose|X"
                        : kind == Closing::Z ? "@DailyClose|Z"
                                             : "@Cancel");
@@ -115,7 +125,8 @@ void reportStatus(EngineUi& ui, int printerWord, int fiscalWord) {
                 continue;
             char num[8];
             std::snprintf(num, sizeof num, "%2d", bit + 1);
-            ui.tellTitled(title, std::string("Bit ") + num + " " + (*texts)[static_cast<std::size_t>(bit)]);
+            ui.tellTitled(
+                title, std::string("Bit ") + num + " " + (*texts)[static_cast<std::size_t>(bit)]);
         }
     }
 }
@@ -151,8 +162,8 @@ ClosingOutcome runClosing(Closing kind, const EngineSettings& settings,
     } release{*driver};
     int handle = driver->open(settings.comn, 9600);
     if (handle == -1) {
-        std::string text = std::string(actionName(kind)) + " NO SE REALIZO: no se pudo abrir el puerto " +
-                           settings.comn;
+        std::string text = std::string(actionName(kind)) +
+                           " NO SE REALIZO: no se pudo abrir el puerto " + settings.comn;
         log.log(where(kind), 0, kErrPrinter, text);
         ui.tell(text);
         return out;

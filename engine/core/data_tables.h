@@ -2,8 +2,8 @@
 // Opening the shared tables of the data folder named by the settings.
 #include <string_view>
 
-#include "engine/core/settings.h"
 #include "engine/core/ports.h"
+#include "engine/core/settings.h"
 #include "platform/os/paths.h"
 #include "platform/table/table.h"
 

@@ -13,8 +13,10 @@ namespace korvex::engine {
 
 namespace {
 
-constexpr std::string_view kNotFoundPreventa = "NO SE ENCONTRO COMPROBANTE (DIARIO.DBF-<preventa>))";
-constexpr std::string_view kNotFoundGradiario = "NO SE ENCONTRO COMPROBANTE (DIARIO.DBF-<Gradiario>)";
+constexpr std::string_view kNotFoundPreventa =
+    "NO SE ENCONTRO COMPROBANTE (DIARIO.DBF-<preventa>))";
+constexpr std::string_view kNotFoundGradiario =
+    "NO SE ENCONTRO COMPROBANTE (DIARIO.DBF-<Gradiario>)";
 
 }  // namespace
 
@@ -113,9 +115,9 @@ std::optional<std::string> Engine::siteLine(int n) {
     if (n < 1 || n > 8 || !settings_)
         return std::nullopt;
     std::string why;
-    auto v = evaluateLine(lines_[static_cast<std::size_t>(n - 1)],
-                          [&](std::string_view name) { return namedValue(loaded_, *settings_, name); },
-                          &why);
+    auto v = evaluateLine(
+        lines_[static_cast<std::size_t>(n - 1)],
+        [&](std::string_view name) { return namedValue(loaded_, *settings_, name); }, &why);
     if (!v)
         log_.log("rudizadacalT.lineaSf", 0, kErrLineExpression,
                  "lineaSf line" + std::to_string(n) + " refused: " + why);
@@ -201,8 +203,8 @@ TickResult Engine::serve(const std::string& path, std::optional<std::int64_t> nu
         eraseTrigger(path, number);
         return TickResult::NotClosed;
     }
-    PrintContext ctx{*settings_, loaded_, result_, ui_, log_,
-                     [&] { return eraseTrigger(path, number); }};
+    PrintContext ctx{*settings_, loaded_, result_,
+                     ui_,        log_,    [&] { return eraseTrigger(path, number); }};
     procedure->print(ctx);
     if (!result_.grabosn)
         return TickResult::NotClosed;

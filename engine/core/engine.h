@@ -31,11 +31,11 @@ struct StartResult {
 
 enum class TickResult {
     NoTrigger,
-    Waiting,     // a trigger still being written, or one that cannot be read yet
-    NotFound,    // the pre-sale named is not pending under the search dates
-    Closed,      // printed (or closed without printer) and written back
-    NotClosed,   // loaded, but the document was not closed: pre-sale still pending
-    Faulted,     // a fault stopped the tick before printing; logged, trigger kept
+    Waiting,    // a trigger still being written, or one that cannot be read yet
+    NotFound,   // the pre-sale named is not pending under the search dates
+    Closed,     // printed (or closed without printer) and written back
+    NotClosed,  // loaded, but the document was not closed: pre-sale still pending
+    Faulted,    // a fault stopped the tick before printing; logged, trigger kept
 };
 
 class Engine {

@@ -19,7 +19,8 @@ using table::Table;
 
 namespace {
 
-constexpr std::string_view kNotFoundLeodiario = "NO SE ENCONTRO COMPROBANTE (DIARIO.DBF-<leodiario>)";
+constexpr std::string_view kNotFoundLeodiario =
+    "NO SE ENCONTRO COMPROBANTE (DIARIO.DBF-<leodiario>)";
 constexpr std::string_view kNoInsurerRow = "NO EXISTE ESA MUTUAL";
 constexpr std::string_view kNoDiscountMode = "SIN DEFINICION DE DTO....";
 
@@ -186,8 +187,7 @@ void PresaleLoader::leodiadatos(LoadedPresale& p) {
     // pre-sale's.
     // The counter program writes these rows at point "0000" whatever the
     // pre-sale point is.
-    std::string key =
-        SeekKey().text(kPresaleType, 2).text("0000", 4).number(p.wdianro, 8).str();
+    std::string key = SeekKey().text(kPresaleType, 2).text("0000", 4).number(p.wdianro, 8).str();
     if (!t.seek(key, SeekRule::Exact))
         return;
     std::uint32_t newest = t.recno();

@@ -61,9 +61,9 @@ struct LoadedPresale {
             std::uint32_t recno;
             int movren;
         };
-        std::vector<Line> lines;               // MOVIM, in line order
-        std::vector<std::uint32_t> insurers;   // VTAMUT, every row of the pre-sale
-        std::optional<std::uint32_t> card;     // VENTAR
+        std::vector<Line> lines;              // MOVIM, in line order
+        std::vector<std::uint32_t> insurers;  // VTAMUT, every row of the pre-sale
+        std::optional<std::uint32_t> card;    // VENTAR
     } rows;
 
     bool hasCustomer() const { return !cdcl.empty() && cdcl[0] != ' '; }

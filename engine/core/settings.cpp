@@ -13,7 +13,8 @@ std::string EngineSettings::dataTable(std::string_view name) const {
 }
 
 std::optional<EngineSettings> readSettings(const os::PathMapper& mapper, std::string_view conffis) {
-    auto row = tables::readConffis(mapper.mapFile(conffis, ".dbf"), tables::ConffisRow::FirstMarked);
+    auto row =
+        tables::readConffis(mapper.mapFile(conffis, ".dbf"), tables::ConffisRow::FirstMarked);
     if (!row)
         return std::nullopt;
     EngineSettings s;

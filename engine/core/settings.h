@@ -25,10 +25,10 @@ inline constexpr std::string_view kTriggerName = "FISCA001.FIS";
 
 // Texts as stored (Windows-1252), trimmed where the engine trims them.
 struct EngineSettings {
-    std::string comn;     // puerto, as stored
+    std::string comn;       // puerto, as stored
     std::string velocidad;  // shown only
-    std::string puntov;   // one digit
-    std::string pprevta;  // one digit
+    std::string puntov;     // one digit
+    std::string pprevta;    // one digit
     std::string rutfiscal;
     std::string rdbf;
     int tiempo = 0;  // milliseconds

@@ -18,10 +18,10 @@ inline constexpr std::int64_t kMaxVoucherNumber = 99999999;
 
 struct TriggerRead {
     enum class Kind {
-        Absent,      // no trigger: nothing to do
+        Absent,        // no trigger: nothing to do
         BeingWritten,  // zero length: the writer has not finished; next tick
-        Unreadable,  // exists but cannot be read now; next tick
-        Named,       // names `number` (nullopt: a number too wide for a voucher)
+        Unreadable,    // exists but cannot be read now; next tick
+        Named,         // names `number` (nullopt: a number too wide for a voucher)
     };
     Kind kind = Kind::Absent;
     std::optional<std::int64_t> number;
@@ -40,7 +40,6 @@ enum class EraseOutcome {
 // Reads the trigger again and removes it only when it still names `number`:
 // the counter program may have dropped the next pre-sale's trigger since.
 EraseOutcome eraseTriggerIfNames(const std::filesystem::path& file,
-                                 std::optional<std::int64_t> number,
-                                 std::string* error = nullptr);
+                                 std::optional<std::int64_t> number, std::string* error = nullptr);
 
 }  // namespace korvex::engine

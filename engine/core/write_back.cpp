@@ -117,8 +117,12 @@ WriteBackReport writeBack(const os::PathMapper& mapper, const EngineSettings& se
             return;
         Table t = openDataTable(mapper, settings, invoicing::tables::ctacli());
         SeekKey key;
-        key.text(p.cdcl, 4).date(p.fef).text(kPresaleType, 2).text(p.wdiaptem, 4)
-            .number(p.wdianro, 8).text("D", 1);
+        key.text(p.cdcl, 4)
+            .date(p.fef)
+            .text(kPresaleType, 2)
+            .text(p.wdiaptem, 4)
+            .number(p.wdianro, 8)
+            .text("D", 1);
         if (!t.seek(key, table::SeekRule::Exact))
             return;  // a customer without a debit row for this sale
         Rekey r = rekey.row(t, t.recno(), kCtacli);

@@ -126,11 +126,11 @@ fis_conepson::fis_conepson(const os::PathMapper& mapper, ConfigVariant variant, 
     }
 
     std::vector<korvex::forms::GridColumn> columns;
-    const char* headings[][2] = {{"ID", "Id"},           {"MODELO", "Modelo"},
-                                 {"SIGLA", "Sigla"},     {"PUERTO", "Puerto"},
-                                 {"VELOCIDAD", "Velocidad"}, {"PUNTOV", "Puntov"},
-                                 {"TIEMPO", "Tiempo"},   {"RUTAFISCAL", "Rutafiscal"},
-                                 {"RUTADBF", "Rutadbf"}, {"MARCA", "Marca"}};
+    const char* headings[][2] = {
+        {"ID", "Id"},         {"MODELO", "Modelo"},         {"SIGLA", "Sigla"},
+        {"PUERTO", "Puerto"}, {"VELOCIDAD", "Velocidad"},   {"PUNTOV", "Puntov"},
+        {"TIEMPO", "Tiempo"}, {"RUTAFISCAL", "Rutafiscal"}, {"RUTADBF", "Rutadbf"},
+        {"MARCA", "Marca"}};
     for (auto& h : headings)
         if (rows_.columnIndex(h[0]))
             columns.push_back({h[0], QString::fromLatin1(h[1]), false});
@@ -181,9 +181,9 @@ void fis_conepson::setCurrentRow(int row) {
         auto col = rows_.columnIndex(name);
         bool on = row >= 0 && static_cast<std::size_t>(row) < rows_.rowCount();
         edit->setEnabled(on);
-        edit->setText(on ? QString::fromStdString(
-                               rows_.value(static_cast<std::size_t>(row), *col).display())
-                         : QString());
+        edit->setText(
+            on ? QString::fromStdString(rows_.value(static_cast<std::size_t>(row), *col).display())
+               : QString());
     }
 }
 
@@ -193,7 +193,8 @@ void fis_conepson::boxEdited(std::size_t column, const QString& text) {
     const report::Column& c = rows_.columns()[column];
     report::Value v;
     if (c.type == report::ColumnType::Number) {
-        auto d = report::Decimal::parse(text.trimmed().isEmpty() ? "0" : text.trimmed().toStdString());
+        auto d =
+            report::Decimal::parse(text.trimmed().isEmpty() ? "0" : text.trimmed().toStdString());
         if (!d)
             return;  // the validator lets no other text through
         v = report::Value::number(*d);
@@ -226,7 +227,8 @@ std::string fis_conepson::save() {
                 const report::Value& v = rows_.value(r, c);
                 const std::string& name = rows_.columns()[c].name;
                 if (v.kind() == report::Value::Kind::Number)
-                    updated.setDecimal(name, table::Decimal(v.asNumber().units, v.asNumber().decimals));
+                    updated.setDecimal(name,
+                                       table::Decimal(v.asNumber().units, v.asNumber().decimals));
                 else if (v.kind() == report::Value::Kind::Text)
                     updated.setString(name, os::utf8ToCp1252(v.asText()));
             }
@@ -244,8 +246,8 @@ std::string fis_conepson::save() {
 }
 
 bool fis_conepson::grabar() {
-    bool yes = interaction().askYesNo(QStringLiteral("¿Confirma los Datos?"), QStringLiteral("Corbelin"),
-                                      korvex::forms::Answer::No);
+    bool yes = interaction().askYesNo(QStringLiteral("¿Confirma los Datos?"),
+                                      QStringLiteral("Corbelin"), korvex::forms::Answer::No);
     if (yes) {
         std::string problems;
         try {

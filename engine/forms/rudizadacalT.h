@@ -42,13 +42,13 @@ class rudizadacalT : public QWidget {
     bool inCycle() const { return busy_; }
     Engine& engine() { return engine_; }
 
-    QLineEdit* Text1;  // Fecha Caja
-    QLineEdit* Text2;  // Turno
-    QLineEdit* Text3;  // Puerto
-    QLineEdit* Text4;  // Velocidad
-    QLineEdit* Text5;  // P.Vta
-    QLineEdit* Text6;  // Tiempo
-    QLineEdit* Text7;  // Modelo Impresor Fiscal
+    QLineEdit* Text1;       // Fecha Caja
+    QLineEdit* Text2;       // Turno
+    QLineEdit* Text3;       // Puerto
+    QLineEdit* Text4;       // Velocidad
+    QLineEdit* Text5;       // P.Vta
+    QLineEdit* Text6;       // Tiempo
+    QLineEdit* Text7;       // Modelo Impresor Fiscal
     QPushButton* Command1;  // Cerrar
     QPushButton* Command2;  // A cerca de
     QPushButton* Command3;  // Cierre X

@@ -40,9 +40,20 @@ TEST(Closings, EachFamilyGetsItsOwnCommandsAndTheEndMessage) {
         return v;
     };
     const Case cases[] = {
-        {"EPU220", Closing::X, "c:\\korvex\\motorEpson\\epsonlink", {"@CIERREX|P"}, "Cierre X, Terminado "},
-        {"EP2000", Closing::Z, "c:\\korvex\\motorEpson\\epsonlink", {"@CIERREZ|P"}, "Cierre Z, Terminado "},
-        {"EPU220T", Closing::Cancel, "c:\\korvex\\motorEpson\\epsonlink", {"@FACTCANCEL"},
+        {"EPU220",
+         Closing::X,
+         "c:\\korvex\\motorEpson\\epsonlink",
+         {"@CIERREX|P"},
+         "Cierre X, Terminado "},
+        {"EP2000",
+         Closing::Z,
+         "c:\\korvex\\motorEpson\\epsonlink",
+         {"@CIERREZ|P"},
+         "Cierre Z, Terminado "},
+        {"EPU220T",
+         Closing::Cancel,
+         "c:\\korvex\\motorEpson\\epsonlink",
+         {"@FACTCANCEL"},
          "Cancela Comprobante Terminado "},
         {"HAS615", Closing::X, "c:\\korvex\\motorEpson\\hasarlink7", hasar("@DailyClose|X"),
          "Cierre X, Terminado "},
@@ -142,7 +153,8 @@ TEST(Closings, NoPrinterSiteSendsNothingAndSaysSo) {
 TEST(Closings, ALibraryThatCannotBeLoadedIsLoggedAndTold) {
     RecordingUi ui;
     RecordingLog log;
-    extlib::PrinterLoader missing = [](std::string_view path) -> std::unique_ptr<extlib::FiscalPrinter> {
+    extlib::PrinterLoader missing =
+        [](std::string_view path) -> std::unique_ptr<extlib::FiscalPrinter> {
         throw extlib::LoadError(std::string(path) + ": no such library");
     };
     ClosingOutcome out = runClosing(Closing::X, settingsFor("EPU220"), missing, ui, log);

@@ -112,7 +112,8 @@ class EngineSite {
         return mapper_.map(std::string(kTriggerFolder) + "FISCA001.FIS");
     }
     std::filesystem::path data(std::string_view name) const {
-        return mapper_.mapFile(std::string(presale::kDataFolder) + "\\" + std::string(name), ".dbf");
+        return mapper_.mapFile(std::string(presale::kDataFolder) + "\\" + std::string(name),
+                               ".dbf");
     }
     std::filesystem::path engineFile(std::string_view windowsPath) const {
         return mapper_.mapFile(windowsPath, ".dbf");

@@ -90,8 +90,8 @@ class PeekingInteraction : public ScriptedInteraction {
     bool buttonsEnabledDuringMessage = true;
     korvex::forms::Answer message(const korvex::forms::MessageBox& box) override {
         buttonsEnabledDuringMessage = window->Command3->isEnabled();
-        window->tick();              // the timer fires while the box is up
-        window->Command4->click();   // and the operator clicks "Cierre Z"
+        window->tick();             // the timer fires while the box is up
+        window->Command4->click();  // and the operator clicks "Cierre Z"
         return ScriptedInteraction::message(box);
     }
 };
