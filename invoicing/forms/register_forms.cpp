@@ -1,6 +1,7 @@
 #include "invoicing/forms/register_forms.h"
 
 #include "invoicing/forms/frm_cierres_epson.h"
+#include "invoicing/forms/frm_preventa.h"
 #include "invoicing/forms/frm_se409.h"
 
 namespace korvex::invoicing::forms {
@@ -8,6 +9,7 @@ namespace korvex::invoicing::forms {
 void registerInvoicingForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_cierres_epson", [](QWidget*) { return new frm_cierres_epson; });
     registry.add("frm_se409", [](QWidget*) { return new frm_se409; });
+    registry.add("frm_preventa", [](QWidget*) { return new frm_preventa; });
 }
 
 }  // namespace korvex::invoicing::forms
