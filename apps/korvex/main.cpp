@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "invoicing/forms/register_forms.h"
 #include "platform/forms/interaction.h"
 #include "platform/os/paths.h"
 #include "shell/forms/admin_forms.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     korvex::shell::forms::FormRegistry& forms = korvex::shell::forms::formRegistry();
     korvex::shell::forms::registerShellForms(forms);
     korvex::shell::forms::registerAdminForms(forms);
+    korvex::invoicing::forms::registerInvoicingForms(forms);
     // Each subsystem's forms join the menu here as they are built.
 
     return korvex::shell::forms::runKorvex(app, forms);
