@@ -42,8 +42,7 @@ CodeStep LoginCheck::leaveCode(table::Table& vende, std::string_view typed) {
     // "1" never finds "12".
     if (wvende_.size() > 2 ||
         !vende.seek(table::SeekKey().text(wvende_, 2), table::SeekRule::Exact)) {
-        step.message =
-            dialog_ == LoginDialog::AccesoUsuarios ? kSellerNotFound : kSellerNotFoundI;
+        step.message = dialog_ == LoginDialog::AccesoUsuarios ? kSellerNotFound : kSellerNotFoundI;
         return step;
     }
     step.found = found_ = true;

@@ -16,8 +16,8 @@ const std::vector<RightGate>& rightGates() {
         {"frm_trprmalote", 3, AccesoUsuarios, kSinAutorizacionDeAcceso, "", true},
         {"frm_anulapreventa", 12, AccesoUsuarios, kSinAutorizacionDeAcceso, "", true},
         {"caj_carcajas", 22, AccesoUsuarios, kSinAutorizacionDeAcceso, "", true},
-        {"frm_preventa.Estado", 22, IAccesoUsuarios, kUsuarioSinAutorizacion,
-         kMensajesDelSistema, false},
+        {"frm_preventa.Estado", 22, IAccesoUsuarios, kUsuarioSinAutorizacion, kMensajesDelSistema,
+         false},
     };
     return gates;
 }

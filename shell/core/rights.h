@@ -33,9 +33,9 @@ const std::vector<RightGate>& rightGates();
 const RightGate& rightGate(std::string_view guarded);
 
 enum class GateDecision {
-    Open,          // go on
-    Refuse,        // tell the gate's refusal and do not go on
-    RefuseQuiet,   // do not go on; the dialog has told why
+    Open,         // go on
+    Refuse,       // tell the gate's refusal and do not go on
+    RefuseQuiet,  // do not go on; the dialog has told why
 };
 
 // What a gate decides from the login result the dialog left.

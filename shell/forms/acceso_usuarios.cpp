@@ -100,12 +100,11 @@ acceso_usuarios::acceso_usuarios(LoginDialog dialog, QWidget* parent)
     // iacceso_usuarios shows the window box; closeEvent keeps it from closing.
     setWindowTitle(QStringLiteral("Acceso de Usuarios"));
     setModal(true);
-    std::optional<std::filesystem::path> file =
-        findTable("VENDE", loginFolders(), os::paths());
+    std::optional<std::filesystem::path> file = findTable("VENDE", loginFolders(), os::paths());
     if (!file)
-        throw table::TableError(table::ErrorCode::NotFound,
-                                "VENDE.DBF is neither in the default folder nor in " +
-                                    std::string(kLegacyDataFolder));
+        throw table::TableError(
+            table::ErrorCode::NotFound,
+            "VENDE.DBF is neither in the default folder nor in " + std::string(kLegacyDataFolder));
     vende_.emplace(table::Table::open(*file, tables::vende()));
     build();
 }
@@ -132,8 +131,8 @@ void acceso_usuarios::build() {
     auto* asterisks = new AsteriskStyle;
     asterisks->setParent(password_);
     password_->setStyle(asterisks);
-    const int width = vende_->fields()[static_cast<std::size_t>(vende_->fieldIndex("PASSW"))]
-                          .def.length;
+    const int width =
+        vende_->fields()[static_cast<std::size_t>(vende_->fieldIndex("PASSW"))].def.length;
     password_->setMaxLength(width);
 
     grid->addWidget(new QLabel(QStringLiteral("Vendedor"), this), 0, 1);
@@ -165,9 +164,9 @@ void acceso_usuarios::leaveCode() {
     if (step.found)
         name_->setText(fromBytes(step.vennom));
     if (step.message)
-        interaction().tell(QString::fromUtf8(step.message->data(),
-                                             static_cast<qsizetype>(step.message->size())),
-                           kMensajesDelSistema);
+        interaction().tell(
+            QString::fromUtf8(step.message->data(), static_cast<qsizetype>(step.message->size())),
+            kMensajesDelSistema);
 }
 
 void acceso_usuarios::leavePassword() {

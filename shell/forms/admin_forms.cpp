@@ -7,7 +7,8 @@ namespace korvex::shell::forms {
 
 void registerAdminForms(FormRegistry& registry) {
     registry.add("frm_turnos", [](QWidget* main) { return new frm_turnos(main); });
-    registry.add("frm_tablas", [](QWidget* main) { return new frm_tablas(ownerTableDefs(), main); });
+    registry.add("frm_tablas",
+                 [](QWidget* main) { return new frm_tablas(ownerTableDefs(), main); });
 }
 
 }  // namespace korvex::shell::forms

@@ -16,10 +16,10 @@
 #include "purchasing/core/tables.h"
 #include "shell/core/data_folder_map.h"
 #include "shell/core/tables.h"
-#include "stock/core/tables.h"
 #include "shell/forms/error_log_handler.h"
 #include "shell/forms/frm_base01.h"
 #include "shell/forms/shell_site.h"
+#include "stock/core/tables.h"
 
 namespace korvex::shell::forms {
 
@@ -35,9 +35,9 @@ QString q(std::string_view s) {
 
 TableDefLookup ownerTableDefs() {
     return [](std::string_view name) -> const table::TableDef* {
-        for (const auto* owner : {&shell::tables::all(), &invoicing::tables::all(),
-                                  &stock::tables::all(), &purchasing::tables::all(),
-                                  &accounts::tables::all()})
+        for (const auto* owner :
+             {&shell::tables::all(), &invoicing::tables::all(), &stock::tables::all(),
+              &purchasing::tables::all(), &accounts::tables::all()})
             for (const table::TableDef* def : *owner)
                 if (def->name == name)
                     return def;

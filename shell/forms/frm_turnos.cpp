@@ -87,16 +87,18 @@ frm_turnos::frm_turnos(QWidget* parent)
     if (!v.loginGranted() || !v.right(1))
         return;  // nothing of the row is shown; the showing closes the form
 
-    std::optional<std::filesystem::path> file =
-        findTable("TURNOS", loginFolders(), os::paths());
+    std::optional<std::filesystem::path> file = findTable("TURNOS", loginFolders(), os::paths());
     if (!file)
-        throw table::TableError(table::ErrorCode::NotFound,
-                                "TURNOS.DBF is neither in the default folder nor in " +
-                                    std::string(kLegacyDataFolder));
+        throw table::TableError(
+            table::ErrorCode::NotFound,
+            "TURNOS.DBF is neither in the default folder nor in " + std::string(kLegacyDataFolder));
     turnos_.emplace(table::Table::open(*file, accounts::tables::turnos()));
     table::Table& t = *turnos_;
-    for (auto [box, field] : {std::pair{turcod_, "TURCOD"}, {turren_, "TURREN"},
-                              {turnro_, "TURNRO"}, {turope_, "TUROPE"}, {tursino_, "TURSINO"},
+    for (auto [box, field] : {std::pair{turcod_, "TURCOD"},
+                              {turren_, "TURREN"},
+                              {turnro_, "TURNRO"},
+                              {turope_, "TUROPE"},
+                              {tursino_, "TURSINO"},
                               {turmov_, "TURMOV"}})
         box->setMaxLength(widthOf(t, field));
     if (t.first()) {
@@ -115,7 +117,8 @@ bool frm_turnos::event(QEvent* e) {
         // After the event: a form closed from inside its own showing would
         // be shown again by what follows it.
         checkQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { checkRights(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { checkRights(); }, Qt::QueuedConnection);
     }
     return QWidget::event(e);
 }

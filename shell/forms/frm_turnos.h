@@ -21,7 +21,8 @@ inline const QString kTurnosLockRetry =
     QStringLiteral("INTENTANDO GRABAR...TURNOS.DBF ....Presione « ENTER »");
 inline const QString kTurnosNotWritten =
     QStringLiteral("TURNOS.DBF está en uso en otro puesto: no se grabó el turno.");
-inline const QString kTurnosHasNoRow = QStringLiteral("TURNOS.DBF no tiene filas: no se grabó el turno.");
+inline const QString kTurnosHasNoRow =
+    QStringLiteral("TURNOS.DBF no tiene filas: no se grabó el turno.");
 inline const QString kTurnosBadDate =
     QStringLiteral("La Fecha del Turno ingresada no existe: no se grabó el turno.");
 

@@ -84,13 +84,12 @@ bool passGate(std::string_view guarded, QWidget* parent) {
 void audito(std::string_view cod, std::string_view pro, std::string_view es) {
     std::optional<std::filesystem::path> file = findTable("AUDI", loginFolders(), os::paths());
     if (!file)
-        throw table::TableError(table::ErrorCode::NotFound,
-                                "AUDI.DBF is neither in the default folder nor in " +
-                                    std::string(kLegacyDataFolder));
+        throw table::TableError(
+            table::ErrorCode::NotFound,
+            "AUDI.DBF is neither in the default folder nor in " + std::string(kLegacyDataFolder));
     auto retry = [] {
-        return interaction().message({korvex::forms::kMensajesDelSistema, kAudiRetry,
-                                      Icon::Warning, Buttons::RetryCancel, Answer::Retry}) ==
-               Answer::Retry;
+        return interaction().message({korvex::forms::kMensajesDelSistema, kAudiRetry, Icon::Warning,
+                                      Buttons::RetryCancel, Answer::Retry}) == Answer::Retry;
     };
     if (shell::audito(*file, cod, pro, es, table::LockWait::withPrompt(retry)) ==
         AuditResult::Written)
@@ -98,9 +97,9 @@ void audito(std::string_view cod, std::string_view pro, std::string_view es) {
     QString problem = logSkippedWrite("audito", static_cast<long>(table::ErrorCode::Locked),
                                       "AUDI.DBF locked elsewhere: the row " + std::string(cod) +
                                           " " + std::string(pro) + " was not written");
-    interaction().tell(problem.isEmpty() ? kAudiNotWritten
-                                         : kAudiNotWritten + QStringLiteral("\n\n") + problem,
-                       korvex::forms::kMensajesDelSistema, Icon::Warning);
+    interaction().tell(
+        problem.isEmpty() ? kAudiNotWritten : kAudiNotWritten + QStringLiteral("\n\n") + problem,
+        korvex::forms::kMensajesDelSistema, Icon::Warning);
 }
 
 }  // namespace korvex::shell::forms

@@ -62,8 +62,7 @@ TEST_F(AuditTest, GivingUpOnALockHeldElsewhereWritesNothing) {
         ++asked;
         return false;
     };
-    EXPECT_EQ(audito(file(), "7", "CLI04", "E", LockWait::withPrompt(giveUp)),
-              AuditResult::GaveUp);
+    EXPECT_EQ(audito(file(), "7", "CLI04", "E", LockWait::withPrompt(giveUp)), AuditResult::GaveUp);
     EXPECT_EQ(asked, 1);
     release.notify();
     EXPECT_EQ(other.wait(), 0);

@@ -41,10 +41,10 @@ TEST_F(LoginTest, CaseTable) {
         {A, "1 ", "abc", nullptr, nullptr, {1, 14, 22, 23}},
         // blanks of the typed password at both ends do not count
         {A, "1", "  abc  ", nullptr, nullptr, {1, 14, 22, 23}},
-        {A, "1", "ab", nullptr, kWrong, {}},    // the beginning of the stored one
-        {A, "1", "abcd", nullptr, kWrong, {}},  // longer
-        {A, "1", "", nullptr, kWrong, {}},      // empty against a stored one
-        {A, "1", "a bc", nullptr, kWrong, {}},  // blanks inside count
+        {A, "1", "ab", nullptr, kWrong, {}},        // the beginning of the stored one
+        {A, "1", "abcd", nullptr, kWrong, {}},      // longer
+        {A, "1", "", nullptr, kWrong, {}},          // empty against a stored one
+        {A, "1", "a bc", nullptr, kWrong, {}},      // blanks inside count
         {A, "12", "secreto", nullptr, kWrong, {}},  // letter case counts
         {A, "12", "Secreto", nullptr, nullptr, {3, 12}},
         // "3" is "3 ", which no seller has, although "34" begins with it
@@ -126,16 +126,18 @@ TEST_F(LoginTest, AnUnstorableTypedPasswordMatchesNothing) {
 
 TEST(RightsHandedOver, AccesoAllIaccesoOneToThirteenAndTwentyTwo) {
     EXPECT_EQ(rightsHandedOver(A).size(), 25u);
-    EXPECT_EQ(rightsHandedOver(I), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 22}));
+    EXPECT_EQ(rightsHandedOver(I),
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 22}));
 }
 
 TEST(Secret, ConstantTimeEqualsAndWipe) {
     struct {
         std::string_view a, b;
         bool equal;
-    } cases[] = {{"", "", true},       {"abc", "abc", true}, {"abc", "abd", false},
-                 {"abc", "ab", false}, {"ab", "abc", false}, {"Abc", "abc", false},
-                 {"", "a", false},     {std::string_view("a\0", 2), "a", false}};
+    } cases[] = {{"", "", true},        {"abc", "abc", true},
+                 {"abc", "abd", false}, {"abc", "ab", false},
+                 {"ab", "abc", false},  {"Abc", "abc", false},
+                 {"", "a", false},      {std::string_view("a\0", 2), "a", false}};
     for (const auto& c : cases)
         EXPECT_EQ(constantTimeEquals(c.a, c.b), c.equal) << c.a << " / " << c.b;
 

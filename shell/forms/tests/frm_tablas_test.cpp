@@ -80,8 +80,8 @@ class FrmTablasTest : public ::testing::Test {
             seen = true;
             for (const auto& w : form.errorWindows())
                 if (w && w->isVisible())
-                    open.push_back({w->numero()->text().toStdString(),
-                                    w->tabla()->text().toStdString()});
+                    open.push_back(
+                        {w->numero()->text().toStdString(), w->tabla()->text().toStdString()});
         };
         form.bar()->Command2()->click();
         return open;

@@ -173,7 +173,8 @@ TEST_F(FrmTurnosTest, ARowHeldByAnotherProcessPromptsAndEscWritesNothing) {
     auto told = testing::messages(fx.ui);
     ASSERT_EQ(told.size(), 3u);
     for (int i : {0, 1}) {
-        EXPECT_EQ(told[i].text, QStringLiteral("INTENTANDO GRABAR...TURNOS.DBF ....Presione « ENTER »"));
+        EXPECT_EQ(told[i].text,
+                  QStringLiteral("INTENTANDO GRABAR...TURNOS.DBF ....Presione « ENTER »"));
         EXPECT_EQ(told[i].buttons, korvex::forms::Buttons::RetryCancel);
     }
     EXPECT_TRUE(told[2].text.startsWith(kTurnosNotWritten));

@@ -99,14 +99,18 @@ TEST_F(LoginFormsTest, UnknownAndEmptyCodesTellTheirMessagesInTurn) {
         QString code;
         QStringList told;
     } cases[] = {
-        {false, QStringLiteral("9"),
+        {false,
+         QStringLiteral("9"),
          {QStringLiteral("VENDEDOR NO ENCONTRADO"), QStringLiteral("Error en Pasword Ingresado")}},
-        {false, QString(),
+        {false,
+         QString(),
          {QStringLiteral("NO INGRESO NUMERO DE VENDEDOR..."),
           QStringLiteral("NO INGRESO NUMERO DE VENDEDOR...")}},
-        {true, QStringLiteral("9"),
+        {true,
+         QStringLiteral("9"),
          {QStringLiteral("Vendedor No Encontrado"), QStringLiteral("Error en Pasword Ingresado")}},
-        {true, QString(),
+        {true,
+         QString(),
          {QStringLiteral("Vendedor No Encontrado"), QStringLiteral("Error en Pasword Ingresado")}},
     };
     for (const auto& c : cases) {
@@ -189,7 +193,11 @@ TEST_F(LoginFormsTest, GatesGoOnOnlyWithTheirRightAndTellTheirRefusal) {
         QString title;
     } cases[] = {
         {"frm_turnos", true, {1}, true, {}, {}},
-        {"frm_turnos", true, {2, 22}, false, QStringLiteral("Usuario sin Autorización"),
+        {"frm_turnos",
+         true,
+         {2, 22},
+         false,
+         QStringLiteral("Usuario sin Autorización"),
          QStringLiteral("MENSAJES DEL SISTEMA")},
         {"frm_recianmat", true, {3}, true, {}, {}},
         {"frm_trmanual", true, {1}, false, QStringLiteral("SIN AUTORIZACION DE ACCESO"), {}},
@@ -199,7 +207,11 @@ TEST_F(LoginFormsTest, GatesGoOnOnlyWithTheirRightAndTellTheirRefusal) {
         {"caj_carcajas", true, {1, 12}, false, QStringLiteral("SIN AUTORIZACION DE ACCESO"), {}},
         {"caj_carcajas", true, {22}, true, {}, {}},
         {"frm_preventa.Estado", true, {22}, true, {}, {}},
-        {"frm_preventa.Estado", true, {1}, false, QStringLiteral("Usuario sin Autorización"),
+        {"frm_preventa.Estado",
+         true,
+         {1},
+         false,
+         QStringLiteral("Usuario sin Autorización"),
          QStringLiteral("MENSAJES DEL SISTEMA")},
         {"frm_preventa.Estado", false, {}, false, {}, {}},
     };
