@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/table/errors.h"
 
 namespace korvex::table {
@@ -115,6 +117,71 @@ TEST(Record, RefusesValuesThatDoNotFitAndKeepsTheOldBytes) {
     // Trailing blanks beyond the width are padding, not text.
     r.setString("codigo", "ABCDEFG    ");
     EXPECT_EQ(r.getString("codigo"), "ABCDEFG");
+}
+
+// Every stored form of a number, canonical or not, must read as the full
+// parser reads it (value and decimals), or be refused as damaged where it
+// refuses it: numbers are read by a word-at-a-time path that only takes the
+// canonical form, and nothing may read differently through it. The field is
+// put at several offsets, so that it is read both from inside the record and
+// from a copy.
+TEST(Record, EveryStoredFormOfANumberReadsAsTheParserReadsIt) {
+    std::mt19937 rng(7);
+    const std::string alphabet = "          0123456789012345678901234567890123456789--..+x*";
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int compared = 0, refused = 0;
+    for (int round = 0; round < 60000; ++round) {
+        const int width = 1 + pick(20);
+        const int decimals = width > 1 && pick(2) ? pick(width) : 0;
+        const int before = pick(2) ? 0 : pick(30);
+        std::vector<FieldLayout> fields;
+        if (before > 0) fields.push_back({{"PAD", FieldType::Character, before, 0}, 1});
+        fields.push_back({{"N", pick(2) ? FieldType::Numeric : FieldType::Float, width, decimals}, 1 + before});
+        std::shared_ptr<const Layout> l;
+        try {
+            l = Layout::fromFields(fields);
+        } catch (const TableError&) {
+            continue;
+        }
+        std::string text;
+        if (pick(3) > 0) {
+            // Mostly the canonical shape: blanks, a sign now and then, digits,
+            // the point where the decimals put it.
+            std::string digits;
+            const int intDigits = pick(std::max(1, width - decimals - (decimals > 0 ? 1 : 0)) + 1);
+            for (int i = 0; i < intDigits; ++i) digits.push_back(static_cast<char>('0' + pick(10)));
+            if (pick(5) == 0) digits.insert(digits.begin(), '-');
+            if (decimals > 0) {
+                digits.push_back('.');
+                for (int i = 0; i < decimals; ++i) digits.push_back(static_cast<char>('0' + pick(10)));
+            }
+            if (static_cast<int>(digits.size()) > width) digits.erase(0, digits.size() - width);
+            text = std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
+            if (pick(6) == 0) text[static_cast<std::size_t>(pick(width))] = alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))];
+        } else {
+            for (int i = 0; i < width; ++i)
+                text.push_back(alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))]);
+        }
+        std::string bytes(static_cast<std::size_t>(l->recordLength()), 'Z');
+        bytes[0] = ' ';
+        bytes.replace(static_cast<std::size_t>(1 + before), static_cast<std::size_t>(width), text);
+        Record r(l);
+        r.assign(bytes);
+        const int field = before > 0 ? 1 : 0;
+        auto want = Decimal::parse(text);
+        SCOPED_TRACE("\"" + text + "\" N " + std::to_string(width) + "," + std::to_string(decimals));
+        if (!want) {
+            EXPECT_EQ(codeOf([&] { r.getDecimal(field); }), ErrorCode::NotATable);
+            ++refused;
+            continue;
+        }
+        if (want->scale() < decimals) want = want->rescaled(decimals);
+        Decimal got = r.getDecimal(field);
+        ASSERT_EQ(got.toString(), want->toString());
+        ++compared;
+    }
+    EXPECT_GT(compared, 10000);
+    EXPECT_GT(refused, 1000);
 }
 
 TEST(Record, ADamagedStoredValueIsAnErrorNotAWrongRead) {
