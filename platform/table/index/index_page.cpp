@@ -7,14 +7,18 @@ namespace korvex::table::index_page {
 
 namespace {
 
-// Slicing-by-8 tables for the IEEE polynomial: a page checksum is computed on
-// every page read from disk, so it has to be cheap next to the read itself.
+// CRC-32C (Castagnoli): a checksum is computed for every page read from disk
+// and every page and header written, and x86-64 computes this polynomial in
+// one instruction per 8 bytes, several times faster than any table. Machines
+// without the instruction use slicing-by-8 tables of the same polynomial.
+constexpr std::uint32_t kPolynomial = 0x82F63B78u;
+
 struct CrcTables {
     std::array<std::array<std::uint32_t, 256>, 8> t{};
     CrcTables() {
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? kPolynomial ^ (c >> 1) : c >> 1;
             t[0][i] = c;
         }
         for (std::uint32_t i = 0; i < 256; ++i)
@@ -27,11 +31,8 @@ const CrcTables& tables() {
     return tabs;
 }
 
-}  // namespace
-
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
+std::uint32_t crcTables(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
     const auto& t = tables().t;
-    crc = ~crc;
     while (size >= 8) {
         std::uint32_t a = load32(data) ^ crc;
         std::uint32_t b = load32(data + 4);
@@ -41,6 +42,43 @@ std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t cr
         size -= 8;
     }
     while (size--) crc = t[0][(crc ^ *data++) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("sse4.2"))) std::uint32_t crcInstruction(const std::uint8_t* data,
+                                                               std::size_t size,
+                                                               std::uint32_t crc) {
+    std::uint64_t c = crc;
+    while (size >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data, 8);
+        c = __builtin_ia32_crc32di(c, word);
+        data += 8;
+        size -= 8;
+    }
+    auto c32 = static_cast<std::uint32_t>(c);
+    while (size--) c32 = __builtin_ia32_crc32qi(c32, *data++);
+    return c32;
+}
+
+bool haveCrcInstruction() {
+    static const bool have = __builtin_cpu_supports("sse4.2");
+    return have;
+}
+#else
+std::uint32_t crcInstruction(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
+    return crcTables(data, size, crc);
+}
+
+bool haveCrcInstruction() { return false; }
+#endif
+
+}  // namespace
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
+    crc = ~crc;
+    crc = haveCrcInstruction() ? crcInstruction(data, size, crc) : crcTables(data, size, crc);
     return ~crc;
 }
 

@@ -3,7 +3,7 @@
 // the checks that every page read from disk passes before it is used. Kept
 // apart from IndexFile so that the fuzzer drives the decoding alone.
 //
-// All numbers are little-endian. Page 0 is the header:
+// All numbers are little-endian; checksums are CRC-32C. Page 0 is the header:
 //   0  magic "KVXINDEX"        8  u32 version          12 u32 page size
 //   16 u32 key length          20 u32 expression bytes 24 u32 root page
 //   28 u32 height (1: root is a leaf)                  32 u32 page count
@@ -28,7 +28,7 @@
 namespace korvex::table::index_page {
 
 inline constexpr std::uint32_t kPageSize = 4096;
-inline constexpr std::uint32_t kVersion = 1;
+inline constexpr std::uint32_t kVersion = 2;  // 2: CRC-32C checksums
 inline constexpr char kMagic[8] = {'K', 'V', 'X', 'I', 'N', 'D', 'E', 'X'};
 inline constexpr std::uint32_t kMaxExpression = 512;
 inline constexpr std::uint32_t kHeaderBytes = 80 + kMaxExpression;
@@ -62,6 +62,7 @@ inline void store16(std::uint8_t* p, std::uint16_t v) {
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
+// CRC-32C; `crc` continues a checksum over data that came before.
 std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
 
 struct Header {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/table/errors.h"
+#include "platform/table/index/index_page.h"
 #include "platform/table/index/tests/index_test_util.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,6 +23,33 @@ protected:
     TempDir dir;
     std::filesystem::path file = dir / "DIA1.kix";
 };
+
+// Page checksums are CRC-32C: the standard check value, and agreement with a
+// bit-at-a-time reference over every length and alignment a page or header
+// checksum meets, also when continued over a split buffer.
+TEST(IndexPageChecksum, IsCrc32cOverEveryLengthAndAlignment) {
+    const std::string check = "123456789";
+    EXPECT_EQ(index_page::crc32(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()),
+              0xE3069283u);
+    auto reference = [](const std::uint8_t* p, std::size_t n) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (std::size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0x82F63B78u ^ (c >> 1) : c >> 1;
+        }
+        return ~c;
+    };
+    std::mt19937 rng(3);
+    std::vector<std::uint8_t> buf(4096 + 16);
+    for (auto& b : buf) b = static_cast<std::uint8_t>(rng());
+    for (std::size_t offset = 0; offset < 8; ++offset)
+        for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 72u, 592u, 4092u, 4096u}) {
+            const std::uint8_t* p = buf.data() + offset;
+            EXPECT_EQ(index_page::crc32(p, n), reference(p, n)) << offset << " " << n;
+            const std::size_t cut = n / 3;
+            EXPECT_EQ(index_page::crc32(p + cut, n - cut, index_page::crc32(p, cut)), reference(p, n));
+        }
+}
 
 TEST_F(IndexFileTest, SeeksCompoundKeysExactlyAndByPrefix) {
     KeyExpr e = dia1();
