@@ -16,6 +16,14 @@ table::Decimal coinsurerShare(const LoadedPresale& p) {
     return hasCoinsurer(p) ? p.wvmtos2 : table::Decimal();
 }
 
+table::Decimal lineInsurerShare(const SaleLine& l) {
+    return table::Decimal::divide(l.movpun * l.movcant * l.movequ, table::Decimal::fromInt(100), 2);
+}
+
+int pharmacyCopies(const LoadedPresale& p) {
+    return (hasInsurer(p) ? p.placopi : 0) + (p.hasCustomer() ? p.wclicopi : 0);
+}
+
 namespace {
 std::string line(std::string_view prefix, std::string_view name, const table::Decimal& porc) {
     std::string s(prefix);

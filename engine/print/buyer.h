@@ -27,6 +27,14 @@ std::string taxDigits(std::string_view cuit);
 // a customer, and 4 for any sale with a cash amount.
 int buyerCategory(const LoadedPresale& p);
 
+// The insurer's share of one line, to the cent: movpun * movcant * movequ
+// / 100.
+table::Decimal lineInsurerShare(const SaleLine& l);
+
+// The pharmacy copies a printed document gets: the insurer plan's when the
+// sale has an insurer, and the customer's when it has a customer.
+int pharmacyCopies(const LoadedPresale& p);
+
 // The insurer-document mark: "G" when the plan asks for insurer documents.
 std::string habDnfh(const LoadedPresale& p);
 

@@ -43,11 +43,15 @@ class Document {
             return PrintOutcome::of(PrintOutcome::State::Unknown);
         }
         handle_ = handle;
-        fp_.write("@SINCRO");
+        fp_.write(pr_.sync);
         if (pr_.blankHeaderLine5)
             fp_.write(Command("@PONEENCABEZADO").field("5").field(kSpaces30).closed().text());
+        for (int n : pr_.clearedHeaderLines)
+            fp_.write(headerTrailer(n, kDelField));
 
-        if (!send(opening) || !rows() || !totals() || !insurerPayments()) {
+        std::optional<std::string> buyer = pr_.customerData ? pr_.customerData(s_) : std::nullopt;
+        if ((buyer && !send(*buyer)) || !send(opening) || !clearTrailer() || !rows() || !totals() ||
+            !insurerPayments() || !trailer()) {
             fail();
             return PrintOutcome::of(PrintOutcome::State::NotPrinted);
         }
@@ -70,6 +74,11 @@ class Document {
             fp_.write("@ABRECAJON" + std::to_string(d));
         if (pr_.insurerDocument && insurerDocumentDue(p_))
             fp_.write(insurerDocumentCommand(p_, number));
+        if (!pr_.copiesCommand.empty())
+            fp_.write(Command(pr_.copiesCommand)
+                          .field(std::to_string(pharmacyCopies(p_)))
+                          .closed()
+                          .text());
         finish();
         PrintOutcome o = PrintOutcome::of(PrintOutcome::State::Printed);
         o.point = std::string(pr_.pointPrefix) + s_.puntov;
@@ -85,19 +94,51 @@ class Document {
         return !refused(fp_.write(text));
     }
 
+    static std::string headerTrailer(int number, std::string_view text) {
+        return Command("@SetHeaderTrailer").field(std::to_string(number)).field(text).closed();
+    }
+
+    bool clearTrailer() {
+        for (int n : pr_.clearedTrailerLines)
+            if (!send(headerTrailer(n, kDelField)))
+                return false;
+        return true;
+    }
+
+    bool trailer() {
+        if (!pr_.trailer)
+            return true;
+        for (const NumberedLine& l : pr_.trailer(s_))
+            if (!send(headerTrailer(l.number, l.text)))
+                return false;
+        return true;
+    }
+
+    bool coveredForm() const {
+        return hasInsurer(p_) && (p_.forma1 == "M" || p_.forma1 == "D" || p_.forma1 == "P");
+    }
+
     bool rows() {
         for (const SaleLine& l : s_.lines) {
             Row r = rowOf(l);
             if (!pr_.rowText.empty() &&
                 !send(Command(pr_.rowText).field(left(trimmed(l.nombre), 20))))
                 return false;
+            for (const RowLine& t : pr_.rowLines) {
+                if (t.coveredFormOnly && !coveredForm())
+                    continue;
+                if (!send(line(pr_.rowLineCommand, t.fields, r, {})))
+                    return false;
+            }
             if (!send(line(pr_.itemCommand, pr_.itemFields, r, {})))
                 return false;
             if (!pr_.bonusesOnlyForItemDiscountKind || p_.idiatipdto == "I") {
                 for (const BonusRule& b : pr_.bonuses) {
                     if (!applies(b.when, l))
                         continue;
-                    if (!send(line(pr_.itemCommand, pr_.bonusFields, r, bonusAmount(b.amount, r))))
+                    std::string_view command =
+                        pr_.bonusCommand.empty() ? pr_.itemCommand : pr_.bonusCommand;
+                    if (!send(line(command, pr_.bonusFields, r, bonusAmount(b.amount, r))))
                         return false;
                     break;  // the two conditions exclude each other
                 }
@@ -111,6 +152,8 @@ class Document {
     bool totals() {
         if (!pr_.subtotal.empty() && !send(std::string(pr_.subtotal)))
             return false;
+        if (pr_.payCommand.empty())
+            return true;
         bool discount = false;
         switch (pr_.discountWhen) {
             case DiscountWhen::NonZero:
@@ -200,6 +243,8 @@ class Document {
                 return !hasInsurer(p_) && !l.movdto.isZero();
             case BonusWhen::Wco:
                 return p_.cdmu == kWco;
+            case BonusWhen::PharmacyDiscount:
+                return !l.movdrfcia.isZero();
         }
         return false;
     }
@@ -218,6 +263,10 @@ class Document {
                     fixed(Decimal::divide(r.line.movpun * r.line.movequ, kHundred, 2), 9, 2));
             case BonusAmount::LineDiscount:
                 return trimmed(fixed(r.line.movdto, 9, 2));
+            case BonusAmount::UnitPharmacyDiscount:
+                // One unit's discount, whatever the quantity.
+                return trimmed(
+                    fixed(r.line.movpun * Decimal::divide(r.line.movdrfcia, kHundred, 2), 9, 2));
         }
         return {};
     }
@@ -258,8 +307,24 @@ class Document {
                 case Tok::PercentMark:
                     c.field(fixed(l.movdrfcia, 9, 2) + "%");
                     break;
+                case Tok::PresentaTrim15:
+                    c.field(left(trimmed(l.presenta), 15));
+                    break;
+                case Tok::PresentaTrim25:
+                    c.field(left(trimmed(l.presenta), 25));
+                    break;
+                case Tok::Nombre25:
+                    c.field(leftPadded(l.nombre, 25));
+                    break;
+                case Tok::Coverage:
+                    c.field(left(trimmed(fixed(l.movpun, 9, 2) + "  O.S." + fixed(l.movequ, 6, 2) +
+                                         "% " + fixed(lineInsurerShare(l), 9, 2)),
+                                 30));
+                    break;
             }
         }
+        if (pr_.closedFields)
+            c.closed();
         return c.text();
     }
 
@@ -289,6 +354,11 @@ class Document {
     }
 
     void finish() {
+        if (pr_.closeWithoutHandle) {
+            fp_.close(std::nullopt);
+            fp_.trace(0);
+            return;
+        }
         fp_.trace(0);
         fp_.close(handle_);
     }
@@ -329,9 +399,9 @@ PrintOutcome runDocument(const Profile& profile, const Sale& sale,
                          const extlib::PrinterLoader& loader, EngineUi& ui, ErrorSink& log) {
     std::optional<std::string> opening = profile.opening(sale);
     if (!opening) {
-        int category = buyerCategory(sale.presale);
-        std::string text = std::string(profile.notPrinted) + ": la categoria de IVA " +
-                           std::to_string(category) +
+        std::string category = profile.buyerClass ? profile.buyerClass(sale.presale)
+                                                  : std::to_string(buyerCategory(sale.presale));
+        std::string text = std::string(profile.notPrinted) + ": la categoria de IVA " + category +
                            " del cliente no tiene apertura en este impresor";
         ui.tell(text);
         log.log(profile.name, 0, kErrPrinter,

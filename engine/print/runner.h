@@ -1,14 +1,15 @@
 #pragma once
-// One Epson document from its profile: the runner sends it over the driver
-// interface, so the same road runs over the loaded epsonlink and over a
-// recording printer.
+// One document from its profile: the runner sends it over the driver
+// interface, so the same road runs over the loaded epsonlink or hasarlink7
+// and over a recording printer.
 //
 // What counts as printed: from the opening on every command is tested, and
 // the first one the printer refuses fails the document there; then only the
-// cancel is sent (no insurer payments, no close, no drawer, no insurer
-// document). Only a close the printer accepted, with a number above 0 read
-// back, makes the document printed; only then are the drawers opened and the
-// insurer document printed with that number. A port that does not open, a
+// cancel is sent (no insurer payments, no trailer lines, no close, no
+// drawer, no insurer document, no copies). Only a close the printer
+// accepted, with a number above 0 read back, makes the document printed;
+// only then are the drawers opened, the insurer document printed with that
+// number and the pharmacy copies asked for. A port that does not open, a
 // refused close and a close without a number leave the printer's state in
 // doubt: the operator is told "document state unknown, check the printer"
 // and the error log gets a row. A command name the library does not have

@@ -1,5 +1,5 @@
 #pragma once
-// What one Epson document is printed from: the loaded pre-sale, its lines as
+// What one document is printed from: the loaded pre-sale, its lines as
 // the work table MIMOVIM4 holds them, the settings it needs and the site
 // buyer lines already evaluated.
 #include <functional>
@@ -29,6 +29,8 @@ struct Sale {
     std::string comn;    // port name, as configured
     std::string puntov;  // fiscal point digit
     SiteLines siteLine;  // may be empty: no site lines
+    // The pharmacy's own locality, the address of every Hasar 715 buyer.
+    std::string siteLocality = {};
 };
 
 // The rows of MIMOVIM4 in table order. Throws TableError when it cannot

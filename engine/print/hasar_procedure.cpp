@@ -1,0 +1,45 @@
+#include "engine/print/hasar_procedure.h"
+
+#include <cstdlib>
+
+namespace korvex::engine::print {
+
+std::optional<PrintOutcome> printHasar(std::string_view sigla, const Sale& sale,
+                                       const extlib::PrinterLoader& loader, EngineUi& ui,
+                                       ErrorSink& log, PrintResult& result) {
+    const Profile* profile = hasarProfileFor(sigla);
+    if (!profile)
+        return std::nullopt;
+    PrintOutcome o = runDocument(*profile, sale, loader, ui, log);
+    if (o.rekey()) {
+        result.grabosn = true;
+        result.ptemi = o.point;
+        result.nro = o.number;
+    }
+    return o;
+}
+
+void HasarProcedure::print(PrintContext& ctx) {
+    if (!ctx.eraseTrigger())
+        return;
+    Sale sale{ctx.presale, readWorkLines(mapper_), ctx.settings.comn, ctx.settings.puntov,
+              {},          siteLocality_};
+    if (auto o = printHasar(code_, sale, loader_, ctx.ui, ctx.log, ctx.result))
+        outcome_ = *o;
+}
+
+std::string siteLocality() {
+    const char* v = std::getenv(kSiteLocalityVariable);
+    return v ? std::string(v) : std::string();
+}
+
+void addHasarProcedures(Dispatcher& d, const os::PathMapper& mapper,
+                        const extlib::PrinterLoader& loader, const std::string& siteLocality) {
+    for (std::string_view code : hasarCodes())
+        d.add(std::string(code), [code, &mapper, loader, siteLocality] {
+            return std::make_unique<HasarProcedure>(std::string(code), mapper, loader,
+                                                    siteLocality);
+        });
+}
+
+}  // namespace korvex::engine::print
