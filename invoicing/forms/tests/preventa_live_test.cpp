@@ -1,0 +1,248 @@
+// frm_preventa end to end: the real epsonlink, installed into the site as
+// the install script does, over a pseudo-terminal to the simulated printer.
+// Pre-sales of the fixture site are printed as invoices A and B; the voucher
+// tables and the printer's journal must tell the same story.
+#include <gtest/gtest.h>
+
+// Before any Qt header: the simulator has a member named like Qt's `emit`.
+#include "tools/fiscalsim/simulator.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+#include <cstdlib>
+#include <regex>
+
+#include "invoicing/core/printing/tests/fixture_tables.h"
+#include "invoicing/forms/frm_preventa.h"
+#include "invoicing/forms/print_services.h"
+#include "platform/forms/data_grid.h"
+#include "platform/forms/scripted_interaction.h"
+#include "platform/os/clock.h"
+#include "platform/os/paths.h"
+#include "tests/support/temp_dir.h"
+#include "tools/presale/fixture.h"
+#include "tools/presale/presale.h"
+
+namespace korvex::invoicing::forms {
+namespace {
+
+using korvex::forms::ScriptedInteraction;
+using korvex::forms::Shown;
+using printing::testing::identities;
+using printing::testing::voucherBytes;
+
+class FixedClock : public os::Clock {
+  public:
+    std::uint32_t tickMs() override { return 0; }
+    void sleepMs(std::uint32_t) override {}
+    os::DateTime now() override { return {2026, 12, 26, 10, 30, 0}; }
+};
+
+struct LogRecorder : ErrorReporter {
+    void report(const shell::ErrorRecord& r) override { rows.push_back(r); }
+    std::vector<shell::ErrorRecord> rows;
+};
+
+// A printer that goes off line as the subtotal arrives: the subtotal is
+// refused, the cancel that follows is not.
+class OffLineAtSubtotal : public extlib::FiscalPrinter {
+  public:
+    OffLineAtSubtotal(std::unique_ptr<extlib::FiscalPrinter> inner, fiscalsim::Simulator& sim)
+        : inner_(std::move(inner)), sim_(sim) {}
+    int open(std::string_view port, int speed) override { return inner_->open(port, speed); }
+    int trace(int flag) override { return inner_->trace(flag); }
+    int setLog(std::string_view path) override { return inner_->setLog(path); }
+    int write(std::string_view text) override {
+        if (text.rfind("@FACTSUBTOTAL", 0) == 0)
+            sim_.control("status printer 0008 1");
+        return inner_->write(text);
+    }
+    std::string read(int field) override { return inner_->read(field); }
+    int printerStatus() override { return inner_->printerStatus(); }
+    int fiscalStatus() override { return inner_->fiscalStatus(); }
+    bool printerBit(int n) override { return inner_->printerBit(n); }
+    bool fiscalBit(int n) override { return inner_->fiscalBit(n); }
+    int close(std::optional<int> handle) override { return inner_->close(handle); }
+    void release() override { inner_->release(); }
+
+  private:
+    std::unique_ptr<extlib::FiscalPrinter> inner_;
+    fiscalsim::Simulator& sim_;
+};
+
+class LiveSite {
+  public:
+    LiveSite() : mapper_(root_.path()), sim_(fiscalsim::Family::Epson) {
+        os::setClock(&clock_);
+        ::setenv("KORVEX_ROOT", root_.path().c_str(), 1);
+        os::setPaths(mapper_);
+        presale::createFixtureSite(mapper_);  // puntov 2, pprevta 1, COM1, list from DIARIO
+        const std::string install = std::string("bash '") + KORVEX_TEST_SOURCE_DIR +
+                                    "/scripts/install-drivers' '" + root_.path().string() +
+                                    "' '" + KORVEX_TEST_BINARY_DIR + "' > /dev/null";
+        EXPECT_EQ(std::system(install.c_str()), 0);
+        ::setenv("KORVEX_COM1", sim_.start().c_str(), 1);
+        before_ = setPrintServices({{}, &log});
+        korvex::forms::setInteraction(&ui);
+    }
+    ~LiveSite() {
+        korvex::forms::setInteraction(nullptr);
+        setPrintServices(before_);
+        sim_.stop();
+        ::unsetenv("KORVEX_COM1");
+        os::setClock(nullptr);
+    }
+    Presale write(const presale::PresaleSpec& spec) {
+        return presale::writePresale(presale::Site{mapper_}, spec);
+    }
+    VoucherFolder folder() const { return {&mapper_, std::string(presale::kDataFolder)}; }
+    fiscalsim::Simulator& printer() { return sim_; }
+    // The journal's document lines.
+    std::vector<std::string> documents() const {
+        std::vector<std::string> out;
+        for (const std::string& l : sim_.journal())
+            if (l.find("\"type\":\"document\"") != std::string::npos)
+                out.push_back(l);
+        return out;
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const Shown& s : ui.shown(Shown::Kind::Message))
+            out.push_back(s.text.toStdString());
+        return out;
+    }
+
+    LogRecorder log;
+    ScriptedInteraction ui;
+
+  private:
+    FixedClock clock_;
+    korvex::testing::TempDir root_;
+    os::PathMapper mapper_;
+    fiscalsim::Simulator sim_;
+    PrintServices before_;
+};
+
+// Shows the listed pre-sale `number` and presses "Facturar".
+void print(frm_preventa& form, std::int64_t number) {
+    const auto& rows = form.pending();
+    auto it = std::find_if(rows.begin(), rows.end(),
+                           [&](const printing::PendingRow& r) { return r.number == number; });
+    ASSERT_NE(it, rows.end()) << number << " not listed";
+    form.list()->setCurrentRow(static_cast<int>(it - rows.begin()));
+    form.visualiza()->click();
+    ASSERT_EQ(form.pages()->currentIndex(), 1);
+    ASSERT_TRUE(form.facturar()->isEnabled());
+    form.facturar()->click();
+    EXPECT_EQ(form.pages()->currentIndex(), 0);
+}
+
+bool listed(const frm_preventa& form, std::int64_t number) {
+    return std::any_of(form.pending().begin(), form.pending().end(),
+                       [&](const printing::PendingRow& r) { return r.number == number; });
+}
+
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+TEST(frm_preventa_live, PrintsInvoicesAAndBAndReKeysTheFiveTablesWithTheirNumbers) {
+    LiveSite site;
+    // Invoice A: the registered customer on account, part paid by card.
+    presale::PresaleSpec a = presale::onAccount(60, 1);
+    a.card = presale::CardPayment{presale::kCard, table::Decimal(10000, 2)};
+    site.write(a);
+    // Invoice B: a final consumer covered by an insurer.
+    site.write(presale::insured(61, 1, false));
+
+    frm_preventa form;
+    print(form, 60);
+    print(form, 61);
+    EXPECT_TRUE(site.messages().empty()) << site.messages().front();
+    EXPECT_TRUE(site.log.rows.empty());
+    EXPECT_FALSE(listed(form, 60));
+    EXPECT_FALSE(listed(form, 61));
+
+    const long numberA = site.printer().lastNumber("invoice_A");
+    const long numberB = site.printer().lastNumber("invoice_B");
+    ASSERT_GT(numberA, 0);
+    ASSERT_GT(numberB, 0);
+    const VoucherFolder f = site.folder();
+    const std::string idA = "04 A002 " + std::to_string(numberA);
+    const std::string idB = "04 B002 " + std::to_string(numberB);
+    EXPECT_EQ(identities(f, "DIARIO", "DIATIP", "DIAPTEM", "DIANRO", numberA, "A002"),
+              std::vector<std::string>{idA});
+    EXPECT_EQ(identities(f, "MOVIM", "MOVTIP", "MOVPTEM", "MOVNRO", numberA, "A002"),
+              std::vector<std::string>(3, idA));
+    EXPECT_EQ(identities(f, "CTACLI", "CTATIP", "CTAPTEM", "CTANRO", numberA, "A002"),
+              std::vector<std::string>{idA});
+    EXPECT_EQ(identities(f, "VENTAR", "VTCTIP", "VTCPTEM", "VTCNRO", numberA, "A002"),
+              std::vector<std::string>{idA});
+    EXPECT_EQ(identities(f, "DIARIO", "DIATIP", "DIAPTEM", "DIANRO", numberB, "B002"),
+              std::vector<std::string>{idB});
+    EXPECT_EQ(identities(f, "MOVIM", "MOVTIP", "MOVPTEM", "MOVNRO", numberB, "B002"),
+              std::vector<std::string>(2, idB));
+    EXPECT_EQ(identities(f, "VTAMUT", "VMTIPO", "VMPTEM", "VMNRO", numberB, "B002"),
+              std::vector<std::string>{idB});
+    for (std::int64_t n : {60, 61}) {
+        EXPECT_TRUE(identities(f, "DIARIO", "DIATIP", "DIAPTEM", "DIANRO", n).empty()) << n;
+        EXPECT_EQ(printing::testing::tmpdiaRows(f, n), 0) << n;
+    }
+
+    std::vector<std::string> docs = site.documents();
+    ASSERT_EQ(docs.size(), 2u);
+    const std::string& docA = docs[0];
+    const std::string& docB = docs[1];
+    EXPECT_NE(docA.find("\"kind\":\"invoice\",\"letter\":\"A\",\"number\":" +
+                        std::to_string(numberA) + ",\"status\":\"closed\""),
+              std::string::npos)
+        << docA;
+    EXPECT_NE(docB.find("\"kind\":\"invoice\",\"letter\":\"B\",\"number\":" +
+                        std::to_string(numberB) + ",\"status\":\"closed\""),
+              std::string::npos)
+        << docB;
+    // Three lines on A (VITAMINA C, IBUPROFENO 400 x 3, CREMA HUMECTANTE),
+    // two on B; every item with its product and quantity.
+    EXPECT_EQ(count(docA, "\"type\":\"item\""), 3) << docA;
+    EXPECT_EQ(count(docB, "\"type\":\"item\""), 2) << docB;
+    EXPECT_NE(docA.find("\"quantity\":3.000"), std::string::npos) << docA;
+    EXPECT_NE(docB.find("\"quantity\":2.000"), std::string::npos) << docB;
+    EXPECT_NE(docA.find("IBUPROFENO 400"), std::string::npos) << docA;
+    EXPECT_NE(docB.find("AMOXICILINA 500"), std::string::npos) << docB;
+    // The printed totals are the pre-sales' line totals.
+    EXPECT_NE(docA.find("\"total\":" + std::string("4560.00")), std::string::npos) << docA;
+    EXPECT_NE(docB.find("\"total\":" + std::string("3800.00")), std::string::npos) << docB;
+}
+
+TEST(frm_preventa_live, APrinterThatRefusesTheSubtotalLeavesThePreSalePendingAndTheTablesAlone) {
+    LiveSite site;
+    site.write(presale::walkIn(62, 1));
+    setPrintServices({[&](std::string_view path) -> std::unique_ptr<extlib::FiscalPrinter> {
+                          return std::make_unique<OffLineAtSubtotal>(
+                              extlib::libraryLoader()(path), site.printer());
+                      },
+                      &site.log});
+    frm_preventa form;
+    const auto before = voucherBytes(site.folder());
+    print(form, 62);
+
+    EXPECT_EQ(voucherBytes(site.folder()), before);
+    EXPECT_TRUE(listed(form, 62));
+    std::vector<std::string> m = site.messages();
+    EXPECT_NE(std::find(m.begin(), m.end(), "Bit  4 Impresora Fuera de Línea"), m.end());
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.back(), printing::kFacturaNoGenerada);
+    EXPECT_EQ(site.log.rows.size(), 1u);
+    // The printer cancelled the document it had opened, and printed nothing more.
+    std::vector<std::string> docs = site.documents();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_NE(docs[0].find("\"status\":\"cancelled\""), std::string::npos) << docs[0];
+    for (const std::string& l : site.printer().journal())
+        EXPECT_EQ(l.find("\"type\":\"drawer\""), std::string::npos) << l;
+}
+
+}  // namespace
+}  // namespace korvex::invoicing::forms
