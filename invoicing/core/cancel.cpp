@@ -1,0 +1,284 @@
+#include "invoicing/core/cancel.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "invoicing/core/returns_rows.h"
+#include "invoicing/core/tables.h"
+#include "platform/os/clock.h"
+#include "platform/table/errors.h"
+#include "purchasing/core/tables.h"
+#include "shell/core/tables.h"
+#include "stock/core/product_finder.h"
+#include "stock/core/tables.h"
+
+namespace korvex::invoicing {
+
+using detail::RowLedger;
+using table::Decimal;
+using table::ErrorCode;
+using table::Record;
+using table::Table;
+using table::TableError;
+
+std::vector<SaleRow> searchPending(Table& diario, Table& movim, const std::string& cashDate,
+                                   std::optional<std::int64_t> number) {
+    SaleQuery q;
+    q.type = std::string(kTypePending);
+    q.cashDate = cashDate;
+    if (number && *number != 0) {
+        q.point = kCancelPointBox;
+        q.number = *number;
+    }
+    return searchSales(diario, movim, q);
+}
+
+void writeCancelWorkTable(const std::filesystem::path& file, const VoucherId& id,
+                          const std::vector<SaleLine>& lines) {
+    std::filesystem::create_directories(file.parent_path());
+    Table::create(file, tables::mimovim(), table::CreateMode::Replace);
+    Table t = Table::open(file, tables::mimovim(), table::OpenMode::Exclusive);
+    for (const SaleLine& l : lines) {
+        Record r = t.blankRecord();
+        r.setInt("MOVREN", l.line);
+        r.setInt("MOVCANT", l.quantity);
+        r.setString("NOMBRE", l.name);
+        r.setString("PRESENTA", l.presentation);
+        r.setDecimal("MOVPUN", l.price);
+        r.setDecimal("MOVDTO", l.insurerDiscount);
+        r.setDecimal("MOVEQU", l.coverage);
+        r.setString("MOVVEND", l.seller);
+        r.setString("MOVEST", l.state);
+        r.setString("MOVCLI", l.customer);
+        r.setInt("MOVFRA", l.loose);
+        r.setDecimal("MOVIVA", l.vat);
+        r.setDate("MOVFEC", l.date);
+        r.setInt("MOVNRO", id.number);
+        r.setString("MOVPTEM", id.point);
+        r.setString("MOVART", l.product);
+        r.setDecimal("MOVDRFCIA", l.pharmacyPercent);
+        r.setInt("UNIDADES", l.unitsPerPack);
+        t.append(r);
+    }
+}
+
+namespace {
+
+const Decimal kZero(0, 2);
+
+class StockLog : public stock::ErrorReporter {
+  public:
+    StockLog(invoicing::ErrorReporter& to, std::string where) : to_(to), where_(std::move(where)) {}
+    void report(std::string_view, int number, std::string_view message) override {
+        to_.report({where_, 0, number, std::string(message)});
+    }
+
+  private:
+    invoicing::ErrorReporter& to_;
+    std::string where_;
+};
+
+// What a cancelled line returns, read under the line's lock before it was
+// zeroed.
+struct Returned {
+    int line = 0;
+    std::string product;
+    std::int64_t quantity = 0;
+    bool loose = false;
+};
+
+}  // namespace
+
+CancelResult cancelPresale(const CancelContext& ctx, const Presale& p) {
+    if (ctx.reporter == nullptr || ctx.folder.mapper == nullptr)
+        throw std::invalid_argument("a cancel needs a data folder and an error reporter");
+    if (!isWellFormed(p.id) || p.id.type != kTypePending)
+        throw std::invalid_argument("not a pending pre-sale: " + describe(p.id));
+
+    CancelResult r;
+    RowLedger ledger;
+    const VoucherId& id = p.id;
+    const VoucherId cancelled{std::string(kTypeFiscal), id.point, id.number};
+    auto log = [&](ErrorCode code, const std::string& text) {
+        detail::logTo(*ctx.reporter, ctx.where, static_cast<long>(code), text, r.message);
+    };
+
+    // Opening every table before the first write: a table that is missing
+    // stops the cancel with nothing written.
+    Table diario = Table::open(ctx.folder.file("DIARIO"), tables::diario());
+    Table movim = Table::open(ctx.folder.file("MOVIM"), tables::movim());
+    Table ctacli = Table::open(ctx.folder.file("CTACLI"), tables::ctacli());
+    Table vtamut = Table::open(ctx.folder.file("VTAMUT"), tables::vtamut());
+    Table ventar = Table::open(ctx.folder.file("VENTAR"), tables::ventar());
+    Table stockT = Table::open(ctx.folder.file("STOCK"), stock::tables::stock());
+    Table critico = Table::open(ctx.folder.file("CRITICO"), stock::tables::critico());
+    Table faltas = Table::open(ctx.folder.file("FALTAS"), purchasing::tables::faltas());
+    Table audi = Table::open(ctx.audi, shell::tables::audi());
+
+    std::optional<std::uint32_t> header = findHeader(diario, p.date, id);
+    if (!header) {
+        r.status = CancelStatus::NotPending;
+        r.message = std::string(kHeaderNotFound);
+        log(ErrorCode::NotFound,
+            r.message + ": " + describe(id) + " " + p.date + " ya no esta pendiente; no se anulo");
+        return r;
+    }
+    // Every row is found before any changes: a change moves it out of the key.
+    const std::vector<LineRow> lines = findLines(movim, id);
+    std::vector<std::uint32_t> accounts;
+    for (const std::string& c : accountCustomers(p, lines))
+        for (std::uint32_t n : findAccountRows(ctacli, c, p.date, id))
+            accounts.push_back(n);
+    const std::vector<std::uint32_t> insurers = findInsurerRows(vtamut, id);
+    const std::vector<std::uint32_t> cards = findCardRows(ventar, p.date, id);
+
+    // The header is the claim: once it is "04" no other program takes the
+    // pre-sale; while it cannot be had nothing else is touched.
+    const bool claimed = detail::changeRow(
+        diario, "DIARIO", *header, 0, ctx.wait,
+        [&](const Record& rec) {
+            return detail::recordIs(rec, "DIATIP", "DIAPTEM", "DIANRO", id) &&
+                   rec.getDate("DIAFEC") == p.date;
+        },
+        [&](Record& rec) {
+            rec.setString("DIATIP", kTypeFiscal);
+            for (const char* f :
+                 {"DIATEXE", "DIATGRA", "DIATIVA1", "DIATIVA2", "DIATDTO", "DIAREC", "DIACAJ01",
+                  "DIACAJ02", "DIACAJ03", "DIACAJ04", "DIACAJ05", "DIACAJ06", "DIACAJ07"})
+                rec.setDecimal(f, kZero);
+            rec.setString("DIATEST", "A");
+        },
+        ledger);
+    if (!claimed) {
+        const LeftRow why = ledger.left.front();
+        r.left = ledger.left;
+        if (why.code == ErrorCode::Locked) {
+            r.status = CancelStatus::HeaderLeft;
+            r.message =
+                "PREVENTA " + describe(id) + " EN USO POR OTRO USUARIO (DIARIO.DBF): NO SE ANULO";
+        } else {
+            r.status = CancelStatus::NotPending;
+            r.message = std::string(kHeaderNotFound);
+        }
+        log(why.code, r.message + ": " + describe(id) + " " + p.date + " (" + why.reason + ")");
+        return r;
+    }
+
+    std::vector<Returned> returned;
+    for (const LineRow& l : lines) {
+        Returned back;
+        const bool done = detail::changeRow(
+            movim, "MOVIM", l.recno, l.line, ctx.wait,
+            [&](const Record& rec) {
+                return detail::recordIs(rec, "MOVTIP", "MOVPTEM", "MOVNRO", id);
+            },
+            [&](Record& rec) {
+                back.line = l.line;
+                back.product = rec.getString("MOVART");
+                back.loose = rec.getString("MOVEST") == "F";
+                back.quantity = back.loose ? rec.getDecimal("MOVFRA").toInt64()
+                                           : rec.getDecimal("MOVCAN").toInt64();
+                rec.setString("MOVTIP", kTypeFiscal);
+                rec.setDecimal("MOVPUN", kZero);
+                rec.setDecimal("MOVFRA", kZero);
+                rec.setDecimal("MOVIVA", kZero);
+                rec.setString("MOVEST", "A");
+            },
+            ledger);
+        if (done)
+            returned.push_back(back);
+    }
+    for (std::uint32_t n : accounts)
+        detail::changeRow(
+            ctacli, "CTACLI", n, 0, ctx.wait,
+            [&](const Record& rec) {
+                return detail::recordIs(rec, "CTATIP", "CTAPTEM", "CTANRO", id) &&
+                       rec.getString("CTAPART") == "D";
+            },
+            [&](Record& rec) {
+                rec.setString("CTATIP", kTypeFiscal);
+                rec.setDecimal("CTADEBE", kZero);
+                rec.setDecimal("CTASAL", kZero);
+                rec.setDecimal("CTAHABE", kZero);
+                rec.setString("CTAPART", "A");
+            },
+            ledger);
+    for (std::uint32_t n : insurers)
+        detail::changeRow(
+            vtamut, "VTAMUT", n, 0, ctx.wait,
+            [&](const Record& rec) {
+                return detail::recordIs(rec, "VMTIPO", "VMPTEM", "VMNRO", id);
+            },
+            [&](Record& rec) {
+                rec.setString("VMTIPO", kTypeFiscal);
+                rec.setDecimal("VMTOT", kZero);
+                rec.setDecimal("VMTOS", kZero);
+                rec.setDecimal("VMAFI", kZero);
+                rec.setString("VMEST", "A");
+            },
+            ledger);
+    // A card row left live would be counted by the card summaries.
+    for (std::uint32_t n : cards)
+        detail::changeRow(
+            ventar, "VENTAR", n, 0, ctx.wait,
+            [&](const Record& rec) {
+                return detail::recordIs(rec, "VTCTIP", "VTCPTEM", "VTCNRO", id);
+            },
+            [&](Record& rec) {
+                rec.setString("VTCTIP", kTypeFiscal);
+                rec.setDecimal("VTCTOT", kZero);
+                rec.setString("VTCEST", "A");
+            },
+            ledger);
+
+    StockLog stockLog(*ctx.reporter, ctx.where);
+    stock::MovementRule rule({stockT, critico, &faltas}, stockLog);
+    std::string stockText;
+    for (const Returned& b : returned) {
+        stock::ReturnLine line;
+        line.codigo = b.product;
+        line.quantity = b.quantity;
+        line.looseUnits = b.loose;
+        if (std::optional<std::uint32_t> s = stock::findByCode(stockT, b.product)) {
+            stockT.goTo(*s);
+            line.unitsPerPack = stockT.getDecimal("UNIDADES").toInt64();
+        }
+        line.point = id.point;
+        line.number = id.number;
+        line.operatorCode = kCancelOperator;
+        stock::MovementResult m = rule.returnLine(line, stock::ReturnPath::Cancellation, ctx.wait);
+        if (!m.complete())
+            stockText += (stockText.empty() ? "" : "\n") + m.message;
+        r.stock.push_back(std::move(m));
+    }
+
+    Record a = audi.blankRecord();
+    const os::DateTime now = os::clock().now();
+    a.setString("AUDCOD", kCancelOperator);
+    a.setString("AUDPRO", kCancelAuditProc);
+    a.setString("AUDHOR", now.hhmmss());
+    a.setDate("AUDFEC", now.yyyymmdd());
+    a.setString("AUDIES", " ");
+    a.setInt("AUDNRO", id.number);
+    r.audited = detail::appendRow(audi, "AUDI", a, ctx.audiWait, ledger);
+
+    r.changed = ledger.changed;
+    r.left = ledger.left;
+    if (r.left.empty() && stockText.empty()) {
+        r.status = CancelStatus::Done;
+        return r;
+    }
+    r.status = CancelStatus::Incomplete;
+    std::string told = "PREVENTA " + describe(id) + " DEL " + p.date + " ANULADA (" +
+                       describe(cancelled) + ") CON FALTANTES.";
+    if (!r.left.empty())
+        told += " NO SE GRABO: " + ledger.leftText() + ".";
+    if (!r.left.empty())
+        log(r.left.front().code, told);
+    if (!stockText.empty())
+        told += "\n" + stockText;  // the stock rule has logged its own
+    r.message = told + r.message;
+    return r;
+}
+
+}  // namespace korvex::invoicing
