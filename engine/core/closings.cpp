@@ -1,51 +1,13 @@
 #include "engine/core/closings.h"
 
-#include <array>
-#include <cstdio>
-
 #include "engine/core/data_tables.h"
+#include "invoicing/core/printing/status_report.h"
 
 namespace korvex::engine {
 
 namespace {
 
 constexpr char kDel = 127;
-
-// The status texts of the two words, bits 0 to 15 (trailing blanks belong
-// to the texts).
-constexpr std::array<const char*, 16> kPrinterBits{"Impresora Ocupada",
-                                                   "Impresora Seleccionada",
-                                                   "Error en la Impresora",
-                                                   "Impresora Fuera de Línea",
-                                                   "Poco papel auditoría",
-                                                   "Poco papel",
-                                                   "Buffer impresora lleno",
-                                                   "Buffer impresora vacio",
-                                                   "Sin uso",
-                                                   "Sin uso",
-                                                   "Sin uso",
-                                                   "Sin uso",
-                                                   "Cajón de Dinero Abierto",
-                                                   "Sin uso",
-                                                   "Impresora sin Papel",
-                                                   "Bits 0-6 Activados"};
-constexpr std::array<const char*, 16> kFiscalBits{
-    "Checkeo de Memoria Fiscal !MAL!",
-    "Checkeo RAM de Trabajo !MAL!",
-    "Batería BAJA ",
-    "Comando NO Reconocido ",
-    "Campo de Datos INVALIDO ",
-    "Comando Inválido para el Estado Lógico del Equipo",
-    "Se va a producir el OVERFLOW en los Acumuladores del equipo",
-    "La memoria Fiscal esta LLENA ",
-    "La memoria fiscal se esta por LLENAR",
-    "El Impresor tiene Número de Serie(Certificado)",
-    "El controlador Fiscal esta Fiscalizado",
-    "Se llego al Máximo de Items o se requiere un cierre del día",
-    "Documento Fiscal Abierto",
-    "Documento Abierto ",
-    "Factura abierta, Hoja Suelta",
-    "OR de bits 0-8 da 1 "};
 
 const char* doneText(Closing kind) {
     switch (kind) {
@@ -115,20 +77,11 @@ std::vector<std::string> closingCommands(PrinterFamily family, Closing kind) {
 }
 
 void reportStatus(EngineUi& ui, int printerWord, int fiscalWord) {
-    auto words = {std::pair{printerWord, &kPrinterBits}, std::pair{fiscalWord, &kFiscalBits}};
-    int n = 1;
-    for (auto [word, texts] : words) {
-        unsigned w = static_cast<unsigned>(word < 0 ? word + 65536 : word);
-        std::string title = "ESTADO DEL IMPRESOR FISCAL (" + std::to_string(n++) + ")";
-        for (int bit = 0; bit < 16; ++bit) {
-            if (!(w & (1u << bit)))
-                continue;
-            char num[8];
-            std::snprintf(num, sizeof num, "%2d", bit + 1);
-            ui.tellTitled(
-                title, std::string("Bit ") + num + " " + (*texts)[static_cast<std::size_t>(bit)]);
-        }
-    }
+    // The texts of each status bit are the voucher subsystem's, so that both
+    // programs tell a printer's state in the same words.
+    for (const invoicing::printing::Notice& n :
+         invoicing::printing::statusMessages(printerWord, fiscalWord))
+        ui.tellTitled(n.title, n.text);
 }
 
 ClosingOutcome runClosing(Closing kind, const EngineSettings& settings,

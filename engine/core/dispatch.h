@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ struct PrintContext {
     // be removed (already told and logged): the procedure must not print,
     // or the next tick would find the same trigger.
     std::function<bool()> eraseTrigger;
+    // A site buyer line (1 to 8) evaluated over this pre-sale when it is
+    // asked for, so that a procedure sees the values of the pre-sale being
+    // printed; nullopt when its expression was refused (already logged).
+    std::function<std::optional<std::string>(int)> siteLine;
 };
 
 class PrintProcedure {

@@ -203,8 +203,13 @@ TickResult Engine::serve(const std::string& path, std::optional<std::int64_t> nu
         eraseTrigger(path, number);
         return TickResult::NotClosed;
     }
-    PrintContext ctx{*settings_, loaded_, result_,
-                     ui_,        log_,    [&] { return eraseTrigger(path, number); }};
+    PrintContext ctx{*settings_,
+                     loaded_,
+                     result_,
+                     ui_,
+                     log_,
+                     [&] { return eraseTrigger(path, number); },
+                     [this](int n) { return siteLine(n); }};
     procedure->print(ctx);
     if (!result_.grabosn)
         return TickResult::NotClosed;

@@ -281,8 +281,12 @@ void PresaleLoader::veomutual(LoadedPresale& p) {
         p.wvmtos2 = tos2;
         p.wvmafi2 = afi2;
         // The co-insurer's plan never decides how many insurer documents.
-        if (!insurerOf(p.cdmu2, p.plan2, {&p.nommut2, nullptr, &p.vist2, &p.porc2, nullptr}))
+        if (!insurerOf(p.cdmu2, p.plan2, {&p.nommut2, nullptr, &p.vist2, &p.porc2, nullptr})) {
+            // A co-insurer that is no insurer pays nothing: its share would
+            // otherwise lower the affiliate's payment without being printed.
             p.cdmu2 = std::string(kNoInsurer);
+            p.wvmtos2 = Decimal(0, tos2.scale());
+        }
     }
 }
 

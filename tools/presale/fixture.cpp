@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "accounts/core/tables.h"
+#include "engine/core/engine_tables.h"
+#include "engine/core/settings.h"
 #include "engine/core/tables.h"
 #include "invoicing/core/tables.h"
 #include "platform/os/clock.h"
@@ -153,7 +155,8 @@ void insurers(const os::PathMapper& m) {
             .s("TABSINO", "N")
             .add();
     };
-    // Sought as insurer + "00" + the plan code without blanks.
+    // The plan code is three characters after the insurer's; the counter
+    // writes the whole code into the share's vmtcob (insured() does too).
     plan(std::string(kInsurer) + "00A", "PLAN GENERAL", "40.00", 1);
     plan(std::string(kCoInsurer) + "00B", "COSEGURO DOCENTE", "10.00", 0);
 }
@@ -285,6 +288,9 @@ void createFixtureSite(const os::PathMapper& m, const FixtureOptions& o) {
     // Both copies of the printer configuration, alike at set-up.
     printerConfig(m, "c:\\korvex\\data", o);
     printerConfig(m, "c:\\korvex\\motorEpson", o);
+    // The site buyer lines, set up with the engine: this site has none.
+    Table::create(m.mapFile(engine::kSiteLines, ".dbf"), engine::tables::lineasf(),
+                  table::CreateMode::Replace);
     std::filesystem::create_directories(m.map(o.triggerFolder));
 }
 

@@ -414,7 +414,7 @@ PresaleSpec insured(std::int64_t number, int pointDigit, bool coInsurer) {
     l.insurerDiscount = Decimal(120000, 2);
     s.lines = {l, line(products::kDrug2, 1)};
     InsurerShare first{kInsurer,
-                       "A",
+                       "00A",
                        Decimal(300000, 2),
                        Decimal(120000, 2),
                        Decimal(180000, 2),
@@ -425,7 +425,7 @@ PresaleSpec insured(std::int64_t number, int pointDigit, bool coInsurer) {
     s.insurers.push_back(first);
     if (coInsurer) {
         InsurerShare second{kCoInsurer,
-                            "B",
+                            "00B",
                             Decimal(180000, 2),
                             Decimal(30000, 2),
                             Decimal(150000, 2),

@@ -207,6 +207,44 @@ TEST_F(Cycle, RefusedSiteLineExpressionsAreLoggedAtStart) {
     EXPECT_EQ(engine().siteLine(2), "CONSUMIDOR ");  // nomb is one blank before a loading
 }
 
+// A print procedure that reads site lines as a model's procedure does, and
+// prints nothing.
+class SiteLineReader : public PrintProcedure {
+  public:
+    explicit SiteLineReader(std::vector<std::optional<std::string>>& seen) : seen_(seen) {}
+    void print(PrintContext& ctx) override {
+        ctx.eraseTrigger();
+        for (int n : {2, 5, 9})
+            seen_.push_back(ctx.siteLine ? ctx.siteLine(n) : std::optional<std::string>("none"));
+    }
+
+  private:
+    std::vector<std::optional<std::string>>& seen_;
+};
+
+TEST_F(Cycle, AProcedureReadsTheSiteLinesOverThePresaleBeingPrinted) {
+    {
+        Table t = Table::open(site.engineFile(kSiteLines));
+        table::Record r = t.blankRecord();
+        r.setString("LINE2", "'CONSUMIDOR '+trim(nomb)");
+        r.setString("LINE5", "'PTO '+wdiaptem+' '+sigla");
+        t.append(r);
+    }
+    PresaleSpec s = spec(presale::cardSale(59, 0));  // typed buyer GOMEZ ANA
+    site.write(s);
+    site.trigger(59);
+    std::vector<std::optional<std::string>> seen;
+    Dispatcher d;
+    d.add("MATRIZ", [&seen] { return std::make_unique<SiteLineReader>(seen); });
+    Engine e(site.mapper(), ui, log, std::move(d), table::LockWait::tryOnce());
+    ASSERT_TRUE(e.start().ticking);
+    EXPECT_EQ(e.tick(), TickResult::NotClosed);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "CONSUMIDOR GOMEZ ANA");
+    EXPECT_EQ(seen[1], "PTO 0001 MATRIZ");
+    EXPECT_EQ(seen[2], std::nullopt);  // there is no line 9
+}
+
 class UnknownCode : public Cycle {
   protected:
     UnknownCode() : Cycle("EPU220X") {}

@@ -85,10 +85,7 @@ class EngineSite {
         o.pprevta = pprevta;
         o.cashDate = kToday;
         o.triggerFolder = kTriggerFolder;
-        presale::createFixtureSite(mapper_, o);
-        // The site lines are set up with the engine; this site has none.
-        table::Table::create(engineFile(kSiteLines), tables::lineasf().fields,
-                             table::CreateMode::Replace);
+        presale::createFixtureSite(mapper_, o);  // with an empty lineaSf
         pprevta_ = pprevta;
     }
     ~EngineSite() { os::setClock(nullptr); }

@@ -169,6 +169,27 @@ TEST_F(Loading, InsurerNotInMutualIsNone) {
     ASSERT_EQ(ui.texts(), std::vector<std::string>{"NO EXISTE ESA MUTUAL"});
 }
 
+TEST_F(Loading, CoInsurerNotInMutualIsNoneAndPaysNothing) {
+    PresaleSpec s = spec(presale::insured(113, 0, true));
+    s.insurers[0].plan = "00A";
+    site.write(s);
+    {
+        Table t = Table::open(site.data("VTAMUT"), invoicing::tables::vtamut());
+        ASSERT_TRUE(t.first());
+        ASSERT_TRUE(t.next());
+        t.setString("VMMUT", "777");
+    }
+    auto p = load(113);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->cdmu, "001");
+    EXPECT_EQ(p->wvmtos, Decimal(120000, 2));
+    EXPECT_EQ(p->cdmu2, "999");
+    // Its 300.00 must not come off the affiliate's payment.
+    EXPECT_TRUE(p->wvmtos2.isZero());
+    EXPECT_EQ(p->rows.insurers.size(), 2u);  // both rows are still re-keyed
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"NO EXISTE ESA MUTUAL"});
+}
+
 TEST_F(Loading, WithoutInsurerRowsNoInsurer) {
     site.write(spec(presale::walkIn(106, 0)));
     auto p = load(106);

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "accounts/core/tables.h"
+#include "engine/core/settings.h"
 #include "engine/core/tables.h"
 #include "invoicing/core/tables.h"
 #include "invoicing/core/voucher_rows.h"
@@ -227,6 +228,22 @@ TEST_F(PresaleSite, TheSiteHoldsBothPrinterCopiesAndTheMastersInvoicingReads) {
     EXPECT_EQ(classes, (std::set<std::int64_t>{1, 2, 3, 4, 5, 6}));
     Table plans = Table::open(file("TABLAM"), accounts::tables::tablam());
     EXPECT_TRUE(plans.seek("PLA00100A", table::SeekRule::Exact));
+    // The engine reads its site lines at start: present, and empty.
+    EXPECT_EQ(Table::open(mapper_.mapFile(engine::kSiteLines, ".dbf")).recCount(), 0u);
+}
+
+TEST_F(PresaleSite, AnInsuredSharesPlanIsTheKeyOfAPlanRow) {
+    writePresale(site_, insured(125, 1, true));
+    Table shares = Table::open(file("VTAMUT"), invoicing::tables::vtamut());
+    Table plans = Table::open(file("TABLAM"), accounts::tables::tablam());
+    int n = 0;
+    for (bool on = shares.first(); on; on = shares.next(), ++n) {
+        // As the engine seeks it: the insurer code and the whole plan code.
+        std::string key = "PLA" + shares.getString("VMMUT") +
+                          std::string(table::trim(shares.getString("VMTCOB")));
+        EXPECT_TRUE(plans.seek(key, table::SeekRule::Exact)) << key;
+    }
+    EXPECT_EQ(n, 2);
 }
 
 // Every table file of the site, read by a plain dBase reader that is not ours.
