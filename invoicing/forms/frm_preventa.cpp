@@ -238,10 +238,9 @@ VoucherFolder frm_preventa::folder() const {
 
 CloseContext frm_preventa::closeContext(const std::string& where) const {
     auto retry = [] {
-        return interaction().message({korvex::forms::kMensajeDelSistema, kLockRetry,
-                                      korvex::forms::Icon::Warning,
-                                      korvex::forms::Buttons::RetryCancel,
-                                      korvex::forms::Answer::Retry}) ==
+        return interaction().message(
+                   {korvex::forms::kMensajeDelSistema, kLockRetry, korvex::forms::Icon::Warning,
+                    korvex::forms::Buttons::RetryCancel, korvex::forms::Answer::Retry}) ==
                korvex::forms::Answer::Retry;
     };
     return CloseContext{folder(), table::LockWait::withPrompt(retry), &errorReporter(), where};

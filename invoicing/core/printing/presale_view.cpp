@@ -171,8 +171,8 @@ std::pair<std::string, std::string> readLines(const VoucherFolder& folder, Table
         w.setDecimal("MOVCANT", line.quantity);
         w.setString("NOMBRE", line.name);
         w.setString("PRESENTA", line.presentation);
-        for (const char* f : {"MOVPUN", "MOVDTO", "MOVEQU", "MOVFRA", "MOVIVA", "MOVNRO",
-                              "MOVDRFCIA"})
+        for (const char* f :
+             {"MOVPUN", "MOVDTO", "MOVEQU", "MOVFRA", "MOVIVA", "MOVNRO", "MOVDRFCIA"})
             w.setDecimal(f, movim.getDecimal(f));
         for (const char* f : {"MOVVEND", "MOVEST", "MOVCLI", "MOVPTEM", "MOVART"})
             w.setString(f, movim.getString(f));

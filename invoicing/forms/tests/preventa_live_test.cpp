@@ -78,8 +78,8 @@ class LiveSite {
         os::setPaths(mapper_);
         presale::createFixtureSite(mapper_);  // puntov 2, pprevta 1, COM1, list from DIARIO
         const std::string install = std::string("bash '") + KORVEX_TEST_SOURCE_DIR +
-                                    "/scripts/install-drivers' '" + root_.path().string() +
-                                    "' '" + KORVEX_TEST_BINARY_DIR + "' > /dev/null";
+                                    "/scripts/install-drivers' '" + root_.path().string() + "' '" +
+                                    KORVEX_TEST_BINARY_DIR + "' > /dev/null";
         EXPECT_EQ(std::system(install.c_str()), 0);
         ::setenv("KORVEX_COM1", sim_.start().c_str(), 1);
         before_ = setPrintServices({{}, &log});
@@ -221,8 +221,8 @@ TEST(frm_preventa_live, APrinterThatRefusesTheSubtotalLeavesThePreSalePendingAnd
     LiveSite site;
     site.write(presale::walkIn(62, 1));
     setPrintServices({[&](std::string_view path) -> std::unique_ptr<extlib::FiscalPrinter> {
-                          return std::make_unique<OffLineAtSubtotal>(
-                              extlib::libraryLoader()(path), site.printer());
+                          return std::make_unique<OffLineAtSubtotal>(extlib::libraryLoader()(path),
+                                                                     site.printer());
                       },
                       &site.log});
     frm_preventa form;

@@ -31,9 +31,8 @@ struct Counter {
     // numbered `number`, as the form does before "Facturar".
     ShownPresale show(std::int64_t number) {
         std::filesystem::path work = site.root() / "mimovim.dbf";
-        for (const PendingRow& r :
-             pendingList(site.folder(), ListMode::FromVouchers, invoicing::testing::kToday,
-                         kPprevta))
+        for (const PendingRow& r : pendingList(site.folder(), ListMode::FromVouchers,
+                                               invoicing::testing::kToday, kPprevta))
             if (r.number == number) {
                 ShowOutcome o = showPresale(site.folder(), r, ListMode::FromVouchers, work);
                 EXPECT_TRUE(o.shown);
@@ -79,8 +78,7 @@ TEST(Facturar, EveryFailedAttemptWritesNothingAndLogsWhy) {
         const char* told;  // the last notice
     };
     const Case cases[] = {
-        {"refused subtotal",
-         [](RecordingPrinter& p) { p.refuse("@FACTSUBTOTAL", 0x0008, 0x0000); },
+        {"refused subtotal", [](RecordingPrinter& p) { p.refuse("@FACTSUBTOTAL", 0x0008, 0x0000); },
          FacturarStatus::NotGenerated, kFacturaNoGenerada},
         {"refused item", [](RecordingPrinter& p) { p.refuse("@FACTITEM", 0x0000, 0x0020, 1); },
          FacturarStatus::NotGenerated, kFacturaNoGenerada},
@@ -109,9 +107,9 @@ TEST(Facturar, EveryFailedAttemptWritesNothingAndLogsWhy) {
         RecordingPrinter fresh;
         FacturarContext ctx{run.site.context(run.log), fresh.loader(), &run.op};
         fresh.reply("@FACTCIERRA", {"00000077"});
-        EXPECT_EQ(printing::facturar(ctx, run.show(41), InvoiceSetup{"COM1", kPuntov, "CIUDAD"})
-                      .status,
-                  FacturarStatus::Printed)
+        EXPECT_EQ(
+            printing::facturar(ctx, run.show(41), InvoiceSetup{"COM1", kPuntov, "CIUDAD"}).status,
+            FacturarStatus::Printed)
             << c.what;
     }
 }
@@ -141,8 +139,7 @@ TEST(Facturar, APreSaleTakenElsewhereSinceItWasShownIsNotPrinted) {
         FacturarResult r = run.facturar(s);
         EXPECT_EQ(r.status, FacturarStatus::NotPending) << c.what;
         EXPECT_TRUE(run.printer.calls().empty()) << c.what;  // not even loaded
-        EXPECT_EQ(run.op.texts(), std::vector<std::string>{std::string(kHeaderNotFound)})
-            << c.what;
+        EXPECT_EQ(run.op.texts(), std::vector<std::string>{std::string(kHeaderNotFound)}) << c.what;
         EXPECT_EQ(voucherBytes(run.site.folder()), before) << c.what;
         EXPECT_EQ(run.log.rows.size(), 1u) << c.what;
     }

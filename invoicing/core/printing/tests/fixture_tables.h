@@ -29,16 +29,14 @@ inline std::map<std::string, std::string> voucherBytes(const VoucherFolder& fold
 // given) that holds the number `n` (and the point `onPoint`, when given), as
 // "TT PPPP N" texts.
 inline std::vector<std::string> identities(const VoucherFolder& folder, const char* table,
-                                           const char* type, const char* point,
-                                           const char* number, std::int64_t n,
-                                           std::string_view onPoint = {}) {
+                                           const char* type, const char* point, const char* number,
+                                           std::int64_t n, std::string_view onPoint = {}) {
     table::Table t = table::Table::open(folder.file(table));
     std::vector<std::string> out;
     t.scan([&](std::uint32_t, const table::Record& r) {
         if (r.getDecimal(number).toInt64() == n &&
             (onPoint.empty() || r.getString(point) == onPoint))
-            out.push_back(r.getString(type) + " " + r.getString(point) + " " +
-                          std::to_string(n));
+            out.push_back(r.getString(type) + " " + r.getString(point) + " " + std::to_string(n));
         return true;
     });
     return out;

@@ -120,9 +120,8 @@ TEST(ShowPresale, FromTheListTableTheSellerAndCustomerAreTheFirstLines) {
     Site site;
     site.write(presale::onAccount(14, kPprevta));
     const std::filesystem::path work = site.root() / "mimovim.dbf";
-    ShowOutcome o =
-        showPresale(site.folder(), rowOf(site, 14, ListMode::FromPendingList),
-                    ListMode::FromPendingList, work);
+    ShowOutcome o = showPresale(site.folder(), rowOf(site, 14, ListMode::FromPendingList),
+                                ListMode::FromPendingList, work);
     ASSERT_TRUE(o.shown);
     EXPECT_EQ(o.shown->presale.customer, "0001");
     EXPECT_EQ(o.shown->vatClass, 1);

@@ -1,0 +1,148 @@
+// frm_preventa offscreen over the recording printer: the closes that print
+// nothing ("Estado" after the login, the site without a fiscal printer) and
+// the empty list.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "invoicing/core/printing/tests/fixture_tables.h"
+#include "invoicing/forms/frm_preventa.h"
+#include "invoicing/forms/print_services.h"
+#include "platform/extlib/testing/recording_printer.h"
+#include "platform/forms/data_grid.h"
+#include "platform/forms/public_variables.h"
+#include "platform/forms/scripted_interaction.h"
+#include "platform/os/paths.h"
+#include "shell/forms/login_gate.h"
+#include "tests/support/temp_dir.h"
+#include "tools/presale/fixture.h"
+#include "tools/presale/presale.h"
+
+namespace korvex::invoicing::forms {
+namespace {
+
+using extlib::testing::RecordingPrinter;
+using korvex::forms::ScriptedInteraction;
+using korvex::forms::Shown;
+using printing::testing::identities;
+using printing::testing::voucherBytes;
+
+struct LogRecorder : ErrorReporter {
+    void report(const shell::ErrorRecord& r) override { rows.push_back(r); }
+    std::vector<shell::ErrorRecord> rows;
+};
+
+struct FormSite {
+    explicit FormSite(const presale::FixtureOptions& o = {}) : mapper(dir.path()) {
+        os::setPaths(mapper);
+        presale::createFixtureSite(mapper, o);
+        before = setPrintServices({printer.loader(), &log});
+        korvex::forms::setInteraction(&ui);
+    }
+    ~FormSite() {
+        shell::forms::setLoginRunner({});
+        korvex::forms::setInteraction(nullptr);
+        setPrintServices(before);
+    }
+    VoucherFolder folder() const { return {&mapper, std::string(presale::kDataFolder)}; }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const Shown& s : ui.shown(Shown::Kind::Message))
+            out.push_back(s.title.toStdString() + " | " + s.text.toStdString());
+        return out;
+    }
+    korvex::testing::TempDir dir;
+    os::PathMapper mapper;
+    RecordingPrinter printer;
+    LogRecorder log;
+    ScriptedInteraction ui;
+    PrintServices before;
+};
+
+void showFirst(frm_preventa& form) {
+    form.list()->setCurrentRow(0);
+    form.visualiza()->click();
+    ASSERT_EQ(form.pages()->currentIndex(), 1);
+}
+
+TEST(frm_preventa, EstadoClosesAsNoDocumentOnlyAfterALoginWithRight22) {
+    struct Case {
+        const char* what;
+        bool granted;
+        std::vector<int> rights;
+        std::vector<std::string> told;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"granted with right 22", true, {1, 22}, {}, true},
+        {"granted without it",
+         true,
+         {1},
+         {"MENSAJES DEL SISTEMA | Usuario sin Autorización"},
+         false},
+        {"refused", false, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        FormSite site;
+        presale::writePresale(presale::Site{site.mapper}, presale::onAccount(30, 1));
+        shell::forms::setLoginRunner([&](shell::LoginDialog dialog, QWidget*) {
+            EXPECT_EQ(dialog, shell::LoginDialog::IAccesoUsuarios);
+            korvex::forms::publicVariables().setLogin(c.granted, "01", c.rights);
+        });
+        frm_preventa form;
+        showFirst(form);
+        const auto before = voucherBytes(site.folder());
+        form.estado()->click();
+        EXPECT_EQ(site.messages(), c.told) << c.what;
+        EXPECT_EQ(form.pages()->currentIndex(), 0) << c.what;
+        EXPECT_FALSE(form.facturar()->isEnabled()) << c.what;
+        EXPECT_TRUE(site.printer.calls().empty()) << c.what;
+        if (c.closed) {
+            EXPECT_EQ(identities(site.folder(), "DIARIO", "DIATIP", "DIAPTEM", "DIANRO", 30),
+                      std::vector<std::string>{"0I 0001 30"});
+            EXPECT_EQ(identities(site.folder(), "MOVIM", "MOVTIP", "MOVPTEM", "MOVNRO", 30),
+                      std::vector<std::string>(3, "0I 0001 30"));
+            EXPECT_TRUE(form.pending().empty()) << c.what;
+        } else {
+            EXPECT_EQ(voucherBytes(site.folder()), before) << c.what;
+            EXPECT_EQ(form.pending().size(), 1u) << c.what;
+        }
+    }
+}
+
+TEST(frm_preventa, SiteWithoutAFiscalPrinterClosesWithoutPrintingKeepingTheNumber) {
+    presale::FixtureOptions o;
+    o.sigla = "MATRIZ";
+    o.listMode = 'N';
+    FormSite site(o);
+    presale::writePresale(presale::Site{site.mapper}, presale::onAccount(31, 1));
+    presale::writePresale(presale::Site{site.mapper}, presale::walkIn(31, 3));  // same number
+    frm_preventa form;
+    ASSERT_EQ(form.pending().size(), 2u);  // tmpdia as it stands: both points
+    showFirst(form);
+    form.facturar()->click();
+    EXPECT_TRUE(site.printer.calls().empty());
+    EXPECT_TRUE(site.messages().empty());
+    EXPECT_EQ(identities(site.folder(), "DIARIO", "DIATIP", "DIAPTEM", "DIANRO", 31, "0000"),
+              std::vector<std::string>{"04 0000 31"});
+    EXPECT_EQ(identities(site.folder(), "CTACLI", "CTATIP", "CTAPTEM", "CTANRO", 31),
+              std::vector<std::string>{"04 0000 31"});
+    // The other point's pre-sale of the same number stays listed.
+    ASSERT_EQ(form.pending().size(), 1u);
+    EXPECT_EQ(form.pending()[0].point, "0003");
+}
+
+TEST(frm_preventa, AnEmptyListHasNothingToShow) {
+    FormSite site;
+    frm_preventa form;
+    EXPECT_EQ(form.fechaCaja()->text().size(), 10);
+    form.visualiza()->click();
+    EXPECT_EQ(site.messages(),
+              std::vector<std::string>{"MENSAJE DEL SISTEMA | NO EXISTE PREVENTA PARA VISUALIZAR"});
+    EXPECT_EQ(form.pages()->currentIndex(), 0);
+}
+
+}  // namespace
+}  // namespace korvex::invoicing::forms
