@@ -1,5 +1,5 @@
 #pragma once
-// What the golden tests of the Epson procedures share: a loaded pre-sale to
+// What the golden tests of the print procedures share: a loaded pre-sale to
 // shape, its lines, a recording printer, and recorders for what the runner
 // tells and logs.
 #include <string>
@@ -109,6 +109,7 @@ struct Doc {
     PrintOutcome print(const Profile& profile, const LoadedPresale& p) {
         printer.reply("@FACTCIERRA", {"00000123"});
         printer.reply("@TIQUECIERRA", {"00000123"});
+        printer.reply("@CloseFiscalReceipt", {"00000123"});
         Sale s{p, lines, "COM1", puntov, site};
         return runDocument(profile, s, printer.loader(), ui, log);
     }
