@@ -12,11 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/core/data_tables.h"
 #include "engine/core/sys_err_log.h"
 #include "engine/forms/fis_conepson.h"
 #include "engine/forms/rudizadacalT.h"
+#include "engine/print/epson_procedure.h"
+#include "engine/print/hasar_procedure.h"
+#include "platform/extlib/fiscal_printer.h"
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
 #include "platform/os/paths.h"
@@ -86,7 +91,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillon: going on without the single-instance lock: %s\n",
                      instance.lockProblem.c_str());
 
-    korvex::engine::forms::rudizadacalT window(paths, log, {});
+    // The site buyer lines are the engine's, evaluated over the pre-sale being
+    // printed; the engine comes with the window, after its dispatcher.
+    korvex::engine::Engine* engine = nullptr;
+    auto siteLines = [&engine](int n) -> std::optional<std::string> {
+        return engine ? engine->siteLine(n) : std::nullopt;
+    };
+    korvex::engine::forms::rudizadacalT::Options options;
+    korvex::engine::print::addEpsonProcedures(options.dispatcher, paths,
+                                              korvex::extlib::libraryLoader(), siteLines);
+    korvex::engine::print::addHasarProcedures(options.dispatcher, paths,
+                                              korvex::extlib::libraryLoader(),
+                                              korvex::engine::print::siteLocality());
+    korvex::engine::forms::rudizadacalT window(paths, log, std::move(options));
+    engine = &window.engine();
     QObject::connect(&window, &korvex::engine::forms::rudizadacalT::ended, &app,
                      &QApplication::quit, Qt::QueuedConnection);
     window.show();

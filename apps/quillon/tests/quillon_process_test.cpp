@@ -1,7 +1,7 @@
 // The real quillon program: a second instance (the lock "korvex" held by
 // another program of the system) shows the lock message and ends; with the
 // lock free it runs the engine on a MATRIZ site and closes a dropped
-// pre-sale.
+// pre-sale, and on an Epson site prints it on the simulated printer.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -11,25 +11,30 @@
 #include "engine/core/tests/engine_site.h"
 #include "platform/os/instance_lock.h"
 #include "tests/support/temp_dir.h"
+#include "tools/fiscalsim/simulator.h"
 
 namespace {
 
+using korvex::table::Table;
 using korvex::testing::TempDir;
 using namespace korvex::engine::testing;
 
 class Quillon : public ::testing::Test {
   protected:
+    explicit Quillon(std::string sigla = "MATRIZ") : site(std::move(sigla)) {}
     void SetUp() override {
         std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace);
     }
-    std::unique_ptr<QProcess> start() {
+    std::unique_ptr<QProcess> start(const std::string& com1 = {}) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));
         env.insert("KORVEX_INTERACTION_RECORD", QString::fromStdString(record().string()));
         env.remove("KORVEX_ROOT");
+        if (!com1.empty())
+            env.insert("KORVEX_COM1", QString::fromStdString(com1));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedChannels);
         p->start(QStringLiteral(QUILLON_BINARY),
@@ -38,10 +43,27 @@ class Quillon : public ::testing::Test {
         return p;
     }
     std::filesystem::path record() const { return scratch.path() / "shown.txt"; }
+    // Until the trigger is taken and the first pre-sale is no longer
+    // pending. Generous time-outs against a hang only; the engine ticks
+    // every 800 ms.
+    void waitUntilTaken(QProcess& p) {
+        for (int i = 0; i < 600 && std::filesystem::exists(site.triggerFile()); ++i)
+            p.waitForFinished(100);
+        for (int i = 0; i < 600 && p.state() == QProcess::Running; ++i) {
+            if (site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO")[0].type != "0X")
+                break;
+            p.waitForFinished(100);
+        }
+    }
 
     TempDir runtime;
     TempDir scratch;
     EngineSite site;
+};
+
+class QuillonOnEpson : public Quillon {
+  protected:
+    QuillonOnEpson() : Quillon("EPU220") {}
 };
 
 TEST_F(Quillon, ASecondInstanceShowsTheLockMessageAndEnds) {
@@ -69,20 +91,54 @@ TEST_F(Quillon, TheEngineClosesADroppedPresale) {
     site.write(s);
     site.trigger(57);
     auto p = start();
-    // Generous time-out against a hang only; the engine ticks every 800 ms.
-    for (int i = 0; i < 600 && std::filesystem::exists(site.triggerFile()); ++i)
-        p->waitForFinished(100);
+    waitUntilTaken(*p);
     EXPECT_FALSE(std::filesystem::exists(site.triggerFile()));
-    for (int i = 0; i < 600; ++i) {
-        if (site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO")[0].type == "04")
-            break;
-        p->waitForFinished(100);
-    }
     EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO")[0],
               (Identity{"04", "B003", 57}));
     EXPECT_EQ(p->state(), QProcess::Running);
     p->terminate();
     p->waitForFinished(60000);
+}
+
+// The program wires the Epson procedures and hands them the engine's site
+// lines, evaluated over the pre-sale being printed.
+TEST_F(QuillonOnEpson, PrintsADroppedPresaleOnTheTmU220AndReKeysIt) {
+    std::string install =
+        "'" INSTALL_DRIVERS "' '" + site.root().string() + "' '" BUILD_DIR "' > /dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    {
+        Table t = Table::open(site.engineFile(korvex::engine::kSiteLines));
+        korvex::table::Record r = t.blankRecord();
+        r.setString("LINE2", "'PTO '+wdiaptem");
+        t.append(r);
+    }
+    korvex::fiscalsim::Simulator printer(korvex::fiscalsim::Family::Epson);
+    const std::string device = printer.start();
+    korvex::presale::PresaleSpec s = korvex::presale::walkIn(57, site.pprevta());
+    s.date = korvex::os::SystemClock().now().yyyymmdd();  // the program's own today
+    site.write(s);
+    site.trigger(57);
+
+    auto p = start(device);
+    waitUntilTaken(*p);
+    EXPECT_EQ(p->state(), QProcess::Running);
+    p->terminate();
+    p->waitForFinished(60000);
+
+    const long number = printer.lastNumber("invoice_B");
+    ASSERT_GT(number, 0) << korvex::testing::readFile(record());
+    const Identity fiscal{"04", "B003", number};
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"),
+              std::vector<Identity>{fiscal});
+    for (const Identity& line : site.identities("MOVIM", "MOVTIP", "MOVPTEM", "MOVNRO"))
+        EXPECT_EQ(line, fiscal);
+    std::string document;
+    for (const std::string& l : printer.journal())
+        if (l.find("\"kind\":\"invoice\"") != std::string::npos)
+            document = l;
+    EXPECT_NE(document.find("\"status\":\"closed\""), std::string::npos) << document;
+    // Site line 2 is the walk-in buyer's address on this model.
+    EXPECT_NE(document.find("PTO 0001"), std::string::npos) << document;
 }
 
 }  // namespace
