@@ -391,9 +391,10 @@ IndexSet::Verdict IndexSet::verify(Entry& e, const std::string& key, std::uint32
 // hidden, and (for a seek) begins with `prefix`.
 bool IndexSet::land(Entry& e, Dir dir, const std::string* prefix, int& rebuilds) {
     IndexFile& f = *e.file;
+    std::string& key = landKey_;
     for (;;) {
         if (!f.positioned()) return false;
-        std::string key(f.key());
+        key.assign(f.key());
         const std::uint32_t recno = f.recno();
         if (prefix && key.compare(0, prefix->size(), *prefix) != 0) return false;
         Verdict v = verify(e, key, recno);
@@ -438,7 +439,8 @@ bool IndexSet::navigate(Entry& e, F&& op) {
 bool IndexSet::seek(int order, std::string_view key, SeekRule rule) {
     Entry& e = entry(order);
     const std::size_t length = static_cast<std::size_t>(e.expr.keyLength());
-    std::string probe(key);
+    std::string& probe = probe_;
+    probe.assign(key);
     if (rule == SeekRule::Exact) {
         if (probe.size() > length) return false;
         probe.resize(length, ' ');

@@ -92,6 +92,9 @@ private:
     std::vector<std::size_t> orders_;  // order n is entries_[orders_[n - 1]]
     bool pending_ = false;             // appends not yet in the indexes
     mutable std::string keyBuf_;
+    // Kept between calls so that a seek allocates nothing.
+    std::string probe_;
+    std::string landKey_;
 };
 
 }  // namespace korvex::table::detail

@@ -508,11 +508,20 @@ std::uint64_t Table::recordOffset(std::uint32_t recno) const {
 }
 
 void Table::readRecord(std::uint32_t recno, Record& into) const {
-    std::string buf(static_cast<std::size_t>(recordLength()), '\0');
-    if (preadSome(fd_, buf.data(), buf.size(), recordOffset(recno), what()) != buf.size())
+    // Read beside the record, so that a short read leaves it as it was; on the
+    // stack, as every seek and step reads a row.
+    const std::size_t length = static_cast<std::size_t>(recordLength());
+    char onStack[2048];
+    std::string onHeap;
+    char* buf = onStack;
+    if (length > sizeof onStack) {
+        onHeap.resize(length);
+        buf = onHeap.data();
+    }
+    if (preadSome(fd_, buf, length, recordOffset(recno), what()) != length)
         throw TableError(ErrorCode::NotATable,
                          what() + ": record " + std::to_string(recno) + " is cut short");
-    into.assign(buf);
+    into.assign(std::string_view(buf, length));
 }
 
 void Table::loadCurrent(std::uint32_t recno) {

@@ -28,11 +28,13 @@ void (*pageWriteHook)(std::uint32_t) = nullptr;
     throw TableError(ErrorCode::IoError, what + " " + path.string() + ": " + std::strerror(errno));
 }
 
-std::uint8_t pageType(const std::vector<std::uint8_t>& b) { return b[4]; }
-std::uint32_t pageCount16(const std::vector<std::uint8_t>& b) { return load16(b.data() + 6); }
-std::uint32_t nextOf(const std::vector<std::uint8_t>& b) { return load32(b.data() + 8); }
-std::uint32_t prevOf(const std::vector<std::uint8_t>& b) { return load32(b.data() + 12); }
-std::uint32_t child0Of(const std::vector<std::uint8_t>& b) { return load32(b.data() + 16); }
+using PageBytes = std::array<std::uint8_t, kPageSize>;
+
+std::uint8_t pageType(const PageBytes& b) { return b[4]; }
+std::uint32_t pageCount16(const PageBytes& b) { return load16(b.data() + 6); }
+std::uint32_t nextOf(const PageBytes& b) { return load32(b.data() + 8); }
+std::uint32_t prevOf(const PageBytes& b) { return load32(b.data() + 12); }
+std::uint32_t child0Of(const PageBytes& b) { return load32(b.data() + 16); }
 
 }  // namespace
 
@@ -62,7 +64,7 @@ void KeyList::add(std::string_view key, std::uint32_t recno) {
 class IndexFile::Guard {
 public:
     Guard(IndexFile& f, bool exclusive) : f_(f), exceptions_(std::uncaught_exceptions()) {
-        if (f_.cache_.size() > f_.cacheLimit_ && f_.dirty_.empty()) f_.cache_.clear();
+        if (f_.cached_ > f_.cacheLimit_ && f_.dirty_.empty()) f_.dropCache();
         f_.lock(exclusive);
     }
     ~Guard() { f_.unlock(std::uncaught_exceptions() == exceptions_); }
@@ -118,7 +120,7 @@ void IndexFile::unlock(bool commit) {
             changing_ = false;
             dirty_.clear();
             headerKnown_ = false;
-            cache_.clear();
+            dropCache();
         }
     }
     struct flock fl {};
@@ -156,6 +158,7 @@ IndexFile& IndexFile::operator=(IndexFile&& o) noexcept {
     headerKnown_ = o.headerKnown_;
     std::memcpy(headerBytes_, o.headerBytes_, sizeof headerBytes_);
     cache_ = std::move(o.cache_);
+    cached_ = std::exchange(o.cached_, 0);
     cacheLimit_ = o.cacheLimit_;
     lockDepth_ = o.lockDepth_;
     exclusive_ = o.exclusive_;
@@ -197,7 +200,7 @@ void IndexFile::refreshHeader() {
     if (::fstat(fd_, &st) != 0) ioError("cannot read index", path_);
     if (static_cast<std::uint64_t>(st.st_size) < std::uint64_t(h.pageCount) * kPageSize)
         damaged("file is truncated");
-    cache_.clear();
+    dropCache();
     header_ = std::move(h);
     std::memcpy(headerBytes_, bytes, sizeof bytes);
     headerKnown_ = true;
@@ -226,7 +229,7 @@ void IndexFile::endChange() {
         writeHeader();
         for (std::uint32_t no : dirty_) {
             if (pageWriteHook) pageWriteHook(no);
-            auto& b = cache_.find(no)->second.b;
+            auto& b = cache_[no]->b;
             sealPage(b.data(), no);
             if (::pwrite(fd_, b.data(), kPageSize, off_t(no) * kPageSize) !=
                 static_cast<ssize_t>(kPageSize))
@@ -241,22 +244,39 @@ void IndexFile::endChange() {
 
 const IndexFile::Page& IndexFile::page(std::uint32_t no) {
     if (no == 0 || no >= header_.pageCount) damaged("page " + std::to_string(no) + " outside the file");
-    auto it = cache_.find(no);
-    if (it != cache_.end()) return it->second;
+    if (no < cache_.size() && cache_[no]) return *cache_[no];
     if (cacheOnly_) throw NeedLock{};
-    Page p;
-    p.no = no;
-    ssize_t n = ::pread(fd_, p.b.data(), kPageSize, off_t(no) * kPageSize);
+    auto p = std::make_unique<Page>();
+    p->no = no;
+    ssize_t n = ::pread(fd_, p->b.data(), kPageSize, off_t(no) * kPageSize);
     if (n < 0) ioError("cannot read index", path_);
     if (n != static_cast<ssize_t>(kPageSize)) damaged("file is truncated");
     std::string why;
-    if (!checkPage(p.b.data(), no, keyLength_, header_.pageCount, why)) damaged(why);
-    return cache_.emplace(no, std::move(p)).first->second;
+    if (!checkPage(p->b.data(), no, keyLength_, header_.pageCount, why)) damaged(why);
+    if (cache_.size() <= no) cache_.resize(std::size_t(no) + 1);
+    cache_[no] = std::move(p);
+    ++cached_;
+    return *cache_[no];
+}
+
+IndexFile::Page& IndexFile::cacheSlot(std::uint32_t no) {
+    if (cache_.size() <= no) cache_.resize(std::size_t(no) + 1);
+    if (!cache_[no]) {
+        cache_[no] = std::make_unique<Page>();
+        cache_[no]->no = no;
+        ++cached_;
+    }
+    return *cache_[no];
+}
+
+void IndexFile::dropCache() {
+    cache_.clear();
+    cached_ = 0;
 }
 
 IndexFile::Page& IndexFile::pageForWrite(std::uint32_t no) {
     page(no);
-    return cache_.find(no)->second;
+    return *cache_[no];
 }
 
 void IndexFile::setPageWriteHookForTests(void (*hook)(std::uint32_t)) { pageWriteHook = hook; }
@@ -274,15 +294,13 @@ std::uint32_t IndexFile::allocatePage() {
         if (header_.pageCount == 0xFFFFFFFFu) damaged("index file full");
         no = header_.pageCount++;
     }
-    Page fresh;
-    fresh.no = no;
-    cache_[no] = std::move(fresh);
+    Page& fresh = cacheSlot(no);
+    fresh.b.fill(0);
     return no;
 }
 
 void IndexFile::freePage(std::uint32_t no) {
-    Page& p = cache_[no];
-    p.no = no;
+    Page& p = cacheSlot(no);
     std::fill(p.b.begin(), p.b.end(), 0);
     p.b[4] = Free;
     store32(p.b.data() + 8, header_.freeHead);
@@ -450,7 +468,7 @@ void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::ui
     header_ = h;
     writeHeader();
     changing_ = true;
-    cache_.clear();
+    dropCache();
     headerKnown_ = false;
 
     for (std::uint32_t i = 0; i + 1 < pageNo; ++i) sealPage(image.data() + std::size_t(i) * kPageSize, i + 1);
@@ -476,6 +494,29 @@ int IndexFile::compare(const std::uint8_t* entry, const std::uint8_t* key,
     return r < recno ? -1 : r > recno ? 1 : 0;
 }
 
+namespace {
+
+// The first of `count` entries of `size` bytes for which below() is false, the
+// entries below coming first. Halving without a branch on the compare, the
+// next probes prefetched: in a large index the probes of a leaf are cache
+// misses, and a search that branches on each compare waits for them in turn.
+template <class Below>
+std::uint32_t partitionPoint(const std::uint8_t* first, std::uint32_t count, std::uint32_t size,
+                             Below below) {
+    if (count == 0) return 0;
+    const std::uint8_t* base = first;
+    for (std::uint32_t n = count; n > 1;) {
+        const std::uint32_t half = n / 2;
+        __builtin_prefetch(base + (half / 2) * size);
+        __builtin_prefetch(base + (half + half / 2) * size);
+        base = below(base + half * size) ? base + half * size : base;
+        n -= half;
+    }
+    return static_cast<std::uint32_t>((base - first) / size) + (below(base) ? 1 : 0);
+}
+
+}  // namespace
+
 IndexFile::Pos IndexFile::lowerBound(const std::uint8_t* key, std::uint32_t recno,
                                      std::vector<PathStep>* path) {
     const std::uint32_t ies = internalEntrySize(keyLength_), les = leafEntrySize(keyLength_);
@@ -483,29 +524,22 @@ IndexFile::Pos IndexFile::lowerBound(const std::uint8_t* key, std::uint32_t recn
     for (std::uint32_t level = header_.height; level > 1; --level) {
         const Page& p = page(no);
         if (pageType(p.b) != Internal) damaged("tree shape is broken at page " + std::to_string(no));
-        std::uint32_t lo = 0, hi = pageCount16(p.b);
         const std::uint8_t* e = p.b.data() + kEntriesAt;
-        while (lo < hi) {
-            std::uint32_t mid = (lo + hi) / 2;
-            if (compare(e + mid * ies, key, recno) <= 0)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
+        const std::uint32_t lo = partitionPoint(e, pageCount16(p.b), ies, [&](const std::uint8_t* x) {
+            return compare(x, key, recno) <= 0;
+        });
         if (path) path->push_back({no, lo});
         no = lo == 0 ? child0Of(p.b) : load32(e + (lo - 1) * ies + keyLength_ + 4);
     }
     const Page& leaf = page(no);
+    // The leaves of a large index are rarely in the processor's cache: asking
+    // for every line of the page at once has them arrive together, instead of
+    // one miss after another along the search.
+    for (std::uint32_t at = 0; at < kPageSize; at += 64) __builtin_prefetch(leaf.b.data() + at);
     if (pageType(leaf.b) != Leaf) damaged("tree shape is broken at page " + std::to_string(no));
-    std::uint32_t lo = 0, hi = pageCount16(leaf.b);
-    const std::uint8_t* e = leaf.b.data() + kEntriesAt;
-    while (lo < hi) {
-        std::uint32_t mid = (lo + hi) / 2;
-        if (compare(e + mid * les, key, recno) < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    const std::uint32_t lo =
+        partitionPoint(leaf.b.data() + kEntriesAt, pageCount16(leaf.b), les,
+                       [&](const std::uint8_t* x) { return compare(x, key, recno) < 0; });
     return {no, lo};
 }
 
@@ -551,7 +585,7 @@ bool IndexFile::stepBack(Pos& pos) {
 // cached pages without taking the lock: they are the tree as of that header.
 // The first page not in the cache sends it back to the locked path.
 bool IndexFile::headerUnchanged() {
-    if (!headerKnown_ || cache_.size() > cacheLimit_) return false;
+    if (!headerKnown_ || cached_ > cacheLimit_) return false;
     std::uint8_t bytes[kHeaderBytes];
     ssize_t n = ::pread(fd_, bytes, sizeof bytes, 0);
     return n == static_cast<ssize_t>(sizeof bytes) &&
@@ -587,16 +621,16 @@ SeekResult IndexFile::seek(std::string_view key) {
 }
 
 SeekResult IndexFile::seekBody(std::string_view key) {
-    std::string probe(keyLength_, '\0');
+    std::uint8_t probe[256] = {};  // keys are at most 240 bytes
     std::uint32_t recno = 0;
     if (key.size() <= keyLength_) {
-        std::memcpy(probe.data(), key.data(), key.size());
+        std::memcpy(probe, key.data(), key.size());
     } else {
         // Every stored key equal to its first bytes is below a longer text.
-        std::memcpy(probe.data(), key.data(), keyLength_);
+        std::memcpy(probe, key.data(), keyLength_);
         recno = kNoRecno;
     }
-    Pos pos = lowerBound(reinterpret_cast<const std::uint8_t*>(probe.data()), recno, nullptr);
+    Pos pos = lowerBound(probe, recno, nullptr);
     if (!settle(pos)) {
         state_ = State::End;
         return SeekResult::End;
@@ -745,7 +779,7 @@ bool IndexFile::insert(std::string_view key, std::uint32_t recno) {
     std::uint32_t leftCount = (nextOf(leaf.b) == 0 && pos.slot == count) ? count : total / 2;
 
     std::uint32_t rightNo = allocatePage();
-    Page& right = cache_[rightNo];
+    Page& right = *cache_[rightNo];
     right.b[4] = Leaf;
     store16(right.b.data() + 6, static_cast<std::uint16_t>(total - leftCount));
     store32(right.b.data() + 8, nextOf(leaf.b));
@@ -777,7 +811,7 @@ void IndexFile::insertIntoParent(std::vector<PathStep>& path, std::size_t level,
     if (level == 0) {
         if (header_.height >= kMaxHeight) damaged("tree too deep");
         std::uint32_t rootNo = allocatePage();
-        Page& root = cache_[rootNo];
+        Page& root = *cache_[rootNo];
         root.b[4] = Internal;
         store16(root.b.data() + 6, 1);
         store32(root.b.data() + 16, header_.root);
@@ -815,7 +849,7 @@ void IndexFile::insertIntoParent(std::vector<PathStep>& path, std::size_t level,
     const std::uint8_t* up = all.data() + mid * ies;
 
     std::uint32_t newNo = allocatePage();
-    Page& right = cache_[newNo];
+    Page& right = *cache_[newNo];
     right.b[4] = Internal;
     store16(right.b.data() + 6, static_cast<std::uint16_t>(total - mid - 1));
     store32(right.b.data() + 16, load32(up + keyLength_ + 4));
@@ -971,8 +1005,8 @@ void IndexFile::verify() {
             return;
         }
         if (pageType(p.b) != Internal) damaged("page " + std::to_string(no) + " should be internal");
-        std::vector<std::uint8_t> copy(p.b);
-        keep.push_back(copy);
+        PageBytes copy = p.b;
+        keep.emplace_back(copy.begin(), copy.end());
         const std::uint8_t* e = keep.back().data() + kEntriesAt;
         const std::uint32_t ies = internalEntrySize(kl);
         for (std::uint32_t i = 0; i < count; ++i)

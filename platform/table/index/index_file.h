@@ -13,9 +13,11 @@
 // Every content error (bad header, a header for another expression, a page that
 // fails its checks, a truncated file, an interrupted change) is a
 // TableError(IndexDamaged); the owner of the table rebuilds the index then.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -154,7 +156,7 @@ public:
 
 private:
     struct Page {
-        std::vector<std::uint8_t> b = std::vector<std::uint8_t>(index_page::kPageSize);
+        std::array<std::uint8_t, index_page::kPageSize> b{};
         std::uint32_t no = 0;
     };
     class Guard;
@@ -185,6 +187,8 @@ private:
     void refreshHeader();
     [[noreturn]] void damaged(const std::string& why) const;
     const Page& page(std::uint32_t no);
+    Page& cacheSlot(std::uint32_t no);  // the cached page, a blank one when there is none
+    void dropCache();
     Page& pageForWrite(std::uint32_t no);
     void writePage(const Page& p);
     std::uint32_t allocatePage();
@@ -213,7 +217,10 @@ private:
     index_page::Header header_;
     bool headerKnown_ = false;
     std::uint8_t headerBytes_[index_page::kHeaderBytes] = {};
-    std::unordered_map<std::uint32_t, Page> cache_;
+    // By page number: a seek looks up a page at every level of the tree, and a
+    // hash table of a million-row index costs a cache miss more per level.
+    std::vector<std::unique_ptr<Page>> cache_;
+    std::size_t cached_ = 0;
     std::size_t cacheLimit_ = 65536;
     int lockDepth_ = 0;
     bool exclusive_ = false;
