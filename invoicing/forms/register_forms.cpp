@@ -1,6 +1,8 @@
 #include "invoicing/forms/register_forms.h"
 
+#include "invoicing/forms/frm_anulapreventa.h"
 #include "invoicing/forms/frm_cierres_epson.h"
+#include "invoicing/forms/frm_ncreditofisepson.h"
 #include "invoicing/forms/frm_preventa.h"
 #include "invoicing/forms/frm_se409.h"
 
@@ -9,6 +11,8 @@ namespace korvex::invoicing::forms {
 void registerInvoicingForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_cierres_epson", [](QWidget*) { return new frm_cierres_epson; });
     registry.add("frm_se409", [](QWidget*) { return new frm_se409; });
+    registry.add("frm_anulapreventa", &frm_anulapreventa::open);
+    registry.add("frm_ncreditofisepson", [](QWidget*) { return new frm_ncreditofisepson; });
     registry.add("frm_preventa", [](QWidget*) { return new frm_preventa; });
 }
 

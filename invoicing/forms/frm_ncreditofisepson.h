@@ -1,0 +1,71 @@
+#pragma once
+// `frm_ncreditofisepson` ("Nota de Credito - Fiscal Epson"): finds a fiscal
+// ticket not yet credited, loads its lines (or takes lines typed by hand),
+// marks them and prints the credit note on the Epson printer, then writes it
+// back through invoicing's credit-note rules. "Generar" is possible only
+// after a "Todo" that found a credit total for the ticket on screen.
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "invoicing/core/cancel.h"
+#include "invoicing/core/credit_note_writeback.h"
+
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace korvex::invoicing::forms {
+
+inline constexpr const char* kMimovcreWork = "c:\\korvex\\data\\mimovcre";
+inline constexpr const char* kCreditConffis = "\\korvex\\data\\conffis";
+
+class frm_ncreditofisepson : public QWidget {
+    Q_OBJECT
+  public:
+    explicit frm_ncreditofisepson(QWidget* parent = nullptr);
+
+    QLineEdit* letter() const { return letter_; }
+    QLineEdit* point() const { return point_; }
+    QLineEdit* number() const { return number_; }
+    QLineEdit* total() const { return total_; }
+    QLineEdit* amount(int i) const { return amounts_[i]; }
+    QPushButton* buscar() const { return buscar_; }
+    QPushButton* siguiente() const { return siguiente_; }
+    QPushButton* todo() const { return todo_; }
+    QPushButton* nuevo() const { return nuevo_; }
+    QPushButton* generar() const { return generar_; }
+    QPushButton* cerrar() const { return cerrar_; }
+    QTableWidget* list() const { return list_; }
+    QTableWidget* lines() const { return lines_; }
+    QTabWidget* pages() const { return pages_; }
+
+  private:
+    void search();
+    void next();
+    void all();
+    void generate();
+    void newLine();
+    void cellEdited(int row, int column);
+    void showLines();
+    void showAmounts(const SaleRow& r);
+    int currentRow() const;
+
+    QTabWidget* pages_;
+    QLineEdit *letter_, *point_, *number_, *total_;
+    QLineEdit* amounts_[5];
+    QPushButton *buscar_, *siguiente_, *todo_, *nuevo_, *generar_, *cerrar_;
+    QTableWidget *list_, *lines_;
+    std::string port_;
+    Shift shift_;
+    std::vector<SaleRow> rows_;
+    bool found_ = false;
+    bool fromTicket_ = true;
+    std::optional<SaleRow> shown_;        // fixed by "Siguiente"
+    std::optional<SaleRow> todo_ticket_;  // fixed by a "Todo" with a credit total
+    std::vector<SaleLine> work_;
+    bool filling_ = false;
+};
+
+}  // namespace korvex::invoicing::forms
