@@ -56,6 +56,11 @@ function(korvex_fuzz name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  # The fuzz build compiles with clang only what the fuzzers need.
+  if(NOT TARGET korvex_fuzzers)
+    add_custom_target(korvex_fuzzers)
+  endif()
+  add_dependencies(korvex_fuzzers ${name})
   # Fuzzers write new inputs into the first folder given; keep the committed
   # corpus read-only by giving a scratch folder first.
   set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
