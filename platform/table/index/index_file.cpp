@@ -98,6 +98,9 @@ void IndexFile::lock(bool exclusive, bool readHeader) {
     if (!readHeader) return;
     try {
         refreshHeader();
+        // A writer checks the page the last change wrote after its header
+        // before it writes a header of its own, which would hide it.
+        if (exclusive && header_.lastPage != 0) page(header_.lastPage);
     } catch (...) {
         unlock(false);
         throw;
@@ -202,6 +205,7 @@ void IndexFile::refreshHeader() {
         damaged("file is truncated");
     dropCache();
     header_ = std::move(h);
+    diskCounter_ = header_.changeCounter;
     std::memcpy(headerBytes_, bytes, sizeof bytes);
     headerKnown_ = true;
 }
@@ -210,6 +214,7 @@ void IndexFile::writeHeader() {
     encodeHeader(header_, headerBytes_);
     if (::pwrite(fd_, headerBytes_, kHeaderBytes, 0) != static_cast<ssize_t>(kHeaderBytes))
         ioError("cannot write index", path_);
+    diskCounter_ = header_.changeCounter;
 }
 
 // Pages changed under the lock are written when the lock is let go: no other
@@ -222,23 +227,42 @@ void IndexFile::beginChange() {
 }
 
 void IndexFile::endChange() {
-    if (!dirty_.empty()) {
-        std::sort(dirty_.begin(), dirty_.end());
-        dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
-        header_.inChange = 1;
-        writeHeader();
+    std::sort(dirty_.begin(), dirty_.end());
+    dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    auto writePages = [&] {
         for (std::uint32_t no : dirty_) {
             if (pageWriteHook) pageWriteHook(no);
             auto& b = cache_[no]->b;
+            store64(b.data() + kStampAt, header_.changeCounter);
             sealPage(b.data(), no);
             if (::pwrite(fd_, b.data(), kPageSize, off_t(no) * kPageSize) !=
                 static_cast<ssize_t>(kPageSize))
                 ioError("cannot write index", path_);
         }
         dirty_.clear();
-    }
+    };
     header_.inChange = 0;
-    writeHeader();
+    header_.lastPage = 0;
+    if (dirty_.size() == 1) {
+        // Most changes are one leaf (an entry added or moved for a row already
+        // in the table). Header first, naming that page, then the page, which
+        // carries the header's counter: killed between, the header is new (so
+        // every other handle drops its cache) and the page old, and whoever
+        // reaches the page, or changes the index next, finds it older than the
+        // header says. One write fewer than the in-change flag costs.
+        header_.lastPage = dirty_.front();
+        writeHeader();
+        writePages();
+    } else if (!dirty_.empty()) {
+        // Several pages can be left half written: the flag marks them first.
+        header_.inChange = 1;
+        writeHeader();
+        writePages();
+        header_.inChange = 0;
+        writeHeader();
+    } else {
+        writeHeader();
+    }
     changing_ = false;
 }
 
@@ -253,6 +277,11 @@ const IndexFile::Page& IndexFile::page(std::uint32_t no) {
     if (n != static_cast<ssize_t>(kPageSize)) damaged("file is truncated");
     std::string why;
     if (!checkPage(p->b.data(), no, keyLength_, header_.pageCount, why)) damaged(why);
+    // Newer than the header on disk, or not the page its header says was
+    // written after it: the lock is held, so the writer that left it is gone.
+    const std::uint64_t stamp = load64(p->b.data() + kStampAt);
+    if (stamp > diskCounter_ || (no == header_.lastPage && stamp != diskCounter_))
+        damaged("a change was interrupted");
     if (cache_.size() <= no) cache_.resize(std::size_t(no) + 1);
     cache_[no] = std::move(p);
     ++cached_;
@@ -471,7 +500,11 @@ void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::ui
     dropCache();
     headerKnown_ = false;
 
-    for (std::uint32_t i = 0; i + 1 < pageNo; ++i) sealPage(image.data() + std::size_t(i) * kPageSize, i + 1);
+    for (std::uint32_t i = 0; i + 1 < pageNo; ++i) {
+        std::uint8_t* p = image.data() + std::size_t(i) * kPageSize;
+        store64(p + kStampAt, counter);
+        sealPage(p, i + 1);
+    }
     const std::size_t chunk = std::size_t(256) * kPageSize;
     for (std::size_t at = 0; at < image.size(); at += chunk) {
         std::size_t len = std::min(chunk, image.size() - at);

@@ -5,10 +5,12 @@
 //
 // Sharing: every operation runs under a byte-range lock on byte 0 of the file
 // (open-file-description locks, waited for): shared for reading, exclusive for
-// a change. A change sets the header's in-change flag before its first page
-// write and clears it after its last, so an index whose writer was killed in
-// between is found damaged by the next reader. Pages read are cached per handle
-// for as long as the header's change counter stays the same.
+// a change. Pages are written before the header and carry the change counter
+// of their change, so a page newer than the header is the work of a writer
+// killed before its header; a change of several pages also sets the header's
+// in-change flag before its first page write and clears it after its last.
+// Either is found damaged by the next reader that reaches it. Pages read are
+// cached per handle for as long as the header's change counter stays the same.
 //
 // Every content error (bad header, a header for another expression, a page that
 // fails its checks, a truncated file, an interrupted change) is a
@@ -217,6 +219,7 @@ private:
     index_page::Header header_;
     bool headerKnown_ = false;
     std::uint8_t headerBytes_[index_page::kHeaderBytes] = {};
+    std::uint64_t diskCounter_ = 0;  // the change counter of the header on disk
     // By page number: a seek looks up a page at every level of the tree, and a
     // hash table of a million-row index costs a cache miss more per level.
     std::vector<std::unique_ptr<Page>> cache_;

@@ -123,13 +123,14 @@ bool decodeHeader(const std::uint8_t* b, std::size_t size, Header& h, std::strin
     h.inChange = load32(b + 52);
     h.tableStamp = load64(b + 56);
     h.changeCounter = load64(b + 64);
+    h.lastPage = load32(b + 76);
     h.expression.assign(reinterpret_cast<const char*>(b + 80), exprLength);
     if (h.keyLength < 1 || h.keyLength > 240) {
         why = "bad key length";
         return false;
     }
     if (h.pageCount < 2 || h.root < 1 || h.root >= h.pageCount || h.freeHead >= h.pageCount ||
-        h.height < 1 || h.height > kMaxHeight) {
+        h.height < 1 || h.height > kMaxHeight || h.lastPage >= h.pageCount) {
         why = "bad tree shape in header";
         return false;
     }
@@ -158,6 +159,7 @@ void encodeHeader(const Header& h, std::uint8_t* b) {
     store32(b + 52, h.inChange);
     store64(b + 56, h.tableStamp);
     store64(b + 64, h.changeCounter);
+    store32(b + 76, h.lastPage);
     std::memcpy(b + 80, h.expression.data(), exprLength);
     store32(b + 72, headerCrc(b, exprLength));
 }

@@ -11,13 +11,16 @@
 //   48 u32 table records covered                       52 u32 in-change flag
 //   56 u64 table stamp covered 64 u64 change counter
 //   72 u32 CRC-32 of bytes 0..71 and 76..(80 + expression bytes)
-//   76 u32 reserved            80 expression text (canonical form)
+//   76 u32 last page: the one page the change of this header wrote after it
+//      (0: none, or a change of several pages under the in-change flag)
+//   80 expression text (canonical form)
 // Tree pages (1..page count - 1):
 //   0  u32 CRC-32 of the page number and bytes 4..4095
 //   4  u8 type (1 leaf, 2 internal, 3 free)   6 u16 entries
 //   8  u32 next (leaf: right sibling; free: next free page)
 //   12 u32 prev (leaf: left sibling)          16 u32 first child (internal)
-//   20 entries: leaf key + u32 record; internal key + u32 record + u32 child,
+//   20 u64 stamp: the change counter of the change that wrote the page
+//   28 entries: leaf key + u32 record; internal key + u32 record + u32 child,
 //      where child holds the entries at or above (key, record).
 #include <cstddef>
 #include <cstdint>
@@ -28,12 +31,13 @@
 namespace korvex::table::index_page {
 
 inline constexpr std::uint32_t kPageSize = 4096;
-inline constexpr std::uint32_t kVersion = 2;  // 2: CRC-32C checksums
+inline constexpr std::uint32_t kVersion = 3;  // 2: CRC-32C checksums; 3: page stamps
 inline constexpr char kMagic[8] = {'K', 'V', 'X', 'I', 'N', 'D', 'E', 'X'};
 inline constexpr std::uint32_t kMaxExpression = 512;
 inline constexpr std::uint32_t kHeaderBytes = 80 + kMaxExpression;
 inline constexpr std::uint32_t kMaxHeight = 32;
-inline constexpr std::uint32_t kEntriesAt = 20;
+inline constexpr std::uint32_t kStampAt = 20;
+inline constexpr std::uint32_t kEntriesAt = 28;
 
 enum PageType : std::uint8_t { Leaf = 1, Internal = 2, Free = 3 };
 
@@ -76,6 +80,7 @@ struct Header {
     std::uint32_t inChange = 0;
     std::uint64_t tableStamp = 0;
     std::uint64_t changeCounter = 0;
+    std::uint32_t lastPage = 0;
     std::string expression;
 };
 

@@ -155,6 +155,70 @@ TEST(IndexDamage, KilledWriterIsDetected) {
     }
 }
 
+// A change of one page writes no in-change flag: its header goes first and
+// names the page, which then carries the header's counter. A writer killed
+// between leaves a page older than its header says; one that wrote a page
+// whose header never came leaves a page newer than the header. Readers that
+// reach such a page, and the next writer (before its own header could hide
+// it), must report it, never trust it.
+TEST(IndexDamage, APageThatDisagreesWithItsHeaderIsAnInterruptedChange) {
+    KeyExpr e = textKey(8);
+    auto rows = sampleRows(3000);
+    struct Case {
+        const char* what;
+        bool namedInHeader;
+        int stampOffset;  // from the header's counter
+    } cases[] = {
+        {"page newer than its header", false, 1},
+        {"header written, its page not", true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        auto file = dir / "VEN1.kix";
+        IndexFile::build(file, e, keyList(8, rows), {});
+        const std::uint64_t counter = IndexFile::open(file, e).changeCounter();
+        std::string bytes = readFile(file);
+        auto* head = reinterpret_cast<std::uint8_t*>(bytes.data());
+        auto* leaf = head + 2 * index_page::kPageSize;
+        ASSERT_EQ(leaf[4], index_page::Leaf);
+        const std::string firstKey(reinterpret_cast<const char*>(leaf + index_page::kEntriesAt), 8);
+        if (c.namedInHeader) {
+            index_page::store32(head + 76, 2);
+            index_page::sealHeader(head);
+        }
+        index_page::store64(leaf + index_page::kStampAt, counter + c.stampOffset);
+        index_page::sealPage(leaf, 2);
+        writeFile(file, bytes);
+
+        auto expectInterrupted = [&](const std::function<void(IndexFile&)>& op) {
+            auto f = IndexFile::open(file, e);  // a reader of the header alone finds nothing wrong
+            try {
+                op(f);
+                ADD_FAILURE() << "trusted";
+            } catch (const TableError& err) {
+                EXPECT_EQ(err.code(), ErrorCode::IndexDamaged);
+                EXPECT_NE(std::string(err.what()).find("interrupted"), std::string::npos) << err.what();
+            }
+        };
+        expectInterrupted([](IndexFile& f) { forward(f); });
+        expectInterrupted([&](IndexFile& f) { f.seek(firstKey); });
+        expectInterrupted([&](IndexFile& f) { f.insert(firstKey, 99999); });
+        if (c.namedInHeader) {
+            // A writer that changes another page checks the named one first.
+            expectInterrupted([&](IndexFile& f) { f.insert("zzzzzzzz", 99999); });
+        }
+        // Stamped with the header's own counter, as a finished change leaves it, it is sound.
+        index_page::store64(leaf + index_page::kStampAt, counter);
+        index_page::sealPage(leaf, 2);
+        writeFile(file, bytes);
+        auto f = IndexFile::open(file, e);
+        EXPECT_NO_THROW(f.verify());
+        EXPECT_EQ(f.seek(firstKey), SeekResult::Found);
+        EXPECT_TRUE(f.insert("zzzzzzzz", 99999));
+    }
+}
+
 TEST(IndexDamage, AHandleOpenDuringDamageDoesNotServeItsCache) {
     TempDir dir;
     auto file = dir / "FAL1.kix";
