@@ -37,8 +37,9 @@
 //     is not the one the index recorded, and no engine write is in progress)
 //     rebuilds the index, and so does a missing or damaged file or a row
 //     reached through the index whose key is no longer the entry's;
-//   - a process killed in the middle of an index change leaves the in-change
-//     mark, and the next reader rebuilds.
+//   - a process killed in the middle of an index change leaves a page that
+//     disagrees with the index header (or the in-change mark), and the next
+//     reader that reaches it, or the next writer, rebuilds.
 // Lock order: a table lock (record, header or file lock) is taken before an
 // index lock and never waited for while an index lock is held; index locks are
 // held one at a time. Appends made under this handle's file lock or exclusive
