@@ -21,6 +21,7 @@
 #include "engine/forms/rudizadacalT.h"
 #include "engine/print/epson_procedure.h"
 #include "engine/print/hasar_procedure.h"
+#include "invoicing/core/printing/site_locality.h"
 #include "platform/extlib/fiscal_printer.h"
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
                                               korvex::extlib::libraryLoader(), siteLines);
     korvex::engine::print::addHasarProcedures(options.dispatcher, paths,
                                               korvex::extlib::libraryLoader(),
-                                              korvex::engine::print::siteLocality());
+                                              korvex::invoicing::printing::siteLocality());
     korvex::engine::forms::rudizadacalT window(paths, log, std::move(options));
     engine = &window.engine();
     QObject::connect(&window, &korvex::engine::forms::rudizadacalT::ended, &app,

@@ -1,7 +1,5 @@
 #include "engine/print/hasar_procedure.h"
 
-#include <cstdlib>
-
 namespace korvex::engine::print {
 
 std::optional<PrintOutcome> printHasar(std::string_view sigla, const Sale& sale,
@@ -26,11 +24,6 @@ void HasarProcedure::print(PrintContext& ctx) {
               {},          siteLocality_};
     if (auto o = printHasar(code_, sale, loader_, ctx.ui, ctx.log, ctx.result))
         outcome_ = *o;
-}
-
-std::string siteLocality() {
-    const char* v = std::getenv(kSiteLocalityVariable);
-    return v ? std::string(v) : std::string();
 }
 
 void addHasarProcedures(Dispatcher& d, const os::PathMapper& mapper,

@@ -35,13 +35,8 @@ class HasarProcedure : public PrintProcedure {
     PrintOutcome outcome_;
 };
 
-// The pharmacy's own locality, the address the 715 gives every buyer: one
-// text of the installation for the whole run, held in the environment
-// variable KORVEX_SITE_LOCALITY ("" when it is not set).
-inline constexpr const char* kSiteLocalityVariable = "KORVEX_SITE_LOCALITY";
-std::string siteLocality();
-
-// Adds HAS615 and HAS715 to a dispatcher.
+// Adds HAS615 and HAS715 to a dispatcher. `siteLocality` is one value for
+// the whole run (invoicing::printing::siteLocality()).
 void addHasarProcedures(Dispatcher& d, const os::PathMapper& mapper,
                         const extlib::PrinterLoader& loader, const std::string& siteLocality);
 

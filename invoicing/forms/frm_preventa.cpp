@@ -12,13 +12,13 @@
 #include "accounts/core/shift.h"
 #include "engine/core/tables.h"
 #include "invoicing/core/printing/command_text.h"
+#include "invoicing/core/printing/site_locality.h"
 #include "invoicing/core/tables.h"
 #include "invoicing/forms/print_services.h"
 #include "platform/forms/data_grid.h"
 #include "platform/forms/degrades.h"
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
-#include "platform/forms/public_variables.h"
 #include "platform/os/codepage.h"
 #include "platform/os/paths.h"
 #include "platform/report/table_dataset.h"
@@ -346,8 +346,7 @@ void frm_preventa::onFacturar() {
         return;
     }
     InteractionOperator op;
-    printing::InvoiceSetup setup{port_, puntov_,
-                                 os::utf8ToCp1252(korvex::forms::publicVariables().rn2(), ' ')};
+    printing::InvoiceSetup setup{port_, puntov_, printing::siteLocality()};
     printing::facturar(printing::FacturarContext{ctx, printerLoader(), &op}, shown, setup);
 }
 

@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <regex>
 
+#include "invoicing/core/printing/site_locality.h"
 #include "invoicing/core/printing/tests/fixture_tables.h"
 #include "invoicing/forms/frm_preventa.h"
 #include "invoicing/forms/print_services.h"
 #include "platform/forms/data_grid.h"
+#include "platform/forms/public_variables.h"
 #include "platform/forms/scripted_interaction.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
@@ -215,6 +217,32 @@ TEST(frm_preventa_live, PrintsInvoicesAAndBAndReKeysTheFiveTablesWithTheirNumber
     // The printed totals are the pre-sales' line totals.
     EXPECT_NE(docA.find("\"total\":" + std::string("4560.00")), std::string::npos) << docA;
     EXPECT_NE(docB.find("\"total\":" + std::string("3800.00")), std::string::npos) << docB;
+}
+
+TEST(frm_preventa_live, AWalkInBuyerLineFourIsTheSiteLocalityAndEmptyWhenItIsNotSet) {
+    LiveSite site;
+    site.write(presale::walkIn(63, 1));
+    site.write(presale::walkIn(64, 1));
+    // The title line rn2 is no stand-in for the town.
+    korvex::forms::publicVariables().setTitleLines("FARMACIA", "AV. SAN MARTIN 1", "");
+    frm_preventa form;
+    ::setenv(printing::kSiteLocalityVariable,
+             "VILLA MAR\xC3\x8D"
+             "A",
+             1);
+    print(form, 63);
+    ::unsetenv(printing::kSiteLocalityVariable);
+    print(form, 64);
+    EXPECT_TRUE(site.messages().empty()) << site.messages().front();
+
+    std::vector<std::string> docs = site.documents();
+    ASSERT_EQ(docs.size(), 2u);
+    std::smatch m;
+    const std::regex firstLine("\"buyer\":\\{[^}]*\"lines\":\\[\"([^\"]*)\"");
+    ASSERT_TRUE(std::regex_search(docs[0], m, firstLine)) << docs[0];
+    EXPECT_EQ(m[1], "VILLA MAR\\u00cdA") << docs[0];
+    ASSERT_TRUE(std::regex_search(docs[1], m, firstLine)) << docs[1];
+    EXPECT_EQ(m[1], "") << docs[1];
 }
 
 TEST(frm_preventa_live, APrinterThatRefusesTheSubtotalLeavesThePreSalePendingAndTheTablesAlone) {
