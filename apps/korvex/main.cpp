@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "apps/korvex/engine_forms.h"
 #include "invoicing/forms/register_forms.h"
 #include "platform/forms/interaction.h"
 #include "platform/os/paths.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     korvex::shell::forms::registerShellForms(forms);
     korvex::shell::forms::registerAdminForms(forms);
     korvex::invoicing::forms::registerInvoicingForms(forms);
+    korvex::apps::registerEngineForms(forms);
     // Each subsystem's forms join the menu here as they are built.
 
     return korvex::shell::forms::runKorvex(app, forms);
