@@ -2,21 +2,12 @@
 
 namespace korvex::accounts::tables {
 
-using korvex::table::FieldDef;
-using korvex::table::FieldType;
 using korvex::table::TableDef;
+using korvex::table::fields::date;
+using korvex::table::fields::number;
+using korvex::table::fields::text;
 
 namespace {
-
-FieldDef text(const char* name, int length) {
-    return {name, FieldType::Character, length, 0};
-}
-FieldDef number(const char* name, int length, int decimals = 0) {
-    return {name, FieldType::Numeric, length, decimals};
-}
-FieldDef date(const char* name) {
-    return {name, FieldType::Date, 8, 0};
-}
 
 constexpr int kAmount = 10;     // amounts without a given width
 constexpr int kPercent = 6;     // percentages: 100.00 and a sign

@@ -2,21 +2,12 @@
 
 namespace korvex::invoicing::tables {
 
-using korvex::table::FieldDef;
-using korvex::table::FieldType;
 using korvex::table::TableDef;
+using korvex::table::fields::date;
+using korvex::table::fields::number;
+using korvex::table::fields::text;
 
 namespace {
-
-FieldDef text(const char* name, int length) {
-    return {name, FieldType::Character, length, 0};
-}
-FieldDef number(const char* name, int length, int decimals = 0) {
-    return {name, FieldType::Numeric, length, decimals};
-}
-FieldDef date(const char* name) {
-    return {name, FieldType::Date, 8, 0};
-}
 
 // Widths chosen where the voucher layout leaves them open:
 //   line amounts (unit price, VAT, insurer discount) and account amounts 10,2,

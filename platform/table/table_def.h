@@ -20,4 +20,24 @@ struct TableDef {
     std::vector<IndexDef> indexes;  // in the order the system opens them
 };
 
+// Shorthands for the fields of a definition, so that every owner spells a
+// field the same way: a date is always 8 wide, a logical 1, text never has
+// decimals.
+namespace fields {
+
+inline FieldDef text(const char* name, int length) {
+    return {name, FieldType::Character, length, 0};
+}
+inline FieldDef number(const char* name, int length, int decimals = 0) {
+    return {name, FieldType::Numeric, length, decimals};
+}
+inline FieldDef date(const char* name) {
+    return {name, FieldType::Date, 8, 0};
+}
+inline FieldDef logical(const char* name) {
+    return {name, FieldType::Logical, 1, 0};
+}
+
+}  // namespace fields
+
 }  // namespace korvex::table

@@ -2,20 +2,9 @@
 
 namespace korvex::purchasing::tables {
 
-using korvex::table::FieldDef;
-using korvex::table::FieldType;
 using korvex::table::TableDef;
-
-namespace {
-
-FieldDef text(const char* name, int length) {
-    return {name, FieldType::Character, length, 0};
-}
-FieldDef number(const char* name, int length, int decimals = 0) {
-    return {name, FieldType::Numeric, length, decimals};
-}
-
-}  // namespace
+using korvex::table::fields::number;
+using korvex::table::fields::text;
 
 const TableDef& faltas() {
     static const TableDef def{

@@ -4,26 +4,11 @@
 
 namespace korvex::shell::tables {
 
-using korvex::table::FieldDef;
-using korvex::table::FieldType;
 using korvex::table::TableDef;
-
-namespace {
-
-FieldDef text(const char* name, int length) {
-    return {name, FieldType::Character, length, 0};
-}
-FieldDef number(const char* name, int length, int decimals = 0) {
-    return {name, FieldType::Numeric, length, decimals};
-}
-FieldDef date(const char* name) {
-    return {name, FieldType::Date, 8, 0};
-}
-FieldDef logical(const char* name) {
-    return {name, FieldType::Logical, 1, 0};
-}
-
-}  // namespace
+using korvex::table::fields::date;
+using korvex::table::fields::logical;
+using korvex::table::fields::number;
+using korvex::table::fields::text;
 
 const TableDef& tabla() {
     static const TableDef def{

@@ -2,21 +2,12 @@
 
 namespace korvex::stock::tables {
 
-using korvex::table::FieldDef;
-using korvex::table::FieldType;
 using korvex::table::TableDef;
+using korvex::table::fields::date;
+using korvex::table::fields::number;
+using korvex::table::fields::text;
 
 namespace {
-
-FieldDef text(const char* name, int length) {
-    return {name, FieldType::Character, length, 0};
-}
-FieldDef number(const char* name, int length, int decimals = 0) {
-    return {name, FieldType::Numeric, length, decimals};
-}
-FieldDef date(const char* name) {
-    return {name, FieldType::Date, 8, 0};
-}
 
 // Stock counters that no width is given for take stoact's N 5 (-9999 to
 // 99999); the log's before and after figures take one digit more, so that any

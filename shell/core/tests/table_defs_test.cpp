@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -369,6 +371,51 @@ TEST(TableDefs, TheIndexInUseComesFirst) {
         const TableDef& d = find(table);
         ASSERT_FALSE(d.indexes.empty()) << table;
         EXPECT_EQ(d.indexes.front().name, index) << table;
+    }
+}
+
+// Every definition as one line per table, field and index: the layout that
+// the tables already on disk at a pharmacy were created with.
+std::string layoutText() {
+    std::ostringstream out;
+    for (const Owned& t : everyTable()) {
+        out << t.owner << " " << t.def->name << "\n";
+        for (const FieldDef& f : t.def->fields)
+            out << "  " << f.name << " " << static_cast<char>(f.type) << " " << f.length << " "
+                << f.decimals << "\n";
+        for (const auto& ix : t.def->indexes)
+            out << "  index " << ix.name << " " << ix.expression << "\n";
+    }
+    return out.str();
+}
+
+// A field that changes width, type or place no longer reads the files written
+// before it; a change meant to alter a layout updates table_layouts.txt with
+// it (a failing run leaves the layouts it found beside the build), so that the
+// review sees the layout change.
+TEST(TableDefs, LayoutsAreTheRecordedOnes) {
+    const std::string file = KORVEX_TEST_SOURCE_DIR "/shell/core/tests/table_layouts.txt";
+    const std::string found = KORVEX_TEST_BINARY_DIR "/table_layouts.found.txt";
+    std::ifstream in(file);
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    const std::string now = layoutText();
+    if (recorded.str() == now)
+        return;
+    std::ofstream(found) << now;
+    std::istringstream want(recorded.str());
+    std::istringstream got(now);
+    std::string w, g, table;
+    for (int line = 1;; ++line) {
+        const bool hasW = static_cast<bool>(std::getline(want, w));
+        const bool hasG = static_cast<bool>(std::getline(got, g));
+        if (hasG && g.rfind("  ", 0) != 0)
+            table = g;
+        if (hasW && hasG && w == g)
+            continue;
+        FAIL() << "line " << line << " of " << file << " (in " << table << "): recorded \""
+               << (hasW ? w : "(end)") << "\", now \"" << (hasG ? g : "(end)")
+               << "\"; every layout found is in " << found;
     }
 }
 
