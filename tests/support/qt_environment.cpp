@@ -1,4 +1,5 @@
-// One QApplication for every widget test of the binary.
+// One QApplication for every widget test of the binary that links this
+// library (an object library, so that the registration below is always linked).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +10,7 @@ class QtEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "shell_forms_tests";
+        static char name[] = "forms_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
     }
