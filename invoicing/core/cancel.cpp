@@ -1,7 +1,9 @@
 #include "invoicing/core/cancel.h"
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "invoicing/core/returns_rows.h"
 #include "invoicing/core/tables.h"
@@ -40,19 +42,7 @@ void writeCancelWorkTable(const std::filesystem::path& file, const VoucherId& id
     Table t = Table::open(file, tables::mimovim(), table::OpenMode::Exclusive);
     for (const SaleLine& l : lines) {
         Record r = t.blankRecord();
-        r.setInt("MOVREN", l.line);
-        r.setInt("MOVCANT", l.quantity);
-        r.setString("NOMBRE", l.name);
-        r.setString("PRESENTA", l.presentation);
-        r.setDecimal("MOVPUN", l.price);
-        r.setDecimal("MOVDTO", l.insurerDiscount);
-        r.setDecimal("MOVEQU", l.coverage);
-        r.setString("MOVVEND", l.seller);
-        r.setString("MOVEST", l.state);
-        r.setString("MOVCLI", l.customer);
-        r.setInt("MOVFRA", l.loose);
-        r.setDecimal("MOVIVA", l.vat);
-        r.setDate("MOVFEC", l.date);
+        putWorkLine(r, l);
         r.setInt("MOVNRO", id.number);
         r.setString("MOVPTEM", id.point);
         r.setString("MOVART", l.product);
@@ -86,6 +76,50 @@ struct Returned {
     std::int64_t quantity = 0;
     bool loose = false;
 };
+
+// Where a table keeps what the cancel voids: the identity that must still be
+// the pre-sale's, the amounts that go to zero and the state that becomes "A".
+struct Voided {
+    const char* table;
+    const char* type;
+    const char* point;
+    const char* number;
+    std::vector<const char*> amounts;
+    const char* state;
+};
+
+// Record `recno` turned into the cancelled voucher's row (type "04", amounts
+// zero, state "A") while it still is the pre-sale's and `also` holds.
+bool voidRow(Table& t, const Voided& v, std::uint32_t recno, const VoucherId& id,
+             const table::LockWait& wait, RowLedger& ledger,
+             const std::function<bool(const Record&)>& also = {}) {
+    return detail::changeRow(
+        t, v.table, recno, 0, wait,
+        [&](const Record& rec) {
+            return detail::recordIs(rec, v.type, v.point, v.number, id) && (!also || also(rec));
+        },
+        [&](Record& rec) {
+            rec.setString(v.type, kTypeFiscal);
+            for (const char* f : v.amounts)
+                rec.setDecimal(f, kZero);
+            rec.setString(v.state, "A");
+        },
+        ledger);
+}
+
+const Voided kDiario{"DIARIO",
+                     "DIATIP",
+                     "DIAPTEM",
+                     "DIANRO",
+                     {"DIATEXE", "DIATGRA", "DIATIVA1", "DIATIVA2", "DIATDTO", "DIAREC", "DIACAJ01",
+                      "DIACAJ02", "DIACAJ03", "DIACAJ04", "DIACAJ05", "DIACAJ06", "DIACAJ07"},
+                     "DIATEST"};
+// An account row has no state of its own: its part, "D" for the sale's
+// debit, is what becomes "A".
+const Voided kCtacli{"CTACLI", "CTATIP", "CTAPTEM", "CTANRO", {"CTADEBE", "CTASAL", "CTAHABE"},
+                     "CTAPART"};
+const Voided kVtamut{"VTAMUT", "VMTIPO", "VMPTEM", "VMNRO", {"VMTOT", "VMTOS", "VMAFI"}, "VMEST"};
+const Voided kVentar{"VENTAR", "VTCTIP", "VTCPTEM", "VTCNRO", {"VTCTOT"}, "VTCEST"};
 
 }  // namespace
 
@@ -134,21 +168,9 @@ CancelResult cancelPresale(const CancelContext& ctx, const Presale& p) {
 
     // The header is the claim: once it is "04" no other program takes the
     // pre-sale; while it cannot be had nothing else is touched.
-    const bool claimed = detail::changeRow(
-        diario, "DIARIO", *header, 0, ctx.wait,
-        [&](const Record& rec) {
-            return detail::recordIs(rec, "DIATIP", "DIAPTEM", "DIANRO", id) &&
-                   rec.getDate("DIAFEC") == p.date;
-        },
-        [&](Record& rec) {
-            rec.setString("DIATIP", kTypeFiscal);
-            for (const char* f :
-                 {"DIATEXE", "DIATGRA", "DIATIVA1", "DIATIVA2", "DIATDTO", "DIAREC", "DIACAJ01",
-                  "DIACAJ02", "DIACAJ03", "DIACAJ04", "DIACAJ05", "DIACAJ06", "DIACAJ07"})
-                rec.setDecimal(f, kZero);
-            rec.setString("DIATEST", "A");
-        },
-        ledger);
+    const bool claimed =
+        voidRow(diario, kDiario, *header, id, ctx.wait, ledger,
+                [&](const Record& rec) { return rec.getDate("DIAFEC") == p.date; });
     if (!claimed) {
         const LeftRow why = ledger.left.front();
         r.left = ledger.left;
@@ -189,47 +211,13 @@ CancelResult cancelPresale(const CancelContext& ctx, const Presale& p) {
             returned.push_back(back);
     }
     for (std::uint32_t n : accounts)
-        detail::changeRow(
-            ctacli, "CTACLI", n, 0, ctx.wait,
-            [&](const Record& rec) {
-                return detail::recordIs(rec, "CTATIP", "CTAPTEM", "CTANRO", id) &&
-                       rec.getString("CTAPART") == "D";
-            },
-            [&](Record& rec) {
-                rec.setString("CTATIP", kTypeFiscal);
-                rec.setDecimal("CTADEBE", kZero);
-                rec.setDecimal("CTASAL", kZero);
-                rec.setDecimal("CTAHABE", kZero);
-                rec.setString("CTAPART", "A");
-            },
-            ledger);
+        voidRow(ctacli, kCtacli, n, id, ctx.wait, ledger,
+                [](const Record& rec) { return rec.getString("CTAPART") == "D"; });
     for (std::uint32_t n : insurers)
-        detail::changeRow(
-            vtamut, "VTAMUT", n, 0, ctx.wait,
-            [&](const Record& rec) {
-                return detail::recordIs(rec, "VMTIPO", "VMPTEM", "VMNRO", id);
-            },
-            [&](Record& rec) {
-                rec.setString("VMTIPO", kTypeFiscal);
-                rec.setDecimal("VMTOT", kZero);
-                rec.setDecimal("VMTOS", kZero);
-                rec.setDecimal("VMAFI", kZero);
-                rec.setString("VMEST", "A");
-            },
-            ledger);
+        voidRow(vtamut, kVtamut, n, id, ctx.wait, ledger);
     // A card row left live would be counted by the card summaries.
     for (std::uint32_t n : cards)
-        detail::changeRow(
-            ventar, "VENTAR", n, 0, ctx.wait,
-            [&](const Record& rec) {
-                return detail::recordIs(rec, "VTCTIP", "VTCPTEM", "VTCNRO", id);
-            },
-            [&](Record& rec) {
-                rec.setString("VTCTIP", kTypeFiscal);
-                rec.setDecimal("VTCTOT", kZero);
-                rec.setString("VTCEST", "A");
-            },
-            ledger);
+        voidRow(ventar, kVentar, n, id, ctx.wait, ledger);
 
     StockLog stockLog(*ctx.reporter, ctx.where);
     stock::MovementRule rule({stockT, critico, &faltas}, stockLog);

@@ -12,25 +12,21 @@
 namespace korvex::invoicing {
 
 using printing::PlannedCommand;
-using table::FieldDef;
-using table::FieldType;
 using table::Record;
 using table::Table;
 using Role = PlannedCommand::Role;
 
 const table::TableDef& mimovcre() {
-    auto text = [](const char* n, int l) { return FieldDef{n, FieldType::Character, l, 0}; };
-    auto number = [](const char* n, int l, int d = 0) {
-        return FieldDef{n, FieldType::Numeric, l, d};
-    };
+    using table::fields::date;
+    using table::fields::number;
+    using table::fields::text;
     static const table::TableDef def{
         "MIMOVCRE",
         {text("MARCA", 1), number("MOVREN", 4), number("MOVCANT", 4), text("NOMBRE", 30),
          text("PRESENTA", 24), number("MOVPUN", 13, 2), number("MOVDTO", 10, 2),
          number("MOVEQU", 8, 2), text("MOVVEND", 2), text("MOVEST", 1), text("MOVCLI", 4),
-         number("MOVFRA", 4), number("MOVIVA", 13, 2), FieldDef{"MOVFEC", FieldType::Date, 8, 0},
-         text("MOVART", 7), number("UNIDADES", 4), number("MOVDRFCIA", 10, 2),
-         number("GRAVADO", 1)},
+         number("MOVFRA", 4), number("MOVIVA", 13, 2), date("MOVFEC"), text("MOVART", 7),
+         number("UNIDADES", 4), number("MOVDRFCIA", 10, 2), number("GRAVADO", 1)},
         {},
     };
     return def;
@@ -77,19 +73,7 @@ void writeCreditLines(const std::filesystem::path& file, const std::vector<SaleL
     for (const SaleLine& l : lines) {
         Record r = t.blankRecord();
         r.setString("MARCA", l.marked ? "X" : " ");
-        r.setInt("MOVREN", l.line);
-        r.setInt("MOVCANT", l.quantity);
-        r.setString("NOMBRE", l.name);
-        r.setString("PRESENTA", l.presentation);
-        r.setDecimal("MOVPUN", l.price);
-        r.setDecimal("MOVDTO", l.insurerDiscount);
-        r.setDecimal("MOVEQU", l.coverage);
-        r.setString("MOVVEND", l.seller);
-        r.setString("MOVEST", l.state);
-        r.setString("MOVCLI", l.customer);
-        r.setInt("MOVFRA", l.loose);
-        r.setDecimal("MOVIVA", l.vat);
-        r.setDate("MOVFEC", l.date);
+        putWorkLine(r, l);
         r.setString("MOVART", l.product);
         r.setInt("UNIDADES", l.unitsPerPack);
         r.setDecimal("MOVDRFCIA", l.pharmacyPercent);

@@ -84,6 +84,22 @@ std::vector<SaleRow> searchSales(Table& diario, Table& movim, const SaleQuery& q
     return out;
 }
 
+void putWorkLine(Record& r, const SaleLine& l) {
+    r.setInt("MOVREN", l.line);
+    r.setInt("MOVCANT", l.quantity);
+    r.setString("NOMBRE", l.name);
+    r.setString("PRESENTA", l.presentation);
+    r.setDecimal("MOVPUN", l.price);
+    r.setDecimal("MOVDTO", l.insurerDiscount);
+    r.setDecimal("MOVEQU", l.coverage);
+    r.setString("MOVVEND", l.seller);
+    r.setString("MOVEST", l.state);
+    r.setString("MOVCLI", l.customer);
+    r.setInt("MOVFRA", l.loose);
+    r.setDecimal("MOVIVA", l.vat);
+    r.setDate("MOVFEC", l.date);
+}
+
 std::vector<SaleLine> saleLines(Table& movim, Table& stock, const VoucherId& id) {
     std::vector<SaleLine> out;
     for (const LineRow& l : findLines(movim, id)) {

@@ -10,6 +10,7 @@
 
 #include "invoicing/core/voucher.h"
 #include "platform/table/decimal.h"
+#include "platform/table/record.h"
 #include "platform/table/table.h"
 
 namespace korvex::invoicing {
@@ -75,6 +76,10 @@ struct SaleLine {
     // movpun x movcant - movdto: what the line is worth to the customer.
     Decimal creditAmount() const;
 };
+
+// Writes the fields that both work tables hold alike, from movren to movfec
+// in their order there; each work table writes its own fields around them.
+void putWorkLine(table::Record& r, const SaleLine& l);
 
 // The lines of `id` (MOV1 prefix: every line, whatever its numbers), joined
 // to STOCK by product code; a line whose product is not in STOCK is left
