@@ -45,7 +45,8 @@ std::string insurerLine(const ShownPresale& s) {
 // Buyer lines 1 to 4 of a customer.
 std::vector<std::string> customerLines(const ShownPresale& s) {
     return {padCut(fieldText(s.customerName), 25) + "-" + fieldText(s.presale.customer),
-            cut(fieldText(s.address), 25), taxDigits(s.taxNumber), fieldText(s.locality)};
+            cut(fieldText(s.address), 25), taxDigits(fieldText(s.taxNumber)),
+            fieldText(s.locality)};
 }
 
 std::vector<std::string> buyerLinesA(const ShownPresale& s) {

@@ -219,6 +219,17 @@ TEST(InvoiceGolden, TableValuesNeverBringASeparator) {
     EXPECT_NE(plan[2].text.find("|CREMA 50G|"), std::string::npos);
 }
 
+TEST(InvoiceGolden, ACustomerTaxNumberNeverBringsASeparator) {
+    ShownPresale s = insuredA();
+    s.taxNumber = "2|-12.345.678-9";
+    for (char letter : {'A', 'B'}) {
+        if (letter == 'B')
+            s.vatClass = 5;
+        std::vector<PlannedCommand> plan = invoiceCommands(letter, s, setup());
+        EXPECT_NE(plan[1].text.find("|CUIT|2 123456789|N|"), std::string::npos) << letter;
+    }
+}
+
 TEST(InvoiceGolden, AnAmountTooWideIsRefusedBeforeTheDriverIsLoaded) {
     ShownPresale s = walkInB();
     s.surcharge = d("123456789.00");
