@@ -6,7 +6,7 @@
 // Module files: a library named by the Windows-style path
 // "c:\korvex\include\epsonlink" is the file "epsonlink.so" in the folder that
 // "c:\korvex\include" maps to (korvex::os::paths()). A last component with an
-// extension of its own ("epsonlink.fll") has it replaced by ".so". The file
+// extension of its own ("epsonlink.dll") has it replaced by ".so". The file
 // name is matched without regard to case, like every mapped component.
 #include <cstdint>
 #include <filesystem>

@@ -83,7 +83,7 @@ struct Site {
 
 // Writes one pending pre-sale; returns it as the invoicing rules name it.
 // TableError when a table cannot be written, std::invalid_argument for a
-// specification that no counter would write (no lines, a number out of
+// pre-sale that no counter would write (no lines, a number out of
 // range, a customer or product unknown to the site...).
 invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
                                 const WriteOptions& options = {});

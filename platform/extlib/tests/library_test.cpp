@@ -126,7 +126,7 @@ TEST(ExtLibrary, LoadsByWindowsPathThroughTheMapping) {
 
     EXPECT_EQ(moduleFile("c:\\korvex\\include\\sample"),
               root / "c" / "Korvex" / "Include" / "Sample.so");
-    EXPECT_EQ(moduleFile("C:\\KORVEX\\INCLUDE\\SAMPLE.FLL"),
+    EXPECT_EQ(moduleFile("C:\\KORVEX\\INCLUDE\\SAMPLE.DLL"),
               root / "c" / "Korvex" / "Include" / "Sample.so");
     RecordingHost host;
     auto lib = Library::load("c:\\korvex\\include\\sample", &host);
