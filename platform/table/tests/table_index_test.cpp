@@ -205,7 +205,9 @@ TEST_F(TableIndex, SeeksOnCompoundKeys) {
         EXPECT_EQ(t.found(), c.recno != 0);
         if (c.recno) {
             EXPECT_EQ(t.recno(), c.recno);
-            if (c.rule == SeekRule::Exact) EXPECT_EQ(t.currentKey(), c.key);
+            if (c.rule == SeekRule::Exact) {
+                EXPECT_EQ(t.currentKey(), c.key);
+            }
         } else {
             EXPECT_TRUE(t.eof());
         }
@@ -517,8 +519,9 @@ TEST(SeekKeyParts, GiveTheBytesOfTheKeyExpression) {
         auto span = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(rec.data()), rec.size());
         Decimal d = *Decimal::parse(c.decimal);
         EXPECT_EQ(keyStr(d, 10, 2), str10_2.evaluate(span));
-        if (std::string(c.decimal).find('.') == std::string::npos)
+        if (std::string(c.decimal).find('.') == std::string::npos) {
             EXPECT_EQ(keyStr(c.asInt, 8), str8.evaluate(span));
+        }
         EXPECT_EQ(keyStr(d, 8), str8.evaluate(span));
     }
     EXPECT_EQ(keyText("AB", 4), "AB  ");
