@@ -6,15 +6,38 @@
 
 namespace korvex::invoicing::printing {
 
-std::string widthFormat(const Decimal& v, int width, int decimals) {
-    for (int d = decimals; d >= 0; --d) {
-        std::string s = v.rescaled(d).toString();
-        if (static_cast<int>(s.size()) <= width)
-            return std::string(width - s.size(), ' ') + s;
+namespace {
+
+// `v` with `decimals` decimals, giving up only decimals that are zero while it
+// is wider than `width`: a rounded amount would print another sum than the
+// one booked.
+std::string exactFormat(const Decimal& v, int width, int decimals) {
+    const Decimal exact = v.rescaled(decimals);
+    std::string s = exact.toString();
+    for (int d = decimals - 1; d >= 0 && static_cast<int>(s.size()) > width; --d) {
+        const Decimal shorter = exact.rescaled(d);
+        if (Decimal::compare(shorter, exact) != 0)
+            break;
+        s = shorter.toString();
     }
-    throw table::TableError(
-        table::ErrorCode::ValueDoesNotFit,
-        v.toString() + " does not fit in " + std::to_string(width) + " characters");
+    if (static_cast<int>(s.size()) < width)
+        s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
+    return s;
+}
+
+}  // namespace
+
+std::string widthFormat(const Decimal& v, int width, int decimals) {
+    std::string s = exactFormat(v, width, decimals);
+    if (static_cast<int>(s.size()) > width)
+        throw table::TableError(
+            table::ErrorCode::ValueDoesNotFit,
+            v.toString() + " does not fit in " + std::to_string(width) + " characters");
+    return s;
+}
+
+std::string growingFormat(const Decimal& v, int width, int decimals) {
+    return exactFormat(v, width, decimals);
 }
 
 std::string quantityFormat(const Decimal& v) {

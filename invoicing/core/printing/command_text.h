@@ -13,12 +13,15 @@ using table::Decimal;
 // The byte the driver takes as an empty text field.
 inline constexpr std::string_view kDel = "\x7F";
 
-// The number right-aligned in `width` characters with `decimals` decimals,
-// fewer decimals when the whole part leaves too little room (1234.56 in
-// width 6 is "1234.6"), rounded half away from zero. A number whose whole
-// part does not fit at all throws table::TableError(ValueDoesNotFit): it is
-// never sent cut or as asterisks.
+// The number right-aligned in `width` characters with `decimals` decimals;
+// decimals that are zero are dropped when the room is short (1200.00 in width
+// 6 is "1200.0"), but a digit that counts never is: a number that still does
+// not fit throws table::TableError(ValueDoesNotFit), so that the document is
+// refused before anything is sent rather than printed with another amount.
 std::string widthFormat(const Decimal& v, int width, int decimals = 2);
+// The same for an amount inside a descriptive text: one that does not fit
+// keeps all its digits and is wider than `width` (1234.56 in 6: "1234.56").
+std::string growingFormat(const Decimal& v, int width, int decimals = 2);
 // Quantity: 4 characters with up to 3 decimals, blanks removed (1 -> "1.00").
 std::string quantityFormat(const Decimal& v);
 // Amount: 9 characters with 2 decimals, blanks removed (1234.5 -> "1234.50").

@@ -216,7 +216,7 @@ std::vector<PlannedCommand> invoiceCommands(char letter, const ShownPresale& s,
     if (insurerPays(s)) {
         const std::string w8 = widthFormat(s.insurerAmount, 8);
         out.push_back({Role::Checked,
-                       command("@FACTPAGO", {(a ? "T.O Social:" + widthFormat(s.insurerAmount, 6)
+                       command("@FACTPAGO", {(a ? "T.O Social:" + growingFormat(s.insurerAmount, 6)
                                                 : "T.O Social :" + w8),
                                              w8, "T"})});
         if (nonZero(s.affiliateAmount)) {
@@ -290,10 +290,13 @@ AttemptResult printInvoice(char letter, const ShownPresale& shown, const Invoice
         }
         const std::string field = printer->read(3);
         r.fiscalNumber = numberOf(field);
-        if (r.fiscalNumber > 0)
+        if (r.fiscalNumber > 0) {
             r.status = AttemptStatus::Printed;
-        else
+        } else {
+            // A document without its number is in an unknown state: no drawer.
             r.detail = "close accepted without a number above 0 (field 3 \"" + field + "\")";
+            break;
+        }
     }
     printer->trace(0);
     printer->close(handle);

@@ -307,8 +307,8 @@ TEST(InvoiceFailure, CloseWithoutANumberAboveZeroIsStateUnknown) {
         run.print('B', walkInB());
         EXPECT_EQ(run.result.status, AttemptStatus::StateUnknown);
         EXPECT_EQ(run.op.texts(), (Calls{kStateUnknown}));
-        // The printer accepted the close: the drawers still open.
-        EXPECT_EQ(run.printer.commands().back(), "@ABRECAJON2");
+        // Without a number the document's state is unknown: nothing more is sent.
+        EXPECT_EQ(run.printer.commands().back(), "@FACTCIERRA|T|B|FINAL");
     }
 }
 
@@ -331,9 +331,16 @@ TEST(CommandText, NumberFormats) {
     EXPECT_EQ(amountFormat(Decimal::divide(d("10.00"), d("1.21"), 2)), "8.26");
     EXPECT_EQ(widthFormat(d("40"), 6), " 40.00");
     EXPECT_EQ(widthFormat(d("12.5"), 7), "  12.50");
-    EXPECT_EQ(widthFormat(d("1234.56"), 6), "1234.6");
-    EXPECT_EQ(widthFormat(d("123456.5"), 6), "123457");
+    EXPECT_EQ(widthFormat(d("1200"), 6), "1200.0");
+    EXPECT_EQ(widthFormat(d("123456"), 6), "123456");
+    // Decimals that are not zero are never given up: such an amount is
+    // refused, and inside a text it keeps its digits.
+    EXPECT_THROW(widthFormat(d("1234.56"), 6), table::TableError);
+    EXPECT_THROW(widthFormat(d("123456.5"), 6), table::TableError);
     EXPECT_THROW(widthFormat(d("1234567"), 6), table::TableError);
+    EXPECT_EQ(growingFormat(d("1234.56"), 6), "1234.56");
+    EXPECT_EQ(growingFormat(d("1200"), 6), "1200.0");
+    EXPECT_EQ(growingFormat(d("40"), 6), " 40.00");
 }
 
 }  // namespace
