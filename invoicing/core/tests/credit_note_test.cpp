@@ -188,8 +188,9 @@ TEST(CreditNotePrint, FailuresSendOnlyTheCancel) {
             EXPECT_EQ(a.op.texts().back(), kNotaCreditoNoGenerada);
             EXPECT_GE(a.op.notices.size(), 2u);  // the status report first
         }
-        if (c.status == printing::AttemptStatus::StateUnknown)
+        if (c.status == printing::AttemptStatus::StateUnknown) {
             EXPECT_EQ(a.op.texts().back(), printing::kStateUnknown);
+        }
         EXPECT_TRUE(a.printer.released());
     }
 }

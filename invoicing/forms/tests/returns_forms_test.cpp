@@ -73,8 +73,9 @@ TEST(frm_anulapreventa, OpensOnlyWithRightTwelve) {
         registerInvoicingForms(registry);
         QWidget* w = registry.open("frm_anulapreventa", nullptr);
         EXPECT_EQ(w != nullptr, granted);
-        if (!granted)
+        if (!granted) {
             EXPECT_EQ(fx.messages(), std::vector<std::string>{"SIN AUTORIZACION DE ACCESO"});
+        }
         delete w;
     }
 }

@@ -262,8 +262,9 @@ TEST(InvoiceFailure, RefusedCommandSendsStatusReportCancelAndNothingElse) {
             return l.rfind("FP_WRITE " + c.refused, 0) == 0;
         });
         ASSERT_NE(refused, t.end());
-        if (!c.lastSent.empty())
+        if (!c.lastSent.empty()) {
             EXPECT_EQ(refused->rfind("FP_WRITE " + c.lastSent, 0), 0u);
+        }
         EXPECT_EQ(Calls(refused + 1, t.end()),
                   (Calls{"FP_ERROR1", "FP_ERROR2",
                          "tell Bit  6 Comando Inválido para el Estado Lógico del Equipo",
