@@ -16,9 +16,16 @@ std::unique_ptr<PrintProcedure> Dispatcher::procedureFor(std::string_view code) 
 void MatrizClose::print(PrintContext& ctx) {
     if (!ctx.eraseTrigger())
         return;
-    // A fiscal number is above 0; a pre-sale numbered 0 is never closed.
-    if (ctx.presale.wdianro <= 0)
+    // A fiscal number is above 0; a pre-sale numbered 0 is never closed,
+    // and its trigger is gone: without a word it would just vanish.
+    if (ctx.presale.wdianro <= 0) {
+        std::string text = "LA PREVENTA " + ctx.presale.wdiaptem + "-" +
+                           std::to_string(ctx.presale.wdianro) +
+                           " NO TIENE NUMERO: no se cierra ni se graba";
+        ctx.ui.tell(text);
+        ctx.log.log("rudizadacalT.factura_matriz", 0, kErrPresaleZero, text);
         return;
+    }
     ctx.result.nro = ctx.presale.wdianro;
     ctx.result.ptemi = "B00" + ctx.settings.puntov;
     ctx.result.grabosn = true;

@@ -156,7 +156,8 @@ TickResult Engine::tick() {
         fault("rudizadacalT.actualizar", e);
         return TickResult::Faulted;
     }
-    lastFault_.clear();
+    if (r != TickResult::Faulted)  // else the same fault would be logged every tick
+        lastFault_.clear();
     return r;
 }
 
@@ -188,7 +189,13 @@ TickResult Engine::serve(const std::string& path, std::optional<std::int64_t> nu
     }
     loaded_ = std::move(*header);
     result_ = PrintResult{};
-    loader.loadRest(loaded_, [&] { eraseTrigger(path, number); });
+    try {
+        loader.loadRest(loaded_, [&] { eraseTrigger(path, number); });
+    } catch (const std::exception& e) {
+        const char* step = loader.faultedStep();
+        fault(step ? step : "rudizadacalT.actualizar", e);
+        return TickResult::Faulted;
+    }
     searchDate_ = loaded_.fef;
 
     // `facturar`

@@ -70,8 +70,9 @@ template <class F>
 void PresaleLoader::step(const char* name, F&& f) {
     try {
         f();
-    } catch (const std::exception& e) {
-        logFault(log_, name, e);
+    } catch (...) {
+        faultedStep_ = name;
+        throw;
     }
 }
 
@@ -143,18 +144,21 @@ void PresaleLoader::loadLines(LoadedPresale& p) {
 }
 
 void PresaleLoader::loadRest(LoadedPresale& p, const std::function<void()>& eraseTrigger) {
+    faultedStep_ = nullptr;
     loadLines(p);
     step("rudizadacalT.leovendedor", [&] { leovendedor(p); });
     bool found = true;
     step("rudizadacalT.leodiario", [&] { found = leodiario(p); });
-    if (!found) {
+    if (!found)
         ui_.tell(kNotFoundLeodiario);
-        eraseTrigger();
-    }
     step("rudizadacalT.leodiadatos", [&] { leodiadatos(p); });
     step("rudizadacalT.veocliente", [&] { veocliente(p); });
     step("rudizadacalT.veomutual", [&] { veomutual(p); });
     step("rudizadacalT.veotarjetas", [&] { veotarjetas(p); });
+    // Only once nothing faulted: a later step's fault must leave the
+    // trigger for the next tick.
+    if (!found)
+        eraseTrigger();
 }
 
 void PresaleLoader::leovendedor(LoadedPresale& p) {

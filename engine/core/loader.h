@@ -27,12 +27,16 @@ class PresaleLoader {
     std::optional<LoadedPresale> findHeader(std::int64_t number,
                                             const std::vector<std::string>& dates);
 
-    // `visualiza`: everything else, in the legacy order. A lookup that faults
-    // is logged and has no effect; the lines are the exception: a pre-sale
-    // whose lines could not be read must not print, so that fault is thrown.
-    // `eraseTrigger` runs when the header is not found again under the
-    // lines' date (the printing goes on).
+    // `visualiza`: everything else, in the legacy order. Any fault is
+    // thrown, not logged: a pre-sale loaded without its insurer rows, card
+    // or customer would print short and leave those rows pending under no
+    // voucher. `eraseTrigger` runs, after every step passed, when the header
+    // is not found again under the lines' date (the printing goes on).
     void loadRest(LoadedPresale& p, const std::function<void()>& eraseTrigger);
+
+    // The SYS_ERR procedure of the step whose fault loadRest threw; null
+    // when it was the lines'.
+    const char* faultedStep() const { return faultedStep_; }
 
     // The lines alone (`bus_selmov`): MIMOVIM4 emptied and refilled.
     void loadLines(LoadedPresale& p);
@@ -61,6 +65,7 @@ class PresaleLoader {
     const EngineSettings& settings_;
     EngineUi& ui_;
     ErrorSink& log_;
+    const char* faultedStep_ = nullptr;
 };
 
 // Creates MIMOVIM4 in the engine folder, replacing the previous run's.

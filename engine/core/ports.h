@@ -39,5 +39,6 @@ inline constexpr long kErrWriteBack = 1704;
 inline constexpr long kErrLineExpression = 1705;
 inline constexpr long kErrNotPending = 1706;
 inline constexpr long kErrPrinter = 1707;
+inline constexpr long kErrPresaleZero = 1708;
 
 }  // namespace korvex::engine

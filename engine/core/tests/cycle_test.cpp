@@ -245,6 +245,78 @@ TEST_F(Cycle, AProcedureReadsTheSiteLinesOverThePresaleBeingPrinted) {
     EXPECT_EQ(seen[2], std::nullopt);  // there is no line 9
 }
 
+// The close without printer, counting the times it is reached.
+class CountingMatrizClose : public MatrizClose {
+  public:
+    explicit CountingMatrizClose(int& reached) : reached_(reached) {}
+    void print(PrintContext& ctx) override {
+        ++reached_;
+        MatrizClose::print(ctx);
+    }
+
+  private:
+    int& reached_;
+};
+
+TEST_F(Cycle, AnInsurerTableHeldElsewhereKeepsThePresaleWholeAndLogsOnce) {
+    PresaleSpec s = spec(presale::insured(83, 0, true));
+    s.customer = presale::customers::kRegistered;
+    s.card = presale::CardPayment{presale::kCard, table::Decimal(500, 0)};
+    site.write(s);
+    site.trigger(83);
+    int reached = 0;
+    Dispatcher d;
+    d.add("MATRIZ", [&reached] { return std::make_unique<CountingMatrizClose>(reached); });
+    Engine e(site.mapper(), ui, log, std::move(d), table::LockWait::tryOnce());
+    ASSERT_TRUE(e.start().ticking);
+
+    std::optional<Table> held = Table::open(site.data("VTAMUT"), table::OpenMode::Exclusive);
+    EXPECT_EQ(e.tick(), TickResult::Faulted);
+    EXPECT_EQ(e.tick(), TickResult::Faulted);
+    EXPECT_EQ(reached, 0);
+    EXPECT_TRUE(std::filesystem::exists(site.triggerFile()));
+    ASSERT_EQ(log.rows.size(), 1u);
+    EXPECT_EQ(log.rows[0].procedure, "rudizadacalT.veomutual");
+    held.reset();
+
+    const Identity pending{"0X", "0001", 83};
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"),
+              std::vector<Identity>{pending});
+    for (const Identity& i : site.identities("MOVIM", "MOVTIP", "MOVPTEM", "MOVNRO"))
+        EXPECT_EQ(i, pending);
+    EXPECT_EQ(site.identities("VTAMUT", "VMTIPO", "VMPTEM", "VMNRO"),
+              (std::vector<Identity>{pending, pending}));
+    EXPECT_EQ(site.identities("VENTAR", "VTCTIP", "VTCPTEM", "VTCNRO"),
+              std::vector<Identity>{pending});
+    EXPECT_EQ(site.identities("CTACLI", "CTATIP", "CTAPTEM", "CTANRO"),
+              std::vector<Identity>{pending});
+
+    EXPECT_EQ(e.tick(), TickResult::Closed);
+    EXPECT_EQ(reached, 1);
+    const Identity fiscal{"04", "B003", 83};
+    EXPECT_EQ(site.identities("VTAMUT", "VMTIPO", "VMPTEM", "VMNRO"),
+              (std::vector<Identity>{fiscal, fiscal}));
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"),
+              std::vector<Identity>{fiscal});
+    EXPECT_EQ(log.rows.size(), 1u);
+}
+
+TEST_F(Cycle, MatrizToldAndLogsAPresaleNumberedZero) {
+    EngineSettings settings = *readSettings(site.mapper());
+    LoadedPresale p;
+    p.wdiaptem = "0001";
+    p.wdianro = 0;
+    PrintResult result;
+    int erased = 0;
+    PrintContext ctx{settings, p, result, ui, log, [&erased] { return ++erased, true; }, {}};
+    MatrizClose().print(ctx);
+    EXPECT_EQ(erased, 1);
+    EXPECT_FALSE(result.grabosn);
+    ASSERT_EQ(ui.told.size(), 1u);
+    EXPECT_NE(ui.told[0].text.find("0001-0"), std::string::npos);
+    EXPECT_TRUE(logged(kErrPresaleZero));
+}
+
 class UnknownCode : public Cycle {
   protected:
     UnknownCode() : Cycle("EPU220X") {}

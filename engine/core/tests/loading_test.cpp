@@ -287,17 +287,33 @@ TEST_F(Loading, HeaderNotFoundAgainUnderTheLinesDate) {
     EXPECT_EQ(p->lineCount, 2);  // the loading went on
 }
 
-TEST_F(Loading, AFaultingLookupIsLoggedAndHasNoEffect) {
+TEST_F(Loading, AFaultingLookupStopsTheLoadingNamingItsStep) {
     PresaleSpec s = spec(presale::cardSale(113, 0));
     site.write(s);
     std::filesystem::remove(site.data("TARJETAS"));
 
-    auto p = load(113);
+    PresaleLoader loader(site.mapper(), settings, ui, log);
+    auto p = loader.findHeader(113, {kToday});
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->wcodtar, "  ");
-    ASSERT_EQ(log.rows.size(), 1u);
-    EXPECT_EQ(log.rows[0].procedure, "rudizadacalT.veotarjetas");
-    EXPECT_EQ(table::trimRight(p->nomb), "GOMEZ ANA");  // the other steps ran
+    EXPECT_THROW(loader.loadRest(*p, [this] { ++erased; }), std::exception);
+    ASSERT_NE(loader.faultedStep(), nullptr);
+    EXPECT_EQ(std::string(loader.faultedStep()), "rudizadacalT.veotarjetas");
+    EXPECT_TRUE(log.rows.empty());  // the cycle logs it, once
+}
+
+TEST_F(Loading, AFaultAfterTheHeaderNotFoundAgainKeepsTheTrigger) {
+    site.write(spec(presale::cardSale(114, 0)));
+    {
+        Table t = Table::open(site.data("MOVIM"), invoicing::tables::movim());
+        for (bool on = t.first(); on; on = t.next())
+            t.setDate("MOVFEC", "20261225");
+    }
+    PresaleLoader loader(site.mapper(), settings, ui, log);
+    auto p = loader.findHeader(114, {kToday});
+    ASSERT_TRUE(p);
+    Table held = Table::open(site.data("VENTAR"), table::OpenMode::Exclusive);
+    EXPECT_THROW(loader.loadRest(*p, [this] { ++erased; }), std::exception);
+    EXPECT_EQ(erased, 0);
 }
 
 TEST(LeadingNumber, AsTheLegacyValReadsIt) {
