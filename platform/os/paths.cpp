@@ -139,7 +139,7 @@ fs::path defaultRoot() {
     std::string root = envValue("KORVEX_ROOT");
     if (!root.empty())
         return fs::path(root);
-    // The base directory spec says a relative XDG_DATA_HOME is to be ignored.
+    // The XDG base directory rules say a relative XDG_DATA_HOME is to be ignored.
     std::string data = envValue("XDG_DATA_HOME");
     if (!data.empty() && data.front() == '/')
         return fs::path(data) / "korvex";

@@ -109,7 +109,7 @@ std::string formatNumber(const Decimal& d, int decimals, bool grouping) {
 }
 
 struct BoundColumn {
-    const ColumnSpec* spec;
+    const ColumnSpec* def;
     std::vector<std::size_t> fields;
     bool numeric = false;
     int decimals = 0;  // shown
@@ -118,7 +118,7 @@ struct BoundColumn {
 };
 
 struct BoundPart {
-    const PartSpec* spec;
+    const PartSpec* def;
     const Dataset* rows;
     std::vector<BoundColumn> columns;
     std::vector<std::size_t> groupFields;
@@ -326,7 +326,7 @@ class Writer {
         if (!c.numeric) {
             return p.rows->value(row, c.fields.front()).display();
         }
-        return formatNumber(columnValue(p, c, row), c.decimals, c.spec->grouping);
+        return formatNumber(columnValue(p, c, row), c.decimals, c.def->grouping);
     }
 
     Decimal columnValue(const BoundPart& p, const BoundColumn& c, std::size_t row) const {
@@ -336,7 +336,7 @@ class Writer {
             if (v.isNull()) {
                 continue;  // a missing amount adds nothing
             }
-            sum = c.spec->signs[i] > 0 ? sum + v.asNumber() : sum - v.asNumber();
+            sum = c.def->signs[i] > 0 ? sum + v.asNumber() : sum - v.asNumber();
         }
         return sum;
     }
@@ -350,7 +350,7 @@ class Writer {
                 line += spaces(layout_.page.gap);
             }
             const BoundColumn& c = p.columns[i];
-            line += fit(cells[i], c.spec->width, c.align, c.numeric);
+            line += fit(cells[i], c.def->width, c.align, c.numeric);
         }
         return line;
     }
@@ -358,7 +358,7 @@ class Writer {
     std::size_t columnX(const BoundPart& p, std::size_t index) const {
         std::size_t x = 0;
         for (std::size_t i = 0; i < index; ++i) {
-            x += p.columns[i].spec->width + layout_.page.gap;
+            x += p.columns[i].def->width + layout_.page.gap;
         }
         return x;
     }
@@ -374,7 +374,7 @@ class Writer {
         std::size_t first = p.columns.size();
         for (std::size_t k = 0; k < sumCols.size(); ++k) {
             std::size_t i = sumCols[k];
-            cells[i] = formatNumber(sums[k], p.columns[i].decimals, p.columns[i].spec->grouping);
+            cells[i] = formatNumber(sums[k], p.columns[i].decimals, p.columns[i].def->grouping);
             first = std::min(first, i);
         }
         std::size_t x = columnX(p, first);
@@ -390,13 +390,13 @@ class Writer {
         std::vector<std::string> cells;
         std::string rule;
         for (std::size_t i = 0; i < p.columns.size(); ++i) {
-            cells.push_back(p.columns[i].spec->heading);
+            cells.push_back(p.columns[i].def->heading);
         }
         for (std::size_t i = 0; i < p.columns.size(); ++i) {
             if (i > 0) {
                 rule += spaces(layout_.page.gap);
             }
-            rule += std::string(p.columns[i].spec->width, '-');
+            rule += std::string(p.columns[i].def->width, '-');
         }
         // Headings of number columns sit over their figures.
         std::string line;
@@ -404,20 +404,20 @@ class Writer {
             if (i > 0) {
                 line += spaces(layout_.page.gap);
             }
-            line += fit(cells[i], p.columns[i].spec->width, p.columns[i].align, false);
+            line += fit(cells[i], p.columns[i].def->width, p.columns[i].align, false);
         }
         return {{LineKind::ColumnHeader, rtrim(line)}, {LineKind::ColumnHeader, rule}};
     }
 
     void writePart(Pager& pager, const BoundPart& p) {
-        const PartSpec& spec = *p.spec;
+        const PartSpec& def = *p.def;
         pager.setContext({});
-        if (spec.newPage) {
+        if (def.newPage) {
             pager.breakPage();
         }
         auto heads = headings(p);
-        int together = static_cast<int>(spec.title.size() + heads.size());
-        for (const std::string& t : spec.title) {
+        int together = static_cast<int>(def.title.size() + heads.size());
+        for (const std::string& t : def.title) {
             pager.emit({LineKind::PartTitle,
                         rtrim(expand(t, [&](const std::string& n) { return variable(n); }))},
                        --together + 1);
@@ -427,7 +427,7 @@ class Writer {
         }
         pager.setContext(heads);
 
-        const std::size_t levels = spec.groups.size();
+        const std::size_t levels = def.groups.size();
         std::vector<std::vector<Decimal>> groupSums(levels);
         std::vector<std::size_t> groupCount(levels, 0);
         std::vector<Decimal> totals;
@@ -452,7 +452,7 @@ class Writer {
 
         auto closeGroups = [&](std::size_t from, std::size_t lastRow) {
             for (std::size_t g = levels; g-- > from;) {
-                const GroupSpec& gs = spec.groups[g];
+                const GroupSpec& gs = def.groups[g];
                 pager.context().resize(levelMark[g]);
                 if (!gs.footer.empty() || !gs.sums.empty()) {
                     std::string label = expand(gs.footer, rowLookup(lastRow, groupCount[g]));
@@ -477,7 +477,7 @@ class Writer {
                     closeGroups(changed, r - 1);
                 }
                 for (std::size_t g = changed; g < levels; ++g) {
-                    const GroupSpec& gs = spec.groups[g];
+                    const GroupSpec& gs = def.groups[g];
                     if (gs.newPage && r > 0) {
                         pager.breakPage();
                     }
@@ -515,9 +515,9 @@ class Writer {
             closeGroups(0, rows - 1);
         }
         pager.setContext(heads);
-        if (spec.totals.present) {
+        if (def.totals.present) {
             std::string label =
-                expand(spec.totals.label, [&](const std::string& n) -> std::optional<std::string> {
+                expand(def.totals.label, [&](const std::string& n) -> std::optional<std::string> {
                     if (sameName(n, "count")) {
                         return std::to_string(rows);
                     }

@@ -107,20 +107,20 @@ int run(std::vector<std::string> args) {
                                         engine::tables::ConffisRow::FirstMarked);
         const int pointDigit = pointGiven ? digit(point) : data ? data->pprevta : 0;
 
-        presale::PresaleSpec spec;
+        presale::PresaleSpec wanted;
         if (shape == "walkin")
-            spec = presale::walkIn(number, pointDigit);
+            wanted = presale::walkIn(number, pointDigit);
         else if (shape == "account")
-            spec = presale::onAccount(number, pointDigit);
+            wanted = presale::onAccount(number, pointDigit);
         else if (shape == "insurer" || shape == "coinsurer")
-            spec = presale::insured(number, pointDigit, shape == "coinsurer");
+            wanted = presale::insured(number, pointDigit, shape == "coinsurer");
         else if (shape == "card")
-            spec = presale::cardSale(number, pointDigit);
+            wanted = presale::cardSale(number, pointDigit);
         else
             return usage();
-        spec.date = date;
+        wanted.date = date;
         if (customerGiven)
-            spec.customer = customer;
+            wanted.customer = customer;
 
         presale::WriteOptions w;
         w.maintainIndexes = !noIndex;
@@ -136,7 +136,7 @@ int run(std::vector<std::string> args) {
             w.triggerFolder = std::string(table::trim(eng->rutafiscal));
         }
         presale::Site site{mapper};
-        invoicing::Presale p = presale::writePresale(site, spec, w);
+        invoicing::Presale p = presale::writePresale(site, wanted, w);
         std::cout << "pre-sale " << invoicing::describe(p.id) << " of " << p.date << " written\n";
         return 0;
     }

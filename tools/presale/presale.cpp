@@ -130,30 +130,30 @@ class Writer {
 
 }  // namespace
 
-invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
+invoicing::Presale writePresale(const Site& site, const PresaleSpec& wanted,
                                 const WriteOptions& options) {
-    if (spec.number < 1 || spec.number > invoicing::kMaxNumber)
+    if (wanted.number < 1 || wanted.number > invoicing::kMaxNumber)
         throw std::invalid_argument("a pre-sale number has 1 to 8 digits");
-    if (spec.lines.empty() || spec.lines.size() > invoicing::kMaxLine)
+    if (wanted.lines.empty() || wanted.lines.size() > invoicing::kMaxLine)
         throw std::invalid_argument("a pre-sale has 1 to 99 lines");
-    if (spec.insurers.size() > 2)
+    if (wanted.insurers.size() > 2)
         throw std::invalid_argument("a pre-sale has at most an insurer and a co-insurer");
     const os::DateTime now = os::clock().now();
-    const std::string date = spec.date.empty() ? now.yyyymmdd() : spec.date;
-    const std::string time = spec.time.empty() ? now.hhmmss() : spec.time;
+    const std::string date = wanted.date.empty() ? now.yyyymmdd() : wanted.date;
+    const std::string time = wanted.time.empty() ? now.hhmmss() : wanted.time;
     if (!table::isValidDate(date))
         throw std::invalid_argument("not a date: " + date);
     const invoicing::VoucherId id{std::string(invoicing::kTypePending),
-                                  invoicing::presalePoint(spec.pointDigit), spec.number};
+                                  invoicing::presalePoint(wanted.pointDigit), wanted.number};
 
     const accounts::Shift shift = accounts::leoturnos(fileOf(site, "TURNOS"));
 
     std::optional<Customer> customer;
-    if (!table::trim(spec.customer).empty()) {
+    if (!table::trim(wanted.customer).empty()) {
         Table cliente = Table::open(fileOf(site, "CLIENTE"), accounts::tables::cliente());
-        customer = findCustomer(cliente, spec.customer);
+        customer = findCustomer(cliente, wanted.customer);
         if (!customer)
-            throw std::invalid_argument("no customer " + spec.customer);
+            throw std::invalid_argument("no customer " + wanted.customer);
     }
 
     // ---- the lines and what they add up to
@@ -163,7 +163,7 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
     Owed owed;
     Decimal exempt = kZero, taxedNet = kZero, vat = kZero, discount = kZero;
     int next = 1;
-    for (const Line& l : spec.lines) {
+    for (const Line& l : wanted.lines) {
         std::optional<Product> p = findProduct(stock, l.product);
         Product prod = p ? *p : Product{};
         const Decimal price = cents(l.price.isZero() ? prod.price : l.price);
@@ -205,7 +205,7 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
         r.setDecimal("MOVDTO", l.insurerDiscount);
         r.setDecimal("MOVDRFCIA", l.pharmacyPercent);
         r.setString("MOVVEND", l.seller);
-        r.setString("MOVCLI", spec.customer);
+        r.setString("MOVCLI", wanted.customer);
         r.setString("MOVTIPREF", id.type);
         r.setString("MOVPTEMREF", id.point);
         r.setInt("MOVNROREF", id.number);
@@ -215,12 +215,12 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
 
     // ---- who pays what: insurers, then the card, then the account or cash
     Decimal insurerTotal = kZero;
-    for (const InsurerShare& s : spec.insurers)
+    for (const InsurerShare& s : wanted.insurers)
         insurerTotal += cents(s.insurerAmount);
     owed.take(insurerTotal);
     std::pair<Decimal, Decimal> card{kZero, kZero};
-    if (spec.card)
-        card = owed.take(cents(spec.card->amount));
+    if (wanted.card)
+        card = owed.take(cents(wanted.card->amount));
     const std::pair<Decimal, Decimal> rest = owed.take(owed.medicines + owed.perfumery);
     const bool onAccount = customer && customer->currentAccount;
 
@@ -233,7 +233,7 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
     h.setString("DIAPTEM", id.point);
     h.setInt("DIANRO", id.number);
     const std::string buyer = customer          ? customer->name.substr(0, 20)
-                              : spec.typedBuyer ? spec.typedBuyer->first.substr(0, 20)
+                              : wanted.typedBuyer ? wanted.typedBuyer->first.substr(0, 20)
                                                 : std::string("CONSUMIDOR FINAL");
     h.setString("DIANOM", buyer);
     h.setString("DIACUI", customer ? customer->cuit : std::string());
@@ -252,9 +252,9 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
     h.setDecimal("DIACAJ07", card.second);
     accounts::stampHeader(h, shift);
     h.setString("DIATEST", " ");
-    h.setString("DIAFAC", std::string(1, spec.diafac));
+    h.setString("DIAFAC", std::string(1, wanted.diafac));
     h.setString("DIATIVA", std::to_string(customer ? customer->vatClass : 4));
-    h.setString("DIATIPDTO", std::string(1, spec.diatipdto));
+    h.setString("DIATIPDTO", std::string(1, wanted.diatipdto));
     diario.add(h);
     diario.finish();
 
@@ -266,7 +266,7 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
         Writer ctacli(site, tables::ctacli(), options.maintainIndexes);
         const Decimal owedOnAccount = rest.first + rest.second;
         Record r = ctacli.blank();
-        r.setString("CTACLI", spec.customer);
+        r.setString("CTACLI", wanted.customer);
         r.setString("CTATIP", id.type);
         r.setString("CTAPTEM", id.point);
         r.setInt("CTANRO", id.number);
@@ -286,9 +286,9 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
         ctacli.finish();
     }
 
-    if (!spec.insurers.empty()) {
+    if (!wanted.insurers.empty()) {
         Writer vtamut(site, tables::vtamut(), options.maintainIndexes);
-        for (const InsurerShare& s : spec.insurers) {
+        for (const InsurerShare& s : wanted.insurers) {
             Record r = vtamut.blank();
             r.setString("VMTIPO", id.type);
             r.setString("VMPTEM", id.point);
@@ -309,14 +309,14 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
         vtamut.finish();
     }
 
-    if (spec.card) {
+    if (wanted.card) {
         Writer ventar(site, tables::ventar(), options.maintainIndexes);
         Record r = ventar.blank();
         r.setString("VTCTIP", id.type);
         r.setString("VTCPTEM", id.point);
         r.setInt("VTCNRO", id.number);
         r.setDate("VTCFEC", date);
-        r.setString("VTCTAR", spec.card->card);
+        r.setString("VTCTAR", wanted.card->card);
         r.setDecimal("VTCTOT", card.first + card.second);
         r.setString("VTCEST", " ");
         ventar.add(r);
@@ -332,12 +332,12 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
         r.setString("PUNTO", id.point);
         r.setInt("NUMERO", id.number);
         r.setString("RAZONS", buyer);
-        r.setString("VENDEDOR", spec.lines.front().seller);
+        r.setString("VENDEDOR", wanted.lines.front().seller);
         tmpdia.add(r);
         tmpdia.finish();
     }
 
-    if (spec.typedBuyer) {
+    if (wanted.typedBuyer) {
         // The engine seeks the typed buyer under point "0000", whatever the
         // pre-sale point: that is where the counter program puts it.
         Writer diadatos(site, tables::diadatos(), options.maintainIndexes);
@@ -345,15 +345,15 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
         r.setString("D_DIATIP", id.type);
         r.setString("D_DIAPTEM", invoicing::kNoPrinterPoint);
         r.setInt("D_DIANRO", id.number);
-        r.setString("D_DIANOM", spec.typedBuyer->first);
-        r.setString("D_DIADOM", spec.typedBuyer->second);
+        r.setString("D_DIANOM", wanted.typedBuyer->first);
+        r.setString("D_DIADOM", wanted.typedBuyer->second);
         diadatos.add(r);
         diadatos.finish();
     }
 
     if (options.writeTrigger)
         writeTrigger(site.mapper, options.triggerFolder, id.number);
-    return invoicing::Presale{date, id, table::keyText(spec.customer, 4)};
+    return invoicing::Presale{date, id, table::keyText(wanted.customer, 4)};
 }
 
 void writeTrigger(const os::PathMapper& mapper, std::string_view folder, std::int64_t number) {

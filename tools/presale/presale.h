@@ -85,7 +85,7 @@ struct Site {
 // TableError when a table cannot be written, std::invalid_argument for a
 // pre-sale that no counter would write (no lines, a number out of
 // range, a customer or product unknown to the site...).
-invoicing::Presale writePresale(const Site& site, const PresaleSpec& spec,
+invoicing::Presale writePresale(const Site& site, const PresaleSpec& wanted,
                                 const WriteOptions& options = {});
 
 // FISCA001.FIS in `folder`: the number on its first line. Written under

@@ -23,7 +23,7 @@ class Cycle : public ::testing::Test {
                                                table::LockWait::tryOnce());
         return *engine_;
     }
-    PresaleSpec spec(PresaleSpec s) {
+    PresaleSpec wanted(PresaleSpec s) {
         s.pointDigit = site.pprevta();
         return s;
     }
@@ -41,11 +41,11 @@ class Cycle : public ::testing::Test {
 };
 
 TEST_F(Cycle, MatrizClosesEveryRowOfThePresaleAtItsNumber) {
-    PresaleSpec s = spec(presale::insured(57, 0, true));
+    PresaleSpec s = wanted(presale::insured(57, 0, true));
     s.customer = presale::customers::kRegistered;  // current account: a CTACLI debit
     s.card = presale::CardPayment{presale::kCard, table::Decimal(500, 0)};
     site.write(s);
-    site.write(spec(presale::walkIn(58, 0)));  // another pre-sale, left alone
+    site.write(wanted(presale::walkIn(58, 0)));  // another pre-sale, left alone
     site.trigger(57);
 
     StartResult start = engine().start();
@@ -78,7 +78,7 @@ TEST_F(Cycle, MatrizClosesEveryRowOfThePresaleAtItsNumber) {
 }
 
 TEST_F(Cycle, NotFoundIsToldAndTheTriggerErased) {
-    site.write(spec(presale::walkIn(60, 0)));
+    site.write(wanted(presale::walkIn(60, 0)));
     site.trigger(61);
     ASSERT_TRUE(engine().start().ticking);
     EXPECT_EQ(engine().tick(), TickResult::NotFound);
@@ -89,7 +89,7 @@ TEST_F(Cycle, NotFoundIsToldAndTheTriggerErased) {
 }
 
 TEST_F(Cycle, ATriggerStillBeingWrittenIsLeftForTheNextTick) {
-    site.write(spec(presale::walkIn(62, 0)));
+    site.write(wanted(presale::walkIn(62, 0)));
     ASSERT_TRUE(engine().start().ticking);
     korvex::testing::writeFile(site.triggerFile(), "");
     EXPECT_EQ(engine().tick(), TickResult::Waiting);
@@ -107,18 +107,18 @@ TEST_F(Cycle, SearchDateTodayThenTheCarriedDate) {
     ASSERT_TRUE(engine().start().ticking);
     site.clock.t.day = 26;
 
-    PresaleSpec yesterday = spec(presale::walkIn(70, 0));
+    PresaleSpec yesterday = wanted(presale::walkIn(70, 0));
     yesterday.date = "20261225";
     presale::writePresale(site.site(), yesterday);
     site.trigger(70);
     EXPECT_EQ(engine().tick(), TickResult::Closed);
 
-    site.write(spec(presale::walkIn(71, 0)));
+    site.write(wanted(presale::walkIn(71, 0)));
     site.trigger(71);
     EXPECT_EQ(engine().tick(), TickResult::Closed);
 
     // Two days old: neither today nor the carried date.
-    PresaleSpec old = spec(presale::walkIn(72, 0));
+    PresaleSpec old = wanted(presale::walkIn(72, 0));
     old.date = "20261224";
     presale::writePresale(site.site(), old);
     site.trigger(72);
@@ -126,7 +126,7 @@ TEST_F(Cycle, SearchDateTodayThenTheCarriedDate) {
 }
 
 TEST_F(Cycle, ALockedLineIsReportedWithTheFiscalNumberAndTheRestWritten) {
-    site.write(spec(presale::walkIn(80, 0)));
+    site.write(wanted(presale::walkIn(80, 0)));
     site.trigger(80);
     ASSERT_TRUE(engine().start().ticking);
 
@@ -149,7 +149,7 @@ TEST_F(Cycle, ALockedLineIsReportedWithTheFiscalNumberAndTheRestWritten) {
 TEST_F(Cycle, APresaleClosedElsewhereMeanwhileIsNotClosedAgain) {
     // The header was taken by another station between the trigger and the
     // print: it is no longer under "0X", so it is not found.
-    site.write(spec(presale::walkIn(81, 0)));
+    site.write(wanted(presale::walkIn(81, 0)));
     site.trigger(81);
     ASSERT_TRUE(engine().start().ticking);
     {
@@ -163,7 +163,7 @@ TEST_F(Cycle, APresaleClosedElsewhereMeanwhileIsNotClosedAgain) {
 }
 
 TEST_F(Cycle, AnUnreadableLinesTableKeepsTheTriggerAndLogsOnce) {
-    site.write(spec(presale::walkIn(82, 0)));
+    site.write(wanted(presale::walkIn(82, 0)));
     site.trigger(82);
     ASSERT_TRUE(engine().start().ticking);
     std::filesystem::rename(site.data("MOVIM"), site.data("MOVIM").string() + ".away");
@@ -230,7 +230,7 @@ TEST_F(Cycle, AProcedureReadsTheSiteLinesOverThePresaleBeingPrinted) {
         r.setString("LINE5", "'PTO '+wdiaptem+' '+sigla");
         t.append(r);
     }
-    PresaleSpec s = spec(presale::cardSale(59, 0));  // typed buyer GOMEZ ANA
+    PresaleSpec s = wanted(presale::cardSale(59, 0));  // typed buyer GOMEZ ANA
     site.write(s);
     site.trigger(59);
     std::vector<std::optional<std::string>> seen;
@@ -259,7 +259,7 @@ class CountingMatrizClose : public MatrizClose {
 };
 
 TEST_F(Cycle, AnInsurerTableHeldElsewhereKeepsThePresaleWholeAndLogsOnce) {
-    PresaleSpec s = spec(presale::insured(83, 0, true));
+    PresaleSpec s = wanted(presale::insured(83, 0, true));
     s.customer = presale::customers::kRegistered;
     s.card = presale::CardPayment{presale::kCard, table::Decimal(500, 0)};
     site.write(s);
@@ -323,7 +323,7 @@ class UnknownCode : public Cycle {
 };
 
 TEST_F(UnknownCode, RefusedAtStartToldAndLoggedOnce) {
-    site.write(spec(presale::walkIn(90, 0)));
+    site.write(wanted(presale::walkIn(90, 0)));
     site.trigger(90);
     StartResult r = engine().start();
     EXPECT_FALSE(r.ticking);

@@ -97,10 +97,10 @@ class EngineSite {
     presale::Site site() const { return presale::Site{mapper_}; }
     int pprevta() const { return pprevta_; }
 
-    invoicing::Presale write(presale::PresaleSpec spec) const {
-        if (spec.date.empty())
-            spec.date = kToday;
-        return presale::writePresale(site(), spec);
+    invoicing::Presale write(presale::PresaleSpec wanted) const {
+        if (wanted.date.empty())
+            wanted.date = kToday;
+        return presale::writePresale(site(), wanted);
     }
     void trigger(std::int64_t number) const {
         presale::writeTrigger(mapper_, kTriggerFolder, number);

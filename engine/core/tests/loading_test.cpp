@@ -42,7 +42,7 @@ class Loading : public ::testing::Test {
                          t.getString("MOVVEND"), t.getString("MOVCLI")});
         return v;
     }
-    PresaleSpec spec(PresaleSpec s) {
+    PresaleSpec wanted(PresaleSpec s) {
         s.pointDigit = site.pprevta();
         return s;
     }
@@ -55,7 +55,7 @@ class Loading : public ::testing::Test {
 };
 
 TEST_F(Loading, LinesIntoWorkTableWithLooseUnitsAndTheLastLinesCodes) {
-    PresaleSpec s = spec(presale::walkIn(100, 0));
+    PresaleSpec s = wanted(presale::walkIn(100, 0));
     s.customer = presale::customers::kExempt;
     s.lines.clear();
     for (int i = 0; i < 4; ++i) {
@@ -88,7 +88,7 @@ TEST_F(Loading, LinesIntoWorkTableWithLooseUnitsAndTheLastLinesCodes) {
 }
 
 TEST_F(Loading, LinesWithoutLineOneOrWithGapsAreAllTaken) {
-    PresaleSpec s = spec(presale::walkIn(101, 0));
+    PresaleSpec s = wanted(presale::walkIn(101, 0));
     s.lines[0].lineNumber = 2;
     s.lines[1].lineNumber = 5;
     site.write(s);
@@ -106,7 +106,7 @@ TEST_F(Loading, AnotherPointsPresaleWithTheSameNumberIsNotMerged) {
     PresaleSpec other = presale::onAccount(102, site.pprevta() + 1);
     other.date = kToday;
     presale::writePresale(site.site(), other);
-    site.write(spec(presale::walkIn(102, 0)));
+    site.write(wanted(presale::walkIn(102, 0)));
 
     auto p = load(102);
     ASSERT_TRUE(p);
@@ -117,7 +117,7 @@ TEST_F(Loading, AnotherPointsPresaleWithTheSameNumberIsNotMerged) {
 }
 
 TEST_F(Loading, InsurerAndCoInsurerWithTheirPlans) {
-    PresaleSpec s = spec(presale::insured(103, 0, true));
+    PresaleSpec s = wanted(presale::insured(103, 0, true));
     // Plan codes as the plan rows' keys hold them after the insurer code.
     s.insurers[0].plan = "00A";
     s.insurers[1].plan = "00B";
@@ -143,7 +143,7 @@ TEST_F(Loading, InsurerAndCoInsurerWithTheirPlans) {
 }
 
 TEST_F(Loading, PlanFoundOnlyByItsExactCode) {
-    PresaleSpec s = spec(presale::insured(104, 0, false));
+    PresaleSpec s = wanted(presale::insured(104, 0, false));
     s.insurers[0].plan = "00";  // a prefix of plan "00A"
     site.write(s);
 
@@ -155,7 +155,7 @@ TEST_F(Loading, PlanFoundOnlyByItsExactCode) {
 }
 
 TEST_F(Loading, InsurerNotInMutualIsNone) {
-    PresaleSpec s = spec(presale::insured(105, 0, false));
+    PresaleSpec s = wanted(presale::insured(105, 0, false));
     site.write(s);
     {
         Table t = Table::open(site.data("VTAMUT"), invoicing::tables::vtamut());
@@ -170,7 +170,7 @@ TEST_F(Loading, InsurerNotInMutualIsNone) {
 }
 
 TEST_F(Loading, CoInsurerNotInMutualIsNoneAndPaysNothing) {
-    PresaleSpec s = spec(presale::insured(113, 0, true));
+    PresaleSpec s = wanted(presale::insured(113, 0, true));
     s.insurers[0].plan = "00A";
     site.write(s);
     {
@@ -191,7 +191,7 @@ TEST_F(Loading, CoInsurerNotInMutualIsNoneAndPaysNothing) {
 }
 
 TEST_F(Loading, WithoutInsurerRowsNoInsurer) {
-    site.write(spec(presale::walkIn(106, 0)));
+    site.write(wanted(presale::walkIn(106, 0)));
     auto p = load(106);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->cdmu, "999");
@@ -200,7 +200,7 @@ TEST_F(Loading, WithoutInsurerRowsNoInsurer) {
 }
 
 TEST_F(Loading, CustomerUnknownOrBlankIsNoCustomer) {
-    site.write(spec(presale::onAccount(107, 0)));
+    site.write(wanted(presale::onAccount(107, 0)));
     {
         Table t = Table::open(site.data("MOVIM"), invoicing::tables::movim());
         for (bool on = t.first(); on; on = t.next())
@@ -215,7 +215,7 @@ TEST_F(Loading, CustomerUnknownOrBlankIsNoCustomer) {
 }
 
 TEST_F(Loading, CardAndTypedBuyer) {
-    site.write(spec(presale::cardSale(108, 0)));
+    site.write(wanted(presale::cardSale(108, 0)));
     auto p = load(108);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->wcodtar, "01");
@@ -226,11 +226,11 @@ TEST_F(Loading, CardAndTypedBuyer) {
 
 TEST_F(Loading, StaleTypedBuyerRowOfAnEarlierPresaleGivesWayToTheNewest) {
     // An earlier pre-sale of the same number left its typed buyer behind.
-    PresaleSpec old = spec(presale::cardSale(109, 0));
+    PresaleSpec old = wanted(presale::cardSale(109, 0));
     old.typedBuyer = std::make_pair(std::string("VIEJO COMPRADOR"), std::string("OTRA CALLE 1"));
     old.date = "20261201";
     presale::writePresale(site.site(), old);
-    site.write(spec(presale::cardSale(109, 0)));
+    site.write(wanted(presale::cardSale(109, 0)));
 
     auto p = load(109);
     ASSERT_TRUE(p);
@@ -239,13 +239,13 @@ TEST_F(Loading, StaleTypedBuyerRowOfAnEarlierPresaleGivesWayToTheNewest) {
 }
 
 TEST_F(Loading, ASecondLoadingLeavesNothingOfTheFirst) {
-    PresaleSpec first = spec(presale::insured(110, 0, true));
+    PresaleSpec first = wanted(presale::insured(110, 0, true));
     first.insurers[0].plan = "00A";
     first.insurers[1].plan = "00B";
     first.card = presale::CardPayment{presale::kCard, Decimal(100, 0)};
     first.typedBuyer = std::make_pair(std::string("GOMEZ ANA"), std::string("SAN MARTIN 123"));
     site.write(first);
-    PresaleSpec second = spec(presale::walkIn(111, 0));
+    PresaleSpec second = wanted(presale::walkIn(111, 0));
     second.lines.pop_back();
     second.lines[0].seller = "77";  // not in VENDE
     site.write(second);
@@ -272,7 +272,7 @@ TEST_F(Loading, ASecondLoadingLeavesNothingOfTheFirst) {
 }
 
 TEST_F(Loading, HeaderNotFoundAgainUnderTheLinesDate) {
-    site.write(spec(presale::walkIn(112, 0)));
+    site.write(wanted(presale::walkIn(112, 0)));
     {
         Table t = Table::open(site.data("MOVIM"), invoicing::tables::movim());
         for (bool on = t.first(); on; on = t.next())
@@ -288,7 +288,7 @@ TEST_F(Loading, HeaderNotFoundAgainUnderTheLinesDate) {
 }
 
 TEST_F(Loading, AFaultingLookupStopsTheLoadingNamingItsStep) {
-    PresaleSpec s = spec(presale::cardSale(113, 0));
+    PresaleSpec s = wanted(presale::cardSale(113, 0));
     site.write(s);
     std::filesystem::remove(site.data("TARJETAS"));
 
@@ -302,7 +302,7 @@ TEST_F(Loading, AFaultingLookupStopsTheLoadingNamingItsStep) {
 }
 
 TEST_F(Loading, AFaultAfterTheHeaderNotFoundAgainKeepsTheTrigger) {
-    site.write(spec(presale::cardSale(114, 0)));
+    site.write(wanted(presale::cardSale(114, 0)));
     {
         Table t = Table::open(site.data("MOVIM"), invoicing::tables::movim());
         for (bool on = t.first(); on; on = t.next())

@@ -36,7 +36,7 @@ class Window : public ::testing::Test {
         w->start();
         return w;
     }
-    presale::PresaleSpec spec(presale::PresaleSpec s) {
+    presale::PresaleSpec wanted(presale::PresaleSpec s) {
         s.pointDigit = site.pprevta();
         return s;
     }
@@ -49,7 +49,7 @@ class Window : public ::testing::Test {
 };
 
 TEST_F(Window, ADroppedTriggerIsErasedAndThePresaleReKeyedWithinTwoTicks) {
-    presale::PresaleSpec s = spec(presale::insured(57, 0, false));
+    presale::PresaleSpec s = wanted(presale::insured(57, 0, false));
     s.insurers[0].plan = "00A";
     s.card = presale::CardPayment{presale::kCard, table::Decimal(100, 0)};
     s.customer = presale::customers::kRegistered;
@@ -118,7 +118,7 @@ TEST_F(Window, MinimisingHidesTheWindowAndTheTimerGoesOn) {
     w->setWindowState(Qt::WindowMinimized);
     app().processEvents();
     EXPECT_TRUE(w->ticking());
-    site.write(spec(presale::walkIn(58, 0)));
+    site.write(wanted(presale::walkIn(58, 0)));
     site.trigger(58);
     w->tick();
     EXPECT_FALSE(std::filesystem::exists(site.triggerFile()));
@@ -130,7 +130,7 @@ class UnknownCodeWindow : public Window {
 };
 
 TEST_F(UnknownCodeWindow, TheTimerNeverStarts) {
-    site.write(spec(presale::walkIn(90, 0)));
+    site.write(wanted(presale::walkIn(90, 0)));
     site.trigger(90);
     auto w = open();
     EXPECT_FALSE(w->ticking());

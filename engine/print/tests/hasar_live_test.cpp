@@ -78,10 +78,10 @@ TEST(HasarLive, EachModelPrintsWithItsCopiesAndTheNumberIsReKeyed) {
         ::setenv("KORVEX_COM1", printer.start().c_str(), 1);
         setCustomerCopies(site, c.customer, c.customerCopies);
 
-        presale::PresaleSpec spec = presale::insured(57, 1, false);
-        spec.insurers[0].plan = "00A";
-        spec.customer = c.customer;
-        site.write(spec);
+        presale::PresaleSpec wanted = presale::insured(57, 1, false);
+        wanted.insurers[0].plan = "00A";
+        wanted.customer = c.customer;
+        site.write(wanted);
         site.trigger(57);
         RecordingUi ui;
         RecordingLog log;

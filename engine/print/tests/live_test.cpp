@@ -23,7 +23,7 @@ namespace sim = korvex::fiscalsim;
 struct Case {
     const char* sigla;
     const char* what;
-    presale::PresaleSpec spec;
+    presale::PresaleSpec wanted;
     const char* kind;     // journal kind
     const char* letter;   // journal letter ("" for tickets)
     const char* counter;  // the simulator's counter
@@ -75,7 +75,7 @@ TEST(EpsonLive, EachModelPrintsAndTheNumberIsReKeyed) {
         std::string device = printer.start();
         ::setenv("KORVEX_COM1", device.c_str(), 1);
 
-        site.write(c.spec);
+        site.write(c.wanted);
         site.trigger(57);
         RecordingUi ui;
         RecordingLog log;

@@ -145,7 +145,7 @@ TEST(CreditWriteBack, AWholeTicketOnAccount) {
 TEST(CreditWriteBack, CasesOfTicketAndLines) {
     struct Case {
         const char* name;
-        std::function<PresaleSpec()> spec;
+        std::function<PresaleSpec()> wanted;
         std::function<void(const ReturnsSite&)> before;
         bool typed;
         std::function<void(CreditNoteInput&)> marks;
@@ -225,7 +225,7 @@ TEST(CreditWriteBack, CasesOfTicketAndLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReturnsSite site;
-        printedTicket(site, c.spec());
+        printedTicket(site, c.wanted());
         if (c.before)
             c.before(site);
         CreditNoteInput in = inputOf(site, !c.typed);

@@ -46,10 +46,10 @@ class Site {
         c.where = "frm_preventa.Facturar";
         return c;
     }
-    Presale write(const presale::PresaleSpec& spec, bool maintainIndexes = true) const {
+    Presale write(const presale::PresaleSpec& wanted, bool maintainIndexes = true) const {
         presale::WriteOptions w;
         w.maintainIndexes = maintainIndexes;
-        return presale::writePresale(site(), spec, w);
+        return presale::writePresale(site(), wanted, w);
     }
 
   private:

@@ -94,8 +94,8 @@ class LiveSite {
         ::unsetenv("KORVEX_COM1");
         os::setClock(nullptr);
     }
-    Presale write(const presale::PresaleSpec& spec) {
-        return presale::writePresale(presale::Site{mapper_}, spec);
+    Presale write(const presale::PresaleSpec& wanted) {
+        return presale::writePresale(presale::Site{mapper_}, wanted);
     }
     VoucherFolder folder() const { return {&mapper_, std::string(presale::kDataFolder)}; }
     fiscalsim::Simulator& printer() { return sim_; }

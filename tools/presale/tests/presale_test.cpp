@@ -64,7 +64,7 @@ PresaleSpec full(std::int64_t number = 123) {
 TEST_F(PresaleSite, EachShapeAddsUpToTheCent) {
     struct Case {
         const char* name;
-        PresaleSpec spec;
+        PresaleSpec wanted;
         const char* paidBy;  // the bucket pair that takes the rest
     };
     const Case cases[] = {
@@ -74,7 +74,7 @@ TEST_F(PresaleSite, EachShapeAddsUpToTheCent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        invoicing::Presale p = writePresale(site_, c.spec);
+        invoicing::Presale p = writePresale(site_, c.wanted);
         invoicing::VoucherTables t = invoicing::VoucherTables::open(site_.folder());
         invoicing::PresaleRows rows = t.rowsOf(p);
         ASSERT_TRUE(rows.header);

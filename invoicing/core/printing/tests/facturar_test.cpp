@@ -147,9 +147,9 @@ TEST(Facturar, APreSaleTakenElsewhereSinceItWasShownIsNotPrinted) {
 
 TEST(Facturar, ACustomerOfAClassWithoutAnInvoiceOpeningGetsAMessageAndNoDocument) {
     Counter run;
-    presale::PresaleSpec spec = presale::onAccount(43, kPprevta);
-    spec.customer = presale::customers::kNotEnrolled;  // VAT class 2
-    run.site.write(spec);
+    presale::PresaleSpec wanted = presale::onAccount(43, kPprevta);
+    wanted.customer = presale::customers::kNotEnrolled;  // VAT class 2
+    run.site.write(wanted);
     ShownPresale s = run.show(43);
     ASSERT_EQ(s.vatClass, 2);
     const auto before = voucherBytes(run.site.folder());

@@ -63,9 +63,9 @@ TEST(PendingList, FromTheListTableTheRowsAsTheyStand) {
 
 TEST(ShowPresale, InsuredSaleWithItsPlanCardAndLines) {
     Site site;
-    presale::PresaleSpec spec = presale::insured(12, kPprevta, true);
-    spec.card = presale::CardPayment{presale::kCard, table::Decimal(5000, 2)};
-    site.write(spec);
+    presale::PresaleSpec wanted = presale::insured(12, kPprevta, true);
+    wanted.card = presale::CardPayment{presale::kCard, table::Decimal(5000, 2)};
+    site.write(wanted);
     const std::filesystem::path work = site.root() / "mimovim.dbf";
     ShowOutcome o = showPresale(site.folder(), rowOf(site, 12), ListMode::FromVouchers, work);
     ASSERT_TRUE(o.shown);
