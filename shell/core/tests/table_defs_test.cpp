@@ -332,7 +332,7 @@ TEST(TableDefs, KeysHaveTheLengthTheirLookupsBuild) {
     const Case cases[] = {
         {"DIARIO", "DIA1", 22, "date 8 + type 2 + point 4 + number 8"},
         {"MOVIM", "MOV1", 16, "type 2 + point 4 + number 8 + line 2"},
-        {"CTACLI", "CTACLI1", 27, "customer 4 + date 8 + type 2 + point 4 + number 8 + part 1"},
+        {"CTACLI", "CTACLI1", 27, "customer 4 + date 8 + type 2 + point 4 + number 8 + ctapart 1"},
         {"VTAMUT", "VMT1", 14, "type 2 + point 4 + number 8"},
         {"VENTAR", "VTC1", 21, "date 8 + point 4 + number 8 + a blank"},
         {"DIADATOS", "DIADAT1", 14, "\"0X\" + \"0000\" + number 8"},
