@@ -3,8 +3,21 @@
 namespace korvex::purchasing::tables {
 
 using korvex::table::TableDef;
+using korvex::table::fields::date;
 using korvex::table::fields::number;
 using korvex::table::fields::text;
+
+namespace {
+
+// Supplier amounts: 12,2 holds a year's purchases from one wholesaler
+// (999,999,999.99 with its sign), which is what the running balance prosal
+// sums; every CTAPRO amount takes the same width so that a voucher's total
+// always fits the balance it moves.
+constexpr int kAmount = 12;
+// Voucher numbers as the printed vouchers carry them: up to 8 digits.
+constexpr int kVoucherNumber = 8;
+
+}  // namespace
 
 const TableDef& faltas() {
     static const TableDef def{
@@ -20,8 +33,102 @@ const TableDef& faltas() {
     return def;
 }
 
+const TableDef& prove() {
+    static const TableDef def{
+        "PROVE",
+        {
+            // In the order the supplier screen shows them; propath last, since
+            // only the unbuilt invoice import reads it.
+            text("PROCOD", 4), text("PRORAZ", 40), text("PRODOM", 40), text("PROLOC", 20),
+            text("PROPRO", 1),
+            number("PROCOP", 5),  // postal codes are 4 digits; 5 leaves one spare
+            text("PROCUIT", 11), text("PROEST", 1), number("PROSAL", kAmount, 2),
+            number("PROSEMA", 2),  // a week of the year, 1..53
+            text("PROFOR", 1), text("PROIVA", 20),
+            number("PROALICUO", 5, 2),  // a VAT rate: 21.00, 10.50
+            text("PROPATH", 60),        // a folder and a file mask
+        },
+        {{"PRO1", "PROCOD"}, {"PRO2", "PRORAZ"}},
+    };
+    return def;
+}
+
+const TableDef& comProv() {
+    static const TableDef def{
+        "COM_PROV",
+        {
+            text("TIPO", 2), text("DESCRIP", 30),
+            number("MULTIP", 3),  // 1 or -1 in practice; 3 leaves room for a sign and 2 digits
+        },
+        {},
+    };
+    return def;
+}
+
+const TableDef& ctapro() {
+    static const TableDef def{
+        "CTAPRO",
+        {
+            text("CTATIP", 2),
+            text("CTAPTEM", 4),
+            number("CTANRO", kVoucherNumber),
+            text("CTATIPREF", 2),
+            text("CTAPTEMREF", 4),
+            number("CTANROREF", kVoucherNumber),
+            text("CTAPRO", 4),
+            date("CTAFECOP"),
+            date("CTAFECVTO"),
+            number("CTAIMPTOT", kAmount, 2),
+            number("CTADEBE", kAmount, 2),
+            number("CTAHABE", kAmount, 2),
+            text("CTAPART", 1),
+            number("CTASAL", kAmount, 2),
+            text("CTAEST", 1),
+            number("CTASEMA", 6),  // the period yyyymm
+            number("CTAEXE", kAmount, 2),
+            number("CTAIVA18", kAmount, 2),
+            number("CTAIVA9", kAmount, 2),
+            number("CTAGRA", kAmount, 2),
+            number("CTARETIVA", kAmount, 2),
+            number("CTARETING", kAmount, 2),
+            number("CTADGR", kAmount, 2),
+            number("CTACOMIS", kAmount, 2),
+            number("CTAIVACO", kAmount, 2),
+        },
+        {
+            // The voucher's identity from one supplier: the duplicate test of
+            // the voucher entry seeks it whole.
+            {"CTAPRO1", "CTATIP+CTAPRO+CTAPTEM+STR(CTANRO,8)"},
+            // The selections by date: one type over a period (VAT book), every
+            // voucher over a period (withholding return), one supplier's
+            // vouchers by date, and the vouchers of one tax period.
+            {"CTAPRO2", "CTATIP+DTOS(CTAFECOP)"},
+            {"CTAPRO3", "DTOS(CTAFECOP)"},
+            {"CTAPRO4", "CTAPRO+DTOS(CTAFECOP)"},
+        },
+    };
+    return def;
+}
+
+const TableDef& renta1() {
+    static const TableDef def{
+        "RENTA1",
+        {
+            // Every width is the one the return's file layout gives.
+            text("CUIT_FARM", 11), text("ESTB_FARM", 2), text("PERIODO", 6), text("CUIT_PROV", 11),
+            text("ESTB_PROV", 2), text("FACT_PROV", 10), text("FECH_RETE", 10),
+            text("CPBT_RETE", 10), text("FECH_PERC", 10), text("CPBT_NRO", 14),
+            text("BASE_IMPO", 12), text("ALICUOTA", 5), text("IMPORTE", 12), text("ANULADO", 1),
+            text("INSC_DGR", 1),
+        },
+        {},
+    };
+    return def;
+}
+
 const std::vector<const TableDef*>& all() {
-    static const std::vector<const TableDef*> defs{&faltas()};
+    static const std::vector<const TableDef*> defs{&faltas(), &prove(), &comProv(), &ctapro(),
+                                                   &renta1()};
     return defs;
 }
 

@@ -9,6 +9,18 @@ namespace korvex::purchasing::tables {
 
 const korvex::table::TableDef& faltas();  // shortage list, FAL1 (not unique)
 
+// Supplier master, PRO1 (code) and PRO2 (name), opened in that order. Codes
+// are unique among live rows only because the supplier screen refuses a
+// second one; the table itself does not hold that.
+const korvex::table::TableDef& prove();
+// Supplier voucher types with their multiplier; no index, rows come with the
+// data.
+const korvex::table::TableDef& comProv();
+// Supplier account movements, CTAPRO1..CTAPRO4, all kept current on append.
+const korvex::table::TableDef& ctapro();
+// Rows of the provincial withholding return, rebuilt by each run.
+const korvex::table::TableDef& renta1();
+
 // Every table above, for the table check and the tests.
 const std::vector<const korvex::table::TableDef*>& all();
 
