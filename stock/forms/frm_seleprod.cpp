@@ -10,7 +10,7 @@
 #include "stock/core/selections.h"
 #include "stock/core/tables.h"
 
-namespace korvex::stock {
+namespace korvex::stock::forms {
 
 using report::Column;
 using report::ColumnType;
@@ -70,13 +70,13 @@ report::MemoryDataset& fill(report::MemoryDataset& rows,
 
 }  // namespace
 
-std::vector<std::filesystem::path> FrmSeleprod::defaultFolders() {
+std::vector<std::filesystem::path> frm_seleprod::defaultFolders() {
     return {os::paths().map("\\oldsys\\prg\\dbf"), os::paths().map("c:\\oldsys\\prg\\wventas")};
 }
 
-FrmSeleprod::FrmSeleprod(forms::PublicVariables& vars,
+frm_seleprod::frm_seleprod(korvex::forms::PublicVariables& vars,
                          const std::vector<std::filesystem::path>& folders, QWidget* parent)
-    : forms::DatasetPicker(
+    : korvex::forms::DatasetPicker(
           QStringLiteral("Seleccion del Producto"),
           fill(rows, folders, os::utf8ToCp1252(vars.text("prip"))),
           {{"nombre", QStringLiteral("Producto"), true},
@@ -108,12 +108,12 @@ FrmSeleprod::FrmSeleprod(forms::PublicVariables& vars,
     accion_ = box(QStringLiteral("Accion Farm."));
     static_cast<QVBoxLayout*>(layout())->insertLayout(1, boxes);
     connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &FrmSeleprod::follow);
+            &frm_seleprod::follow);
     if (rows.rowCount() > 0) list()->setCurrentRow(0);
     follow();
 }
 
-void FrmSeleprod::follow() {
+void frm_seleprod::follow() {
     const int row = list()->currentRow();
     auto show = [&](QLineEdit* box, const char* field) {
         box->setText(row < 0 ? QString()
@@ -127,4 +127,4 @@ void FrmSeleprod::follow() {
     show(accion_, "coddesfa");
 }
 
-}  // namespace korvex::stock
+}  // namespace korvex::stock::forms

@@ -18,18 +18,18 @@ namespace korvex::forms {
 class PublicVariables;
 }
 
-namespace korvex::stock {
+namespace korvex::stock::forms {
 
 // "Seleccion del Producto": products whose name begins with `prip`, with
 // their active ingredient and pharmacological action. Results `wcod`,
 // `wnom`, `wpres`, `wlab`, `wprec`, `wcodbar`, `wsecc` (declared by the
 // opener). Opens its own handles on STOCK, MONO_DRO and ACCIONF, each from
 // the first of `folders` that holds it, so the opener's positions stay.
-class FrmSeleprod : private detail::OwnedRows, public forms::DatasetPicker {
+class frm_seleprod : private detail::OwnedRows, public korvex::forms::DatasetPicker {
     // No Q_OBJECT: moc needs the QObject base first, and the owned rows
     // must be built before the picker; nothing here needs its own signals.
 public:
-    FrmSeleprod(forms::PublicVariables& vars, const std::vector<std::filesystem::path>& folders,
+    frm_seleprod(korvex::forms::PublicVariables& vars, const std::vector<std::filesystem::path>& folders,
                 QWidget* parent = nullptr);
     // The data folder \oldsys\prg\dbf, then the counter program's folder.
     static std::vector<std::filesystem::path> defaultFolders();
@@ -44,4 +44,4 @@ private:
     QLineEdit *troquel_, *codBarras_, *monodroga_, *accion_;
 };
 
-}  // namespace korvex::stock
+}  // namespace korvex::stock::forms

@@ -4,32 +4,32 @@
 #include "platform/os/codepage.h"
 #include "stock/core/selections.h"
 
-namespace korvex::stock {
+namespace korvex::stock::forms {
 
 using report::ColumnType;
 using report::Value;
 
 namespace {
 
-std::vector<forms::GridColumn> firstSix(const report::Dataset& rows) {
+std::vector<korvex::forms::GridColumn> firstSix(const report::Dataset& rows) {
     static const char* headings[] = {"Nombre",     "Presentacion",  "Laboratorio",
                                      "Pr.Publico", "Stock Cerrado", "Stock Fraccionado"};
-    std::vector<forms::GridColumn> cols;
+    std::vector<korvex::forms::GridColumn> cols;
     for (std::size_t i = 0; i < rows.columns().size() && i < std::size(headings); ++i) {
         cols.push_back({rows.columns()[i].name, QString::fromLatin1(headings[i]), true});
     }
     return cols;
 }
 
-forms::PublicVariables& withNada(forms::PublicVariables& vars) {
+korvex::forms::PublicVariables& withNada(korvex::forms::PublicVariables& vars) {
     vars.declare("nada", Value::text(" "));
     return vars;
 }
 
 }  // namespace
 
-FrmVeosto::FrmVeosto(forms::PublicVariables& vars, const report::Dataset& tstock, QWidget* parent)
-    : forms::DatasetPicker(QStringLiteral("Seleccion de Productos"), tstock, firstSix(tstock),
+frm_veosto::frm_veosto(korvex::forms::PublicVariables& vars, const report::Dataset& tstock, QWidget* parent)
+    : korvex::forms::DatasetPicker(QStringLiteral("Seleccion de Productos"), tstock, firstSix(tstock),
                            {{"codigo", "codigo"},
                             {"nombre", "nombre"},
                             {"presenta", "presenta"},
@@ -60,4 +60,4 @@ std::unique_ptr<report::MemoryDataset> tstockDataset(table::Table& stock, std::s
     return rows;
 }
 
-}  // namespace korvex::stock
+}  // namespace korvex::stock::forms

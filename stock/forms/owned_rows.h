@@ -4,7 +4,7 @@
 #include "platform/report/table_dataset.h"
 #include "platform/table/table.h"
 
-namespace korvex::stock::detail {
+namespace korvex::stock::forms::detail {
 
 struct OwnedRows {
     report::MemoryDataset rows;
@@ -14,4 +14,4 @@ struct OwnedTableRows {
     report::TableDataset rows;
 };
 
-}  // namespace korvex::stock::detail
+}  // namespace korvex::stock::forms::detail

@@ -13,7 +13,7 @@
 #include "platform/os/codepage.h"
 #include "stock/core/selections.h"
 
-namespace korvex::stock {
+namespace korvex::stock::forms {
 
 using report::ColumnType;
 using report::Value;
@@ -31,7 +31,7 @@ report::MemoryDataset laboratorios(table::Table& labor, LaborOrder order) {
 
 }  // namespace
 
-SelLaboratorio::SelLaboratorio(forms::PublicVariables& vars, table::Table& labor, QWidget* parent)
+sel_laboratorio::sel_laboratorio(korvex::forms::PublicVariables& vars, table::Table& labor, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       vars_(vars),
       byName_(laboratorios(labor, LaborOrder::ByName)),
@@ -39,7 +39,7 @@ SelLaboratorio::SelLaboratorio(forms::PublicVariables& vars, table::Table& labor
     setObjectName(QStringLiteral("sel_laboratorio"));
     setWindowTitle(QStringLiteral("Seleccion Laboratorios"));
     setModal(true);
-    forms::degrades(this);
+    korvex::forms::degrades(this);
     // The opener declares them; a picker never invents its results.
     vars_.get("codlab_o");
     vars_.get("nomlab_o");
@@ -53,7 +53,7 @@ SelLaboratorio::SelLaboratorio(forms::PublicVariables& vars, table::Table& labor
     for (int p = 0; p < 2; ++p) {
         auto* page = new QWidget(pages_);
         auto* v = new QVBoxLayout(page);
-        grids_[p] = new forms::DataGrid(page);
+        grids_[p] = new korvex::forms::DataGrid(page);
         grids_[p]->setDataset(sets[p], {{"codlab", QStringLiteral("Codigo"), true},
                                         {"nomlab", QStringLiteral("Razon Social"), true}});
         if (sets[p]->rowCount() > 0) grids_[p]->setCurrentRow(0);
@@ -69,22 +69,22 @@ SelLaboratorio::SelLaboratorio(forms::PublicVariables& vars, table::Table& labor
         v->addLayout(buttons);
         pages_->addTab(page, captions[p]);
         connect(select_[p], &QPushButton::clicked, this, [this, p] { choose(p); });
-        connect(grids_[p], &forms::DataGrid::rowActivated, this, [this, p] { choose(p); });
-        connect(close_[p], &QPushButton::clicked, this, &SelLaboratorio::reject);
+        connect(grids_[p], &korvex::forms::DataGrid::rowActivated, this, [this, p] { choose(p); });
+        connect(close_[p], &QPushButton::clicked, this, &sel_laboratorio::reject);
     }
 }
 
-bool SelLaboratorio::run() {
+bool sel_laboratorio::run() {
     chosen_ = false;
     exec();
     return chosen_;
 }
 
-void SelLaboratorio::choose(int page) {
+void sel_laboratorio::choose(int page) {
     const int row = grids_[page]->currentRow();
     if (row < 0) return;
     const report::MemoryDataset& rows = page == 0 ? byName_ : byCode_;
-    forms::guarded("sel_laboratorio.Seleccionar", [&] {
+    korvex::forms::guarded("sel_laboratorio.Seleccionar", [&] {
         vars_.set("codlab_o", rows.value(static_cast<std::size_t>(row), 0));
         vars_.set("nomlab_o", rows.value(static_cast<std::size_t>(row), 1));
         vars_.setText("vuelta", "1");
@@ -93,21 +93,21 @@ void SelLaboratorio::choose(int page) {
     if (chosen_) accept();
 }
 
-void SelLaboratorio::reject() {
+void sel_laboratorio::reject() {
     if (!chosen_) {
-        forms::guarded("sel_laboratorio.Cerrar", [&] {
+        korvex::forms::guarded("sel_laboratorio.Cerrar", [&] {
             vars_.setText("vuelta", "0");
-            forms::interaction().tell(QStringLiteral("No Selecciono Ningun Laboratorio"),
+            korvex::forms::interaction().tell(QStringLiteral("No Selecciono Ningun Laboratorio"),
                                       QStringLiteral("Mensajes del KORVEX"));
         });
     }
     QDialog::reject();
 }
 
-void SelLaboratorio::closeEvent(QCloseEvent* e) {
+void sel_laboratorio::closeEvent(QCloseEvent* e) {
     // Without a close box this comes only from the window manager: "Cerrar".
     e->ignore();
     reject();
 }
 
-}  // namespace korvex::stock
+}  // namespace korvex::stock::forms

@@ -12,19 +12,19 @@ namespace korvex::forms {
 class PublicVariables;
 }
 
-namespace korvex::stock {
+namespace korvex::stock::forms {
 
 // "Seleccion Laboratorios": LABOR by name and by code on two pages. A choice
 // sets `codlab_o`, `nomlab_o` and `vuelta` '1'; "Cerrar" or Esc sets `vuelta`
 // '0', says "No Selecciono Ningun Laboratorio" and leaves the others.
-class SelLaboratorio : public QDialog {
+class sel_laboratorio : public QDialog {
     Q_OBJECT
 public:
-    SelLaboratorio(forms::PublicVariables& vars, table::Table& labor, QWidget* parent = nullptr);
+    sel_laboratorio(korvex::forms::PublicVariables& vars, table::Table& labor, QWidget* parent = nullptr);
 
     bool run();  // true when a laboratory was chosen
     QTabWidget* pages() const { return pages_; }
-    forms::DataGrid* grid(int page) const { return grids_[page]; }
+    korvex::forms::DataGrid* grid(int page) const { return grids_[page]; }
     QPushButton* seleccionar(int page) const { return select_[page]; }
     QPushButton* cerrar(int page) const { return close_[page]; }
 
@@ -34,13 +34,13 @@ protected:
 
 private:
     void choose(int page);
-    forms::PublicVariables& vars_;
+    korvex::forms::PublicVariables& vars_;
     report::MemoryDataset byName_, byCode_;
     QTabWidget* pages_;
-    forms::DataGrid* grids_[2];
+    korvex::forms::DataGrid* grids_[2];
     QPushButton* select_[2];
     QPushButton* close_[2];
     bool chosen_ = false;
 };
 
-}  // namespace korvex::stock
+}  // namespace korvex::stock::forms

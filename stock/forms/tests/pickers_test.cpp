@@ -19,7 +19,7 @@
 #include "stock/forms/frm_veosto.h"
 #include "stock/forms/sel_laboratorio.h"
 
-namespace korvex::stock {
+namespace korvex::stock::forms {
 namespace {
 
 using report::Value;
@@ -65,18 +65,18 @@ struct Products {
     }
 };
 
-void declareSeleprod(forms::PublicVariables& v) {
+void declareSeleprod(korvex::forms::PublicVariables& v) {
     v.declare("prip", Value::text("IBUPIRAC"));
     v.declare("wcod", Value::text("       "));
     for (const char* n : {"wnom", "wpres", "wlab", "wcodbar", "wsecc"}) v.declare(n, Value::text(""));
     v.declare("wprec", Value::number({0, 2}));
 }
 
-TEST(FrmSeleprod, EnterOnARowFillsTheSevenResults) {
+TEST(frm_seleprod, EnterOnARowFillsTheSevenResults) {
     Products p;
-    forms::PublicVariables vars;
+    korvex::forms::PublicVariables vars;
     declareSeleprod(vars);
-    FrmSeleprod picker(vars, {p.data.dir.path()});
+    frm_seleprod picker(vars, {p.data.dir.path()});
     EXPECT_EQ(picker.windowTitle(), "Seleccion del Producto");
     EXPECT_FALSE(picker.windowFlags() & Qt::WindowCloseButtonHint);
     ASSERT_EQ(picker.list()->model()->rowCount(), 3);  // no row without an ingredient
@@ -97,12 +97,12 @@ TEST(FrmSeleprod, EnterOnARowFillsTheSevenResults) {
     EXPECT_EQ(vars.text("wsecc"), "F");
 }
 
-TEST(FrmSeleprod, EscOrCerrarLeaveTheResults) {
+TEST(frm_seleprod, EscOrCerrarLeaveTheResults) {
     for (Leave how : {Leave::Esc, Leave::Cerrar}) {
         Products p;
-        forms::PublicVariables vars;
+        korvex::forms::PublicVariables vars;
         declareSeleprod(vars);
-        FrmSeleprod picker(vars, {p.data.dir.path()});
+        frm_seleprod picker(vars, {p.data.dir.path()});
         QTimer::singleShot(0, &picker, [&] {
             picker.list()->setCurrentRow(1);
             if (how == Leave::Esc)
@@ -135,11 +135,11 @@ struct Candidates {
     }
 };
 
-TEST(FrmSelestock, EnterOnTheThirdCandidateChoosesIt) {
+TEST(frm_selestock, EnterOnTheThirdCandidateChoosesIt) {
     Candidates c;
-    forms::PublicVariables vars;
+    korvex::forms::PublicVariables vars;
     vars.declare("vecpro", Value::text("       "));
-    FrmSelestock picker(vars, c.workf0);
+    frm_selestock picker(vars, c.workf0);
     EXPECT_EQ(picker.windowTitle(), "Seleccion de Productos");
     EXPECT_EQ(picker.list()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
               "Cod.Prod.");
@@ -156,12 +156,12 @@ TEST(FrmSelestock, EnterOnTheThirdCandidateChoosesIt) {
     EXPECT_EQ(c.workf0.recno(), 3u);
 }
 
-TEST(FrmSelestock, EscOrCerrarChooseNothingWhateverTheCursor) {
+TEST(frm_selestock, EscOrCerrarChooseNothingWhateverTheCursor) {
     for (Leave how : {Leave::Esc, Leave::Cerrar}) {
         Candidates c;
-        forms::PublicVariables vars;
+        korvex::forms::PublicVariables vars;
         vars.declare("vecpro", Value::text("       "));
-        FrmSelestock picker(vars, c.workf0);
+        frm_selestock picker(vars, c.workf0);
         QTimer::singleShot(0, &picker, [&] {
             QTest::keyClick(picker.list(), Qt::Key_Down);
             if (how == Leave::Esc)
@@ -174,19 +174,19 @@ TEST(FrmSelestock, EscOrCerrarChooseNothingWhateverTheCursor) {
     }
 }
 
-void declareVeosto(forms::PublicVariables& v) {
+void declareVeosto(korvex::forms::PublicVariables& v) {
     for (const char* n : {"codigo", "nombre", "presenta", "laborator"}) v.declare(n, Value::text("?"));
     v.declare("precio", Value::number({0, 2}));
 }
 
-TEST(FrmVeosto, EnterCopiesTheRowAndEscOrCerrarSayEscaped) {
+TEST(frm_veosto, EnterCopiesTheRowAndEscOrCerrarSayEscaped) {
     Products p;
     auto tstock = tstockDataset(p.data.stock, " IBUPIRAC ");
     ASSERT_EQ(tstock->rowCount(), 4u);  // the follow-up search has no join
     {
-        forms::PublicVariables vars;
+        korvex::forms::PublicVariables vars;
         declareVeosto(vars);
-        FrmVeosto picker(vars, *tstock);
+        frm_veosto picker(vars, *tstock);
         EXPECT_EQ(vars.text("nada"), " ");
         QTimer::singleShot(0, &picker, [&] {
             picker.list()->setCurrentRow(1);
@@ -201,9 +201,9 @@ TEST(FrmVeosto, EnterCopiesTheRowAndEscOrCerrarSayEscaped) {
         EXPECT_EQ(vars.get("precio").asNumber(), report::Decimal::of(2050, 2));
     }
     for (Leave how : {Leave::Esc, Leave::Cerrar}) {
-        forms::PublicVariables vars;
+        korvex::forms::PublicVariables vars;
         declareVeosto(vars);
-        FrmVeosto picker(vars, *tstock);
+        frm_veosto picker(vars, *tstock);
         QTimer::singleShot(0, &picker, [&] {
             picker.list()->setCurrentRow(2);
             if (how == Leave::Esc)
@@ -234,13 +234,13 @@ struct Labs {
     }
 };
 
-void declareLab(forms::PublicVariables& v) {
+void declareLab(korvex::forms::PublicVariables& v) {
     v.declare("codlab_o", Value::text("XXX"));
     v.declare("nomlab_o", Value::text("ANTES"));
     v.declare("vuelta", Value::text(" "));
 }
 
-TEST(SelLaboratorio, SeleccionarTakesTheRowOfThePageShown) {
+TEST(sel_laboratorio, SeleccionarTakesTheRowOfThePageShown) {
     struct Case {
         int page, row;
         const char* cod;
@@ -249,9 +249,9 @@ TEST(SelLaboratorio, SeleccionarTakesTheRowOfThePageShown) {
                  {1, 2, "003", " SIN NOMBRE"}};
     for (const Case& c : cases) {
         Labs labs;
-        forms::PublicVariables vars;
+        korvex::forms::PublicVariables vars;
         declareLab(vars);
-        SelLaboratorio picker(vars, labs.labor);
+        sel_laboratorio picker(vars, labs.labor);
         EXPECT_EQ(picker.windowTitle(), "Seleccion Laboratorios");
         EXPECT_FALSE(picker.windowFlags() & Qt::WindowCloseButtonHint);
         EXPECT_EQ(picker.grid(0)->model()->rowCount(), 3);
@@ -268,14 +268,14 @@ TEST(SelLaboratorio, SeleccionarTakesTheRowOfThePageShown) {
     }
 }
 
-TEST(SelLaboratorio, CerrarOrEscSayNoChoiceAndLeaveTheLaboratory) {
+TEST(sel_laboratorio, CerrarOrEscSayNoChoiceAndLeaveTheLaboratory) {
     for (Leave how : {Leave::Esc, Leave::Cerrar}) {
         Labs labs;
-        forms::PublicVariables vars;
+        korvex::forms::PublicVariables vars;
         declareLab(vars);
-        forms::ScriptedInteraction ui;
-        forms::Interaction* before = forms::setInteraction(&ui);
-        SelLaboratorio picker(vars, labs.labor);
+        korvex::forms::ScriptedInteraction ui;
+        korvex::forms::Interaction* before = korvex::forms::setInteraction(&ui);
+        sel_laboratorio picker(vars, labs.labor);
         QTimer::singleShot(0, &picker, [&] {
             picker.grid(0)->setCurrentRow(1);
             if (how == Leave::Esc)
@@ -284,11 +284,11 @@ TEST(SelLaboratorio, CerrarOrEscSayNoChoiceAndLeaveTheLaboratory) {
                 QTest::mouseClick(picker.cerrar(0), Qt::LeftButton);
         });
         EXPECT_FALSE(picker.run());
-        forms::setInteraction(before);
+        korvex::forms::setInteraction(before);
         EXPECT_EQ(vars.text("vuelta"), "0");
         EXPECT_EQ(vars.text("codlab_o"), "XXX");
         EXPECT_EQ(vars.text("nomlab_o"), "ANTES");
-        auto shown = ui.shown(forms::Shown::Kind::Message);
+        auto shown = ui.shown(korvex::forms::Shown::Kind::Message);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, "No Selecciono Ningun Laboratorio");
         EXPECT_EQ(shown[0].title, "Mensajes del KORVEX");
@@ -296,4 +296,4 @@ TEST(SelLaboratorio, CerrarOrEscSayNoChoiceAndLeaveTheLaboratory) {
 }
 
 }  // namespace
-}  // namespace korvex::stock
+}  // namespace korvex::stock::forms
