@@ -176,14 +176,19 @@ int Call::fail(Failure failure, int line) {
 
 // The words are printed with "%.4X", which gives what the traditional
 // "%04.4X" of these lines gives (a precision makes the 0 flag moot).
+//
+// Bit 14 of the printer word is "no paper": a printer out of paper has not
+// done the command, so the bit fails it on its own, also when the printer
+// leaves bit 15 out of that answer (an item taken as printed there left an
+// invoice short of the sale).
 int Call::checkEpsonStatus() {
     Reply& r = d_.reply();
-    if (r.printerStatus() & 0x8000) {
+    if (r.printerStatus() & (kPrinterAnyError | kPrinterNoPaper)) {
         d_.log().logMessage("* Error * State , linea %d, Printer Status %.4X\n", __LINE__,
                             r.printerStatus());
         return r.SetErrorText(-1, "%s, line %i , %s", kSource, __LINE__, "Printer status error");
     }
-    if (r.fiscalStatus() & 0x8000) {
+    if (r.fiscalStatus() & kFiscalAnyError) {
         d_.log().logMessage("* Error * State , linea %d, Fiscal Status %.4X\n", __LINE__,
                             r.fiscalStatus());
         return r.SetErrorText(-1, "%s, line %i , %s", kSource, __LINE__, "Fiscal status error");
@@ -193,12 +198,12 @@ int Call::checkEpsonStatus() {
 
 int Call::checkHasarStatus() {
     Reply& r = d_.reply();
-    if (r.printerStatus() & 0x017C) {
+    if (r.printerStatus() & kHasarPrinterErrors) {
         d_.log().logMessage("* Error * State , linea %d, Printer Status %.4X\n", __LINE__,
                             r.printerStatus());
         return r.SetErrorText(-1, "%s, line %i , %s", kSource, __LINE__, "Printer status error");
     }
-    if (r.fiscalStatus() & 0x09FB) {
+    if (r.fiscalStatus() & kHasarFiscalErrors) {
         d_.log().logMessage("* Error * State , linea %d, Fiscal Status %.4X, CMD: %x\n", __LINE__,
                             r.fiscalStatus(), d_.frame().lastCommand());
         return r.SetErrorText(-1, "%s, line %i , %s", kSource, __LINE__, "Fiscal status error");

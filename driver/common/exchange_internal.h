@@ -17,6 +17,16 @@ inline constexpr std::uint8_t DC4 = 0x14;
 inline constexpr std::uint32_t kBudgetMs = 5000;
 inline constexpr std::uint32_t kBusyExtensionMs = 800;  // per DC2 or DC4
 
+// The status bits that fail an accepted answer.
+inline constexpr std::uint16_t kPrinterAnyError = 0x8000;  // epsonlink: printer bit 15
+inline constexpr std::uint16_t kFiscalAnyError = 0x8000;   // epsonlink: fiscal bit 15
+inline constexpr std::uint16_t kPrinterNoPaper = 0x4000;   // bit 14, "Impresora sin Papel"
+// hasarlink: printer bits 2-6 (error, off line, low journal paper, low paper,
+// buffer full), 8 and 14 (no paper); bit 15 is not one of them.
+inline constexpr std::uint16_t kHasarPrinterErrors = 0x017C | kPrinterNoPaper;
+// hasarlink: fiscal bits 0, 1, 3-8 and 11.
+inline constexpr std::uint16_t kHasarFiscalErrors = 0x09FB;
+
 // The source name that log lines and last-error texts carry.
 inline constexpr const char* kSource = "..\\state";
 

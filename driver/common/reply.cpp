@@ -45,16 +45,21 @@ int Reply::GetResultField(std::uint16_t n, char* dest, std::size_t destSize) {
     if (n == 0)
         return missing();
     std::string_view t(text_);
+    // The fields end at the ETX: what follows it is the checksum, which the
+    // reply text keeps for the trace log but which is never a field: read as
+    // "field 3" of an answer without data it would re-key a pre-sale to a
+    // number no document has. A failure text has no ETX and is all fields.
+    if (std::size_t etx = t.find(static_cast<char>(ETX)); etx != std::string_view::npos)
+        t = t.substr(0, etx);
     std::size_t i = 0;
     unsigned index = 0;
     while (i < t.size()) {
-        while (i < t.size() && (t[i] == static_cast<char>(FS) || t[i] == static_cast<char>(ETX)))
+        while (i < t.size() && t[i] == static_cast<char>(FS))
             ++i;
         if (i == t.size())
             break;
         std::size_t end = i;
-        while (end < t.size() && t[end] != static_cast<char>(FS) &&
-               t[end] != static_cast<char>(ETX))
+        while (end < t.size() && t[end] != static_cast<char>(FS))
             ++end;
         if (++index == n) {
             std::size_t len = end - i;

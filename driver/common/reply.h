@@ -53,8 +53,9 @@ class Reply {
     // Formats into the last-error text when `code` is not 0; gives `code`.
     int SetErrorText(int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-    // Field n of the reply text (fields are cut at FS and ETX; runs of
-    // separators count as one; field 1 is the printer status). 0 and the
+    // Field n of the reply text (fields are cut at FS and end at the ETX, so
+    // the checksum digits after it are no field; runs of separators count as
+    // one; field 1 is the printer status). 0 and the
     // field in `dest`, or -1 when there is no such field, or when it does not
     // fit `destSize` (then `dest` holds the library's missing-field text and
     // the last error is "Campo inexistente").

@@ -43,6 +43,7 @@ class FakeClock : public os::Clock {
 //   ""            nothing
 //   "ok"          a good answer (Hasar: its ACK first), printer 0080, fiscal 0600
 //   "st:PPPP:FFFF" a good answer with these words
+//   "bare:PPPP:FFFF" the same without data fields
 //   "nak"         NAK alone
 //   "stx"         the STX alone
 //   "badcrc[:PPPP:FFFF]" "badseq" "badcmd" "badboth"   a full answer with that fault
@@ -161,10 +162,12 @@ class Printer {
             return;
         if (entry == "ok") {
             schedule(delay, withAck(answer(0x0080, 0x0600, data)));
-        } else if (entry.rfind("st:", 0) == 0) {
-            auto p = static_cast<std::uint16_t>(std::stoul(entry.substr(3, 4), nullptr, 16));
-            auto f = static_cast<std::uint16_t>(std::stoul(entry.substr(8, 4), nullptr, 16));
-            schedule(delay, withAck(answer(p, f, data)));
+        } else if (entry.rfind("st:", 0) == 0 || entry.rfind("bare:", 0) == 0) {
+            std::size_t at = entry.find(':') + 1;
+            auto p = static_cast<std::uint16_t>(std::stoul(entry.substr(at, 4), nullptr, 16));
+            auto f = static_cast<std::uint16_t>(std::stoul(entry.substr(at + 5, 4), nullptr, 16));
+            schedule(delay,
+                     withAck(answer(p, f, entry[0] == 's' ? data : std::vector<std::string>{})));
         } else if (entry == "nak") {
             schedule(delay, {kNak});
         } else if (entry == "stx") {
@@ -501,6 +504,34 @@ TEST(EpsonExchange, Scenarios) {
          "F A",
          "Fiscal Status 8600\r"},  // no command byte in epsonlink
         {"fiscal bit 0 passes", {"st:0080:0601"}, 0, 0x0080, 0x0601, kAnswer, kBefore, "F A", ""},
+        // Out of paper: the command was not done, with or without bit 15 beside it.
+        {"printer bit 14 alone fails",
+         {"st:4000:0600"},
+         -1,
+         0x4000,
+         0x0600,
+         kAnswer,
+         stateError("Printer status error"),
+         "F A",
+         "Printer Status 4000"},
+        {"printer bit 14 with the buffer-empty bit fails",
+         {"st:4080:0600"},
+         -1,
+         0x4080,
+         0x0600,
+         kAnswer,
+         stateError("Printer status error"),
+         "F A",
+         "Printer Status 4080"},
+        {"printer bit 14 with bit 15 fails",
+         {"st:C080:0600"},
+         -1,
+         0xC080,
+         0x0600,
+         kAnswer,
+         stateError("Printer status error"),
+         "F A",
+         "Printer Status C080"},
         {"printer bits of the Hasar mask pass",
          {"st:017C:0600"},
          0,
@@ -689,6 +720,43 @@ TEST(HasarExchange, Scenarios) {
          "F A",
          "Printer Status 0004"},
         {"printer bit 7 passes", {"st:0080:0600"}, 0, 0x0080, 0x0600, kAnswer, kBefore, "F A", ""},
+        // Out of paper: the command was not done, with or without the bits beside it.
+        {"printer bit 14 alone fails",
+         {"st:4000:0600"},
+         -1,
+         0x4000,
+         0x0600,
+         kAnswer,
+         stateError("Printer status error"),
+         "F A",
+         "Printer Status 4000"},
+        {"printer bit 14 with the buffer-empty bit fails",
+         {"st:4080:0600"},
+         -1,
+         0x4080,
+         0x0600,
+         kAnswer,
+         stateError("Printer status error"),
+         "F A",
+         "Printer Status 4080"},
+        {"printer bits 14 and 15 with the buffer-empty bit fail",
+         {"st:C080:0600"},
+         -1,
+         0xC080,
+         0x0600,
+         kAnswer,
+         stateError("Printer status error"),
+         "F A",
+         "Printer Status C080"},
+        {"printer bits 9-13 pass",
+         {"st:3E80:0600"},
+         0,
+         0x3E80,
+         0x0600,
+         kAnswer,
+         kBefore,
+         "F A",
+         ""},
         {"fiscal bit 0 fails",
          {"st:0080:0601"},
          -1,
@@ -801,9 +869,11 @@ TEST(Exchange, ResultFieldsAfterOutcomes) {
         {Family::Hasar, {""}, {"808C", "0600", "ERROR DE TIMEOUT", "FFFF"}},
         {Family::Epson, {"nak"}, {"FFFF", "FFFF", "NAK", "FFFF"}},
         {Family::Hasar, {"badseq"}, {"8086", "0600", "ERROR DE SEQ", "FFFF"}},
-        // An accepted answer with an error bit: its own fields, checksum digits last.
-        {Family::Epson, {"st:8004:0600"}, {"8004", "0600", "00000012", "*"}},
-        {Family::Hasar, {"st:0080:0008"}, {"0080", "0008", "00000012", "*"}},
+        // An accepted answer with an error bit: its own fields; the checksum is none.
+        {Family::Epson, {"st:8004:0600"}, {"8004", "0600", "00000012"}},
+        {Family::Hasar, {"st:0080:0008"}, {"0080", "0008", "00000012"}},
+        {Family::Epson, {"st:4080:0600"}, {"4080", "0600", "00000012"}},
+        {Family::Hasar, {"st:4080:0600"}, {"4080", "0600", "00000012"}},
     };
     for (const Case& c : cases) {
         Station st(c.family);
@@ -813,17 +883,48 @@ TEST(Exchange, ResultFieldsAfterOutcomes) {
         for (std::size_t n = 1; n <= c.fields.size(); ++n) {
             ASSERT_EQ(st.d.reply().GetResultField(static_cast<std::uint16_t>(n), out, sizeof out),
                       0);
-            if (c.fields[n - 1] != "*")
-                EXPECT_EQ(std::string(out), c.fields[n - 1]);
-            else
-                EXPECT_EQ(std::string(out), std::string(st.printer.lastAnswer.end() - 4,
-                                                        st.printer.lastAnswer.end()));
+            EXPECT_EQ(std::string(out), c.fields[n - 1]);
         }
         EXPECT_EQ(st.d.reply().GetResultField(static_cast<std::uint16_t>(c.fields.size() + 1), out,
                                               sizeof out),
                   -1);
         EXPECT_STREQ(out, c.family == Family::Epson ? "Error" : "CAMPO VACIO");
         EXPECT_STREQ(st.d.reply().TMGetLastError(), "Campo inexistente");
+    }
+}
+
+// An answer without data fields has no field 3: the four checksum digits
+// after its ETX are never a field, so a caller that reads field 3 after a
+// close for the document number gets "missing", not the checksum. The reply
+// text keeps the ETX and the checksum for the trace log.
+TEST(Exchange, ChecksumIsNeverAField) {
+    struct Case {
+        Family family;
+        std::string script;
+        int result;
+        std::uint16_t lastField;  // the last field there is
+    } cases[] = {
+        {Family::Epson, "bare:0080:0600", 0, 2},  {Family::Hasar, "bare:0080:0600", 0, 2},
+        {Family::Epson, "bare:0080:0604", 0, 2},  {Family::Hasar, "bare:0080:0610", -1, 2},
+        {Family::Epson, "bare:4080:0600", -1, 2}, {Family::Hasar, "bare:4080:0600", -1, 2},
+        {Family::Epson, "st:0080:0600", 0, 3},    {Family::Hasar, "st:0080:0600", 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.family == Family::Epson ? "epson " : "hasar ") + c.script);
+        Station st(c.family);
+        st.printer.script = {c.script};
+        EXPECT_EQ(st.statusRequest(), c.result);
+        std::string text = st.d.reply().GetResultString();
+        EXPECT_EQ(text, st.printer.answerText());
+        ASSERT_GE(text.size(), 5u);
+        EXPECT_EQ(text[text.size() - 5], '\x03');  // ETX and checksum kept
+        char out[65];
+        EXPECT_EQ(st.d.reply().GetResultField(c.lastField, out, sizeof out), 0);
+        for (std::uint16_t n = c.lastField + 1; n <= c.lastField + 2; ++n) {
+            EXPECT_EQ(st.d.reply().GetResultField(n, out, sizeof out), -1) << n;
+            EXPECT_STREQ(out, c.family == Family::Epson ? "Error" : "CAMPO VACIO");
+            EXPECT_STREQ(st.d.reply().TMGetLastError(), "Campo inexistente");
+        }
     }
 }
 

@@ -391,13 +391,14 @@ TEST(ResultField, CutsAtSeparatorsAndSkipsEmptyFields) {
             std::uint16_t n;
             int result;
             const char* field;
-        } cases[] = {{1, 0, "0080"}, {2, 0, "0600"}, {3, 0, "123"}, {4, 0, "9ABC"}};
+        } cases[] = {{1, 0, "0080"}, {2, 0, "0600"}, {3, 0, "123"}};
         for (const Case& c : cases) {
             EXPECT_EQ(r.GetResultField(c.n, out, sizeof out), c.result);
             EXPECT_STREQ(out, c.field);
         }
+        // The checksum digits after the ETX are no field.
         const char* missing = f == Family::Epson ? "Error" : "CAMPO VACIO";
-        for (std::uint16_t n : {0, 5, 65535}) {
+        for (std::uint16_t n : {0, 4, 5, 65535}) {
             EXPECT_EQ(r.GetResultField(n, out, sizeof out), -1);
             EXPECT_STREQ(out, missing);
             EXPECT_STREQ(r.lastError(), "Campo inexistente");

@@ -238,7 +238,8 @@ TEST_P(HostFunctions, StatusWordsAndReplyFields) {
     EXPECT_EQ(read({I(1)}), "8000");
     EXPECT_EQ(read({I(3)}), "123");
     EXPECT_EQ(read({I(65539)}), "123");
-    EXPECT_EQ(read({I(5)}), "0000");  // the checksum digits count as a field
+    EXPECT_EQ(read({I(4)}), "456");
+    EXPECT_EQ(read({I(5)}), "No data");  // the checksum digits are no field
     EXPECT_EQ(read({I(6)}), "No data");
     EXPECT_EQ(read({I(0)}), "No data");
     EXPECT_EQ(read({I(65536)}), "No data");
@@ -246,6 +247,10 @@ TEST_P(HostFunctions, StatusWordsAndReplyFields) {
     EXPECT_EQ(call("FP_WRITE", {C("@TICKECIERRA")}), -3);
     EXPECT_EQ(read({I(3)}), "123");
     EXPECT_EQ(call("FP_ERROR1"), 32768);
+    // An answer without data fields has no field 3, whatever follows its ETX.
+    EXPECT_EQ(call("FP_WRITE", {C("@REPLY|0080|0600")}), 0);
+    EXPECT_EQ(read({I(2)}), "0600");
+    EXPECT_EQ(read({I(3)}), "No data");
     // A field longer than the read result is not handed out cut.
     EXPECT_EQ(call("FP_WRITE", {C("@REPLY|0000|0000|" + std::string(65, '9'))}), 0);
     EXPECT_EQ(read({I(3)}), "No data");
