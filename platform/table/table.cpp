@@ -1012,8 +1012,12 @@ void Table::removeObserver(RecordObserver* observer) {
 
 namespace {
 
-void copyBytes(int from, const std::filesystem::path& to, const std::string& what) {
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+void copyBytes(int from, const std::filesystem::path& to, const std::string& what,
+               CopyTarget target) {
+    // O_EXCL: a file already there is refused by the kernel, so it is never
+    // truncated, not even by a race with another copier.
+    const int how = target == CopyTarget::Replace ? O_TRUNC : O_EXCL;
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | how | O_CLOEXEC, 0644);
     if (out < 0) throw TableError(ErrorCode::IoError, to.string() + ": " + errnoText());
     try {
         std::string buf(1 << 16, '\0');
@@ -1036,20 +1040,20 @@ void copyBytes(int from, const std::filesystem::path& to, const std::string& wha
 
 }  // namespace
 
-void copyTable(const std::filesystem::path& from, const std::filesystem::path& to,
-               const LockWait& wait) {
-    Table t = Table::open(from);
-    if (!t.isReadOnly() && !t.lockFile(wait))
-        throw TableError(ErrorCode::Locked, from.filename().string() + ": locked, not copied");
-    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw TableError(ErrorCode::IoError, from.string() + ": " + errnoText());
+void copyTable(Table& from, const std::filesystem::path& to, CopyTarget target) {
+    if (!from.isOpen() || !(from.isExclusive() || from.isFileLocked() || from.isReadOnly()))
+        throw TableError(ErrorCode::InvalidArgument,
+                         from.path().filename().string() + ": not locked, not copied");
+    int fd = ::open(from.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw TableError(ErrorCode::IoError, from.path().string() + ": " + errnoText());
     try {
-        copyBytes(fd, to, from.string());
-        if (!t.memoPath().empty()) {
-            int mfd = ::open(t.memoPath().c_str(), O_RDONLY | O_CLOEXEC);
-            if (mfd < 0) throw TableError(ErrorCode::IoError, t.memoPath().string() + ": " + errnoText());
+        copyBytes(fd, to, from.path().string(), target);
+        if (!from.memoPath().empty()) {
+            int mfd = ::open(from.memoPath().c_str(), O_RDONLY | O_CLOEXEC);
+            if (mfd < 0)
+                throw TableError(ErrorCode::IoError, from.memoPath().string() + ": " + errnoText());
             try {
-                copyBytes(mfd, Table::memoPathFor(to), t.memoPath().string());
+                copyBytes(mfd, Table::memoPathFor(to), from.memoPath().string(), target);
             } catch (...) {
                 ::close(mfd);
                 throw;
@@ -1061,6 +1065,14 @@ void copyTable(const std::filesystem::path& from, const std::filesystem::path& t
         throw;
     }
     ::close(fd);
+}
+
+void copyTable(const std::filesystem::path& from, const std::filesystem::path& to,
+               const LockWait& wait) {
+    Table t = Table::open(from);
+    if (!t.isReadOnly() && !t.lockFile(wait))
+        throw TableError(ErrorCode::Locked, from.filename().string() + ": locked, not copied");
+    copyTable(t, to, CopyTarget::Replace);
 }
 
 }  // namespace korvex::table

@@ -341,4 +341,15 @@ private:
 void copyTable(const std::filesystem::path& from, const std::filesystem::path& to,
                const LockWait& wait = LockWait::tryOnce());
 
+enum class CopyTarget {
+    Replace,       // a file already at the target is overwritten
+    MustNotExist,  // a file already at the target is refused (IoError) and left as it is
+};
+// The same from a handle whose file lock (or exclusive use) the caller holds,
+// so that it can copy and go on to change the table under that one lock; the
+// copy is flushed to disk before this returns. InvalidArgument when the
+// handle holds neither (a read-only file needs no lock); IoError when a file
+// cannot be read or written.
+void copyTable(Table& from, const std::filesystem::path& to, CopyTarget target);
+
 }  // namespace korvex::table

@@ -313,6 +313,27 @@ TEST(TableFile, CopyTakesTheMemoFileAlong) {
     EXPECT_FALSE(std::filesystem::exists(dir / "b2.dbf"));
 }
 
+TEST(TableFile, CopyFromALockedHandleNeverReplacesAFileThere) {
+    TempDir dir;
+    Table::create(dir / "stock.dbf", {{"id", FieldType::Numeric, 4}});
+    Table t = Table::open(dir / "stock.dbf");
+    t.append();
+    // Without the lock there is no consistent state to copy.
+    EXPECT_EQ(codeOf([&] { copyTable(t, dir / "a.dbf", CopyTarget::MustNotExist); }),
+              ErrorCode::InvalidArgument);
+    ASSERT_TRUE(t.lockFile());
+    copyTable(t, dir / "a.dbf", CopyTarget::MustNotExist);
+    EXPECT_EQ(readFile(dir / "a.dbf"), readFile(dir / "stock.dbf"));
+    writeFile(dir / "b.dbf", "earlier");
+    EXPECT_EQ(codeOf([&] { copyTable(t, dir / "b.dbf", CopyTarget::MustNotExist); }),
+              ErrorCode::IoError);
+    EXPECT_EQ(readFile(dir / "b.dbf"), "earlier");
+    copyTable(t, dir / "b.dbf", CopyTarget::Replace);
+    EXPECT_EQ(readFile(dir / "b.dbf"), readFile(dir / "stock.dbf"));
+    // The handle still holds its lock: the caller goes on under it.
+    EXPECT_TRUE(t.isFileLocked());
+}
+
 TEST(TableFile, CreateReplacesOnlyWhatNobodyHasOpen) {
     TempDir dir;
     Table::create(dir / "w.dbf", movSchema());
