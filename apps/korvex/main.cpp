@@ -14,6 +14,7 @@
 #include "invoicing/forms/register_forms.h"
 #include "platform/forms/interaction.h"
 #include "platform/os/paths.h"
+#include "purchasing/forms/register_forms.h"
 #include "shell/forms/admin_forms.h"
 #include "shell/forms/form_registry.h"
 #include "shell/forms/korvex_program.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     korvex::shell::forms::registerShellForms(forms);
     korvex::shell::forms::registerAdminForms(forms);
     korvex::invoicing::forms::registerInvoicingForms(forms);
+    korvex::purchasing::forms::registerPurchasingForms(forms);
     korvex::apps::registerEngineForms(forms);
     // Each subsystem's forms join the menu here as they are built.
 
