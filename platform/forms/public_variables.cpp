@@ -15,6 +15,10 @@ PublicVariables::PublicVariables() {
     }
     declare("fed", Value::date({}));
     declare("feh", Value::date({}));
+    // The calendar picker's hand-over: the first date chosen, and "S" once
+    // one was.
+    declare("fecha", Value::date({}));
+    declare("cie_cale", Value::text("N"));
 }
 
 void PublicVariables::declare(std::string_view name, Value initial) {
