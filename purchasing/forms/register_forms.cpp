@@ -1,6 +1,7 @@
 #include "purchasing/forms/register_forms.h"
 
 #include "purchasing/forms/frm_pro08.h"
+#include "purchasing/forms/frm_pro11.h"
 #include "purchasing/forms/frm_prorenta.h"
 #include "purchasing/forms/pro_abmprove.h"
 
@@ -9,6 +10,7 @@ namespace korvex::purchasing::forms {
 void registerPurchasingForms(shell::forms::FormRegistry& registry) {
     registry.add("pro_abmprove", [](QWidget*) { return new pro_abmprove; });
     registry.add("frm_pro08", [](QWidget*) { return new frm_pro08; });
+    registry.add("frm_pro11", [](QWidget*) { return new frm_pro11; });
     registry.add("frm_prorenta", [](QWidget*) { return new frm_prorenta; });
 }
 

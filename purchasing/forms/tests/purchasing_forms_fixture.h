@@ -33,6 +33,8 @@ class PurchasingSite {
             types.append(r);
         }
         fx.site.create(std::string(kData) + "sys_err", shell::tables::sysErr());
+        // The work folder, as the start-up finds it.
+        std::filesystem::create_directories(fx.site.root() / "c" / "korvex" / "data");
         shell::forms::installErrorLog([] { return std::vector<std::string>{"\\oldsys\\prg\\dbf"}; });
     }
     table::Table make(const std::string& name, const table::TableDef& def) {
