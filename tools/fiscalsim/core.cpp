@@ -1,5 +1,7 @@
 #include "tools/fiscalsim/core.h"
 
+#include <sstream>
+
 namespace korvex::fiscalsim {
 
 namespace {
@@ -18,6 +20,25 @@ Core::Core(Family family, CoreOptions options)
     : family_(family), opt_(std::move(options)), reader_(family), printer_(family, opt_.printer) {}
 
 std::string Core::control(std::string_view line) {
+    // The document counters are the printer's, not a fault: "counter NAME LAST".
+    std::istringstream in{std::string(line.substr(0, line.find('#')))};
+    std::string word, name, last, more;
+    if (in >> word && word == "counter") {
+        in >> name >> last >> more;
+        long value = -1;
+        try {
+            std::size_t used = 0;
+            value = std::stol(last, &used);
+            if (used != last.size())
+                value = -1;
+        } catch (...) {
+        }
+        if (!more.empty() || value < 0)
+            return "usage: counter NAME LAST";
+        if (!printer_.presetCounter(name, value))
+            return "unknown counter: " + name;
+        return "";
+    }
     return applyControl(plan_, line);
 }
 
@@ -86,6 +107,25 @@ void Core::onFrame(const Frame& f, std::vector<Emission>& out) {
         emit(out, 0, std::string(1, kNak));
         return;
     }
+    const bool resend = lastFrame_ && *lastFrame_ == f.raw;
+    if (!resend)
+        for (const std::string& line : fireTriggers(plan_, f.command))
+            applyControl(plan_, line);  // checked when it was armed
+
+    // A printer that says nothing for a while: all it sends for this frame
+    // (the Hasar ACK too) waits, with not even a DC2 before it.
+    int holdMs = 0;
+    if (plan_.delayFrames > 0) {
+        --plan_.delayFrames;
+        holdMs = plan_.delayMs;
+    }
+    const std::size_t first = out.size();
+    answerFrame(f, resend, out);
+    if (holdMs > 0 && out.size() > first)
+        out[first].delayMs += holdMs;
+}
+
+void Core::answerFrame(const Frame& f, bool resend, std::vector<Emission>& out) {
     if (plan_.silence > 0) {
         --plan_.silence;
         return;
@@ -105,12 +145,19 @@ void Core::onFrame(const Frame& f, std::vector<Emission>& out) {
 
     int printMs = 0;
     std::string answer;
-    if (lastFrame_ && *lastFrame_ == f.raw) {
+    if (resend) {
         // The host did not hear us and sent the same frame again: answer it
         // again without doing the work twice.
         answer = lastAnswer_;
     } else {
-        Outcome o = printer_.execute(f, condP, condF);
+        Outcome o;
+        if (plan_.refuse > 0) {
+            // Refused as the printer refuses what it will not do now: nothing runs.
+            --plan_.refuse;
+            o.fiscalBits = plan_.refuseFiscal;
+        } else {
+            o = printer_.execute(f, condP, condF);
+        }
         if (o.zClosed) {
             plan_.stickyFiscal &= static_cast<std::uint16_t>(~bits::kDayCloseNeeded);
             condF &= static_cast<std::uint16_t>(~bits::kDayCloseNeeded);
@@ -167,6 +214,12 @@ void Core::onFrame(const Frame& f, std::vector<Emission>& out) {
         return;
     }
     lastSent_ = answer;
+    if (plan_.lose > 0) {
+        // Done and answered, but the answer is lost on the line: the host hears
+        // nothing (a NAK from it would still bring the answer again).
+        --plan_.lose;
+        return;
+    }
     emit(out, delay, corrupt(answer));
 }
 

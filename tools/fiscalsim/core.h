@@ -44,6 +44,9 @@ class Core {
 
   private:
     void onFrame(const Frame& f, std::vector<Emission>& out);
+    // The frame's answer through the per-frame faults; `resend` when it is the
+    // last frame again.
+    void answerFrame(const Frame& f, bool resend, std::vector<Emission>& out);
     // Puts a whole answer on the wire through the per-answer faults.
     std::string corrupt(const std::string& answer);
     void emit(std::vector<Emission>& out, int delayMs, std::string bytes);

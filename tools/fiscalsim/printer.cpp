@@ -102,6 +102,20 @@ long Printer::lastNumber(const std::string& counter) const {
     return it == counters_.end() ? 0 : it->second;
 }
 
+bool Printer::presetCounter(const std::string& counter, long last) {
+    static const char* const kCounters[] = {"ticket",        "invoice_A",     "invoice_B",
+                                            "invoice_C",     "credit_note_A", "credit_note_B",
+                                            "credit_note_C", "non_fiscal",    "dnfh"};
+    for (const char* c : kCounters) {
+        if (counter == c) {
+            counters_[counter] = last;
+            saveState();
+            return true;
+        }
+    }
+    return false;
+}
+
 Outcome Printer::execute(const Frame& f, std::uint16_t condPrinter, std::uint16_t condFiscal) {
     // Without paper, off line or in error the printer can still tell its state,
     // but it prints nothing.

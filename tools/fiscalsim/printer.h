@@ -78,6 +78,9 @@ class Printer {
 
     // For tests and the README's journal examples.
     long lastNumber(const std::string& counter) const;
+    // Sets the last number a counter gave (the next document of that kind
+    // takes last + 1). False for a name that is no counter.
+    bool presetCounter(const std::string& counter, long last);
     bool documentOpen() const { return doc_.has_value(); }
     const std::vector<ZRecord>& fiscalMemory() const { return memory_; }
 

@@ -189,15 +189,251 @@ TEST(Faults, LongAnswerAndHasarWithoutAck) {
     EXPECT_EQ(joined(h.frame(0x42, 0x2A))[0], '\x06');
 }
 
+// A fault held for a command byte: the frames before it are untouched, the
+// first frame with that byte gets it, and the trigger is spent.
+TEST(Faults, OutOfPaperOnTheAnswerOfANamedCommand) {
+    struct Case {
+        Family fam;
+        const char* control;
+        unsigned char itemCmd;
+        int badItem;  // which of three items gets the bit (0: none)
+    } cases[] = {
+        {Family::Epson, "on 42 status printer 4000", 0x42, 1},
+        {Family::Epson, "on 0x42 skip 1 status printer 4000", 0x42, 2},
+        {Family::Hasar, "on 42 status printer 4000", 0x42, 1},
+        {Family::Hasar, "on 45,42 skip 2 status printer 4000", 0x42, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        Bench b(c.fam);
+        ASSERT_EQ(b.core.control(c.control), "");
+        b.send(0x40, c.fam == Family::Epson ? std::vector<std::string>{"C"}
+                                            : std::vector<std::string>{"T", "T"});
+        for (int i = 1; i <= 3; ++i) {
+            Answer a = b.send(
+                c.itemCmd, c.fam == Family::Epson
+                               ? std::vector<std::string>{"ITEM", "00001000", "000000100", "2100",
+                                                          "M", "00001", "00000000", "0"}
+                               : std::vector<std::string>{"ITEM", "1.00000", "1.00", "21.00", "M",
+                                                          "0.0", "1", "T"});
+            EXPECT_EQ(a.printer, i == c.badItem ? "C080" : "0080") << i;
+        }
+        Answer close = b.send(0x45, c.fam == Family::Epson ? std::vector<std::string>{"T"}
+                                                           : std::vector<std::string>{});
+        ASSERT_EQ(close.fields, std::vector<std::string>{"00000001"});
+        ASSERT_EQ(b.journal.size(), 1u);
+        // The item answered "no paper" was not printed: two of three, 2.00.
+        EXPECT_NE(b.journal[0].find(R"("total":2.00)"), std::string::npos) << b.journal[0];
+    }
+}
+
+// The close answered "no paper" did not close: the document is still open,
+// unnumbered in the journal, and its cancel goes through.
+TEST(Faults, OutOfPaperCloseLeavesTheDocumentOpen) {
+    for (Family fam : {Family::Epson, Family::Hasar}) {
+        Bench b(fam);
+        ASSERT_EQ(b.core.control("on 45 status printer 4000"), "");
+        b.send(0x40, fam == Family::Epson ? std::vector<std::string>{"C"}
+                                          : std::vector<std::string>{"T", "T"});
+        Answer close = b.send(0x45, fam == Family::Epson ? std::vector<std::string>{"T"}
+                                                         : std::vector<std::string>{});
+        EXPECT_EQ(close.printer, "C080");
+        EXPECT_TRUE(close.fields.empty());
+        EXPECT_TRUE(b.core.printer().documentOpen());
+        EXPECT_TRUE(b.journal.empty());
+        if (fam == Family::Epson)
+            b.send(0x44, {"CANCELADO", "000000000", "C"});
+        else
+            b.send(0x98);
+        EXPECT_FALSE(b.core.printer().documentOpen());
+    }
+}
+
+// The printer closed the document (journal, counter) and then its answer was
+// lost or spoilt on the line: what a host must treat as "state unknown".
+TEST(Faults, CloseAnswerLostOrGarbledAfterThePrinterClosed) {
+    struct Case {
+        Family fam;
+        const char* fault;
+        std::string heard;  // what reaches the host, "" nothing; "bad" a wrong checksum
+    } cases[] = {
+        {Family::Epson, "lose", ""},
+        {Family::Hasar, "lose", "\x06"},
+        {Family::Epson, "bad-checksum 20", "bad"},
+        {Family::Hasar, "bad-checksum 20", "bad"},
+        {Family::Epson, "stx-silence", "\x02"},
+        {Family::Hasar, "stx-silence", "\x06\x02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Bench b(c.fam);
+        ASSERT_EQ(b.core.control(std::string("on 45 ") + c.fault), "");
+        std::vector<std::string> closeFields =
+            c.fam == Family::Epson ? std::vector<std::string>{"T"} : std::vector<std::string>{};
+        b.send(0x40, c.fam == Family::Epson ? std::vector<std::string>{"C"}
+                                            : std::vector<std::string>{"T", "T"});
+        Answer close = b.send(0x45, closeFields);
+        if (c.heard == "bad") {
+            EXPECT_FALSE(close.ok);
+            std::string repeat = joined(b.core.receive("\x15"));  // the host's NAK
+            EXPECT_FALSE(parseAnswer(c.fam, repeat.substr(c.fam == Family::Hasar ? 1 : 0)).ok);
+        } else {
+            EXPECT_EQ(b.last, c.heard);
+        }
+        EXPECT_FALSE(b.core.printer().documentOpen());
+        EXPECT_EQ(b.core.printer().lastNumber("ticket"), 1);
+        ASSERT_EQ(b.journal.size(), 1u);
+        EXPECT_NE(b.journal[0].find(R"("number":1,"status":"closed")"), std::string::npos);
+        // The trigger is spent: the next ticket closes and is heard, with the next number.
+        b.send(0x40, c.fam == Family::Epson ? std::vector<std::string>{"C"}
+                                            : std::vector<std::string>{"T", "T"});
+        if (c.heard == "bad") {
+            ASSERT_EQ(b.core.control("reset"), "");
+        }
+        EXPECT_EQ(b.send(0x45, closeFields).fields, std::vector<std::string>{"00000002"});
+    }
+}
+
+// A command the printer will not do now: answered with the refusal's bits,
+// nothing done, nothing in the journal.
+TEST(Faults, RefusedCommandsDoNothing) {
+    Bench e(Family::Epson);
+    ASSERT_EQ(e.core.control("on 7B,7C every refuse"), "");
+    ASSERT_EQ(e.core.control("on 4F refuse fiscal 0008"), "");
+    EXPECT_EQ(e.send(0x7B).fiscal, "8620");
+    EXPECT_EQ(e.send(0x7C).fiscal, "8620");
+    EXPECT_EQ(e.send(0x7B).fiscal, "8620") << "armed again";
+    Answer dnfh = e.send(0x4F, {"02", "OBRA SOCIAL", kDel});
+    EXPECT_EQ(dnfh.fiscal, "8608");
+    EXPECT_TRUE(dnfh.fields.empty());
+    EXPECT_EQ(e.core.printer().lastNumber("dnfh"), 0);
+    EXPECT_TRUE(e.journal.empty());
+    EXPECT_EQ(e.send(0x4F, {"02", "OBRA SOCIAL", kDel}).fields,
+              std::vector<std::string>{"00000001"});
+
+    // Hasar copies of the document just closed.
+    Bench h(Family::Hasar);
+    h.send(0x40, {"T", "T"});
+    h.send(0x45);
+    ASSERT_EQ(h.core.control("on 99 refuse 2"), "");
+    EXPECT_EQ(h.send(0x99).fiscal, "8620");
+    EXPECT_EQ(h.send(0x99).fiscal, "8620");
+    EXPECT_EQ(h.send(0x99).fiscal, "0600");
+    ASSERT_EQ(h.journal.size(), 2u);
+    EXPECT_NE(h.journal[1].find(R"("copy":1)"), std::string::npos);
+}
+
+// Tickets, invoices A and invoices B count apart; a test can preset the last
+// number of each, so that three documents of three kinds share one number.
+TEST(Faults, DocumentCountersApartAndPreset) {
+    for (Family fam : {Family::Epson, Family::Hasar}) {
+        SCOPED_TRACE(fam == Family::Epson ? "epson" : "hasar");
+        Bench b(fam);
+        for (const char* line :
+             {"counter ticket 41", "counter invoice_A 41 # preset", "counter invoice_B 41"})
+            ASSERT_EQ(b.core.control(line), "") << line;
+        std::vector<std::string> numbers;
+        if (fam == Family::Epson) {
+            b.send(0x40, {"C"});
+            numbers.push_back(b.send(0x45, {"T"}).fields.at(0));
+            for (const char* letter : {"A", "B"}) {
+                b.send(0x60, {"T", "C", letter, "1", "P", "17", "I", "I", "CLIENTE", kDel, "CUIT",
+                              "30123456789", "N"});
+                numbers.push_back(b.send(0x65, {"T", letter, "FINAL"}).fields.at(0));
+            }
+        } else {
+            b.send(0x40, {"T", "T"});
+            numbers.push_back(b.send(0x45).fields.at(0));
+            for (const char* letter : {"A", "B"}) {
+                b.send(0x62, {"CLIENTE", "30123456789", "I", "C", "CALLE 1"});
+                b.send(0x40, {letter, "T"});
+                numbers.push_back(b.send(0x45).fields.at(0));
+            }
+        }
+        EXPECT_EQ(numbers, (std::vector<std::string>{"00000042", "00000042", "00000042"}));
+        EXPECT_EQ(b.core.printer().lastNumber("ticket"), 42);
+        EXPECT_EQ(b.core.printer().lastNumber("invoice_A"), 42);
+        EXPECT_EQ(b.core.printer().lastNumber("invoice_B"), 42);
+        // A second ticket moves the ticket counter alone.
+        b.send(0x40, fam == Family::Epson ? std::vector<std::string>{"C"}
+                                          : std::vector<std::string>{"T", "T"});
+        EXPECT_EQ(b.send(0x45, fam == Family::Epson ? std::vector<std::string>{"T"}
+                                                    : std::vector<std::string>{})
+                      .fields,
+                  std::vector<std::string>{"00000043"});
+        EXPECT_EQ(b.core.printer().lastNumber("invoice_B"), 42);
+    }
+}
+
+// A printer that says nothing for a while, then answers in full.
+TEST(Faults, DelayHoldsEverythingThenAnswers) {
+    Wire e(Family::Epson);
+    e.control("delay 12000");
+    auto out = e.frame(0x41, 0x48);
+    ASSERT_EQ(out.size(), 1u) << "no DC2 while it is silent";
+    EXPECT_EQ(out[0].delayMs, 12000);
+    EXPECT_TRUE(parseAnswer(Family::Epson, out[0].bytes).ok);
+    EXPECT_TRUE(e.b.core.printer().documentOpen());
+    EXPECT_EQ(e.frame(0x42, 0x2A, {"N"}).at(0).delayMs, 0) << "one frame only";
+
+    Wire h(Family::Hasar);
+    h.control("on 45 delay 7000 2");
+    h.frame(0x41, 0x40, {"T", "T"});
+    auto close = h.frame(0x42, 0x45);
+    ASSERT_EQ(close.size(), 2u);
+    EXPECT_EQ(close[0], (Emission{7000, "\x06"})) << "not even the ACK before";
+    EXPECT_EQ(close[1].delayMs, 0);
+    auto again = h.frame(0x43, 0x2A);
+    EXPECT_EQ(again.at(0).delayMs, 7000) << "the second of two frames";
+    EXPECT_EQ(h.frame(0x44, 0x2A).at(0).delayMs, 0);
+}
+
 TEST(Faults, ControlLinesThatAreRefused) {
     Bench b(Family::Epson);
-    for (const char* bad : {"nak x", "nak 1 2", "dc2 0 100", "dc2 100", "set printer",
-                            "set paper 1", "status fiscal 10000", "explode", "partial 1 2"})
+    for (const char* bad : {"nak x",
+                            "nak 1 2",
+                            "dc2 0 100",
+                            "dc2 100",
+                            "set printer",
+                            "set paper 1",
+                            "status fiscal 10000",
+                            "explode",
+                            "partial 1 2",
+                            "on 45",
+                            "on 450 lose",
+                            "on zz lose",
+                            "on 45 explode",
+                            "on 45 on 42 lose",
+                            "on 45 reset",
+                            "on 45 skip lose",
+                            "on 45 every",
+                            "refuse x",
+                            "refuse fiscal",
+                            "refuse 1 fiscal 0",
+                            "delay",
+                            "delay x",
+                            "delay 100 1 2",
+                            "lose 1 2",
+                            "counter",
+                            "counter ticket",
+                            "counter receipt 4",
+                            "counter ticket -1",
+                            "counter ticket 4x",
+                            "counter ticket 4 5"})
         EXPECT_NE(b.core.control(bad), "") << bad;
-    for (const char* ok : {"", "  # a comment", "nak 0", "reset", "partial 3 other-seq"})
+    for (const char* ok : {"", "  # a comment", "nak 0", "reset", "partial 3 other-seq",
+                           "on 45,0x65 skip 2 every bad-checksum 3 # close"})
         EXPECT_EQ(b.core.control(ok), "") << ok;
     EXPECT_EQ(b.core.plan().partial, 3);
     EXPECT_TRUE(b.core.plan().partialOtherSeq);
+    ASSERT_EQ(b.core.plan().triggers.size(), 1u);
+    const Trigger& t = b.core.plan().triggers[0];
+    EXPECT_EQ(t.commands, (std::vector<std::uint8_t>{0x45, 0x65}));
+    EXPECT_EQ(t.skip, 2);
+    EXPECT_TRUE(t.every);
+    EXPECT_EQ(t.line, "bad-checksum 3");
+    EXPECT_EQ(b.core.control("reset"), "");
+    EXPECT_TRUE(b.core.plan().triggers.empty());
 }
 
 }  // namespace

@@ -126,6 +126,26 @@ TEST(Simulator, AnswersOnThePseudoTerminalAndTakesControlFromFileAndCall) {
     EXPECT_NE(log.find("tx 15\n"), std::string::npos);
 }
 
+// A silent spell on the line itself: nothing at all, then the whole answer.
+TEST(Simulator, DelayedAnswerComesWholeAfterTheSilence) {
+    TempDir dir;
+    Options o;
+    o.controlPath = (dir / "control.txt").string();
+    Simulator sim(Family::Hasar, o);
+    int fd = openLine(sim.start());
+    ASSERT_GE(fd, 0);
+    writeFile(dir / "control.txt", "on 2A delay 800\n");
+    std::string status = frameOf(Family::Hasar, 0x41, 0x2A);
+    ASSERT_EQ(write(fd, status.data(), status.size()), static_cast<ssize_t>(status.size()));
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 500), 0) << "not even the ACK during the silence";
+    std::string got = readUntil(fd, completeAnswer);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], '\x06');
+    EXPECT_TRUE(parseAnswer(Family::Hasar, got.substr(1)).ok);
+    close(fd);
+}
+
 TEST(Simulator, HasarPacedAtLineSpeedStillAnswersWhole) {
     Options o;
     o.baud = 9600;
