@@ -1,13 +1,12 @@
 #include "engine/core/closings.h"
 
 #include "engine/core/data_tables.h"
-#include "invoicing/core/printing/status_report.h"
+#include "fiscal/command_text.h"
+#include "fiscal/status_words.h"
 
 namespace korvex::engine {
 
 namespace {
-
-constexpr char kDel = 127;
 
 const char* doneText(Closing kind) {
     switch (kind) {
@@ -63,8 +62,7 @@ std::vector<std::string> closingCommands(PrinterFamily family, Closing kind) {
     std::vector<std::string> cmds;
     if (family == PrinterFamily::Hasar) {
         for (int line = 11; line <= 20; ++line)
-            cmds.push_back("@SetHeaderTrailer|" + std::to_string(line) + "|" +
-                           std::string(1, kDel));
+            cmds.push_back("@SetHeaderTrailer|" + std::to_string(line) + "|" + fiscal::kDelField);
         cmds.push_back(kind == Closing::X   ? "@DailyClose|X"
                        : kind == Closing::Z ? "@DailyClose|Z"
                                             : "@Cancel");
@@ -77,11 +75,10 @@ std::vector<std::string> closingCommands(PrinterFamily family, Closing kind) {
 }
 
 void reportStatus(EngineUi& ui, int printerWord, int fiscalWord) {
-    // The texts of each status bit are the voucher subsystem's, so that both
-    // programs tell a printer's state in the same words.
-    for (const invoicing::printing::Notice& n :
-         invoicing::printing::statusMessages(printerWord, fiscalWord))
-        ui.tellTitled(n.title, n.text);
+    // The texts of each status bit are both programs', so that they tell a
+    // printer's state in the same words.
+    for (const fiscal::StatusMessage& m : fiscal::statusMessages(printerWord, fiscalWord))
+        ui.tellTitled(m.title, m.text);
 }
 
 ClosingOutcome runClosing(Closing kind, const EngineSettings& settings,

@@ -1,9 +1,11 @@
 #include "engine/print/buyer.h"
 
-#include "engine/print/command_text.h"
 #include "engine/print/insurer_document.h"
+#include "fiscal/command_text.h"
 
 namespace korvex::engine::print {
+
+using namespace fiscal;
 
 bool hasInsurer(const LoadedPresale& p) {
     return p.cdmu != kNoInsurer;
@@ -27,11 +29,11 @@ int pharmacyCopies(const LoadedPresale& p) {
 namespace {
 std::string line(std::string_view prefix, std::string_view name, const table::Decimal& porc) {
     std::string s(prefix);
-    s += leftPadded(name, 15);
+    s += padCut(name, 15);
     s += '-';
-    s += fixed(porc, 6, 2);
+    s += growingFormat(porc, 6, 2);
     s += '%';
-    return left(s, 30);
+    return cut(s, 30);
 }
 }  // namespace
 
@@ -41,14 +43,6 @@ std::string insurerLine(const LoadedPresale& p, std::string_view none) {
 
 std::string coinsurerLine(const LoadedPresale& p, std::string_view none) {
     return hasCoinsurer(p) ? line("2-O.S.:", p.nommut2, p.porc2) : std::string(none);
-}
-
-std::string taxDigits(std::string_view cuit) {
-    std::string out;
-    for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 10, 11, 12, 14})
-        if (i < cuit.size())
-            out += cuit[i];
-    return trimmed(out);
 }
 
 int buyerCategory(const LoadedPresale& p) {
@@ -66,20 +60,20 @@ bool insurerDocumentDue(const LoadedPresale& p) {
 }
 
 std::string insurerDocumentCommand(const LoadedPresale& p, std::int64_t number) {
-    auto percent = [](const table::Decimal& d) { return fixed(d.rescaled(0), 3, 0); };
+    auto percent = [](const table::Decimal& d) { return growingFormat(d.rescaled(0), 3, 0); };
     Command c("@DNFHOBRASOCIAL");
-    c.field(p.cdmu + " " + leftPadded(p.nommut, 15));
-    c.field(leftPadded(p.vist, 16) + " " + percent(p.porc));
+    c.field(p.cdmu + " " + padCut(p.nommut, 15));
+    c.field(padCut(p.vist, 16) + " " + percent(p.porc));
     if (hasCoinsurer(p)) {
-        c.field(p.cdmu2 + " " + leftPadded(p.nommut2, 15));
-        c.field(leftPadded(p.vist2, 16) + " " + percent(p.porc2));
+        c.field(p.cdmu2 + " " + padCut(p.nommut2, 15));
+        c.field(padCut(p.vist2, 16) + " " + percent(p.porc2));
     } else {
         c.field(kDelField).field(kDelField);
     }
-    c.field(left(p.numero1, 20)).field(left(p.nombre1, 20));
+    c.field(cut(p.numero1, 20)).field(cut(p.nombre1, 20));
     for (int i = 7; i <= 10; ++i)
         c.field(kDelField);
-    c.field(fixed(table::Decimal::fromInt(number), 8, 0));
+    c.field(growingFormat(table::Decimal::fromInt(number), 8, 0));
     c.field("Nro.Aut:" + ltrimmed(p.nroaut));
     c.field(kDelField);
     for (const char* f : {"P", "N", "P", "N", "P"})

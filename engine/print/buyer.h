@@ -20,9 +20,6 @@ table::Decimal coinsurerShare(const LoadedPresale& p);
 std::string insurerLine(const LoadedPresale& p, std::string_view none);
 std::string coinsurerLine(const LoadedPresale& p, std::string_view none);
 
-// The 11 digits of a tax number written NN-NN.NNN.NNN-N, trimmed.
-std::string taxDigits(std::string_view cuit);
-
 // The buyer category of the invoices B: the customer's VAT class, 4 without
 // a customer, and 4 for any sale with a cash amount.
 int buyerCategory(const LoadedPresale& p);

@@ -33,7 +33,7 @@ class EpsonProcedure : public PrintProcedure {
     const os::PathMapper& mapper_;
     extlib::PrinterLoader loader_;
     SiteLines siteLines_;
-    PrintOutcome outcome_;
+    PrintOutcome outcome_ = PrintOutcome::of(PrintOutcome::State::NotPrinted);
 };
 
 // Adds the four Epson codes to a dispatcher.

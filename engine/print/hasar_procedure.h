@@ -32,7 +32,7 @@ class HasarProcedure : public PrintProcedure {
     const os::PathMapper& mapper_;
     extlib::PrinterLoader loader_;
     std::string siteLocality_;
-    PrintOutcome outcome_;
+    PrintOutcome outcome_ = PrintOutcome::of(PrintOutcome::State::NotPrinted);
 };
 
 // Adds HAS615 and HAS715 to a dispatcher. `siteLocality` is one value for

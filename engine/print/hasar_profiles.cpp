@@ -1,10 +1,12 @@
 // The Hasar 615 and 715 procedures through hasarlink7: one profile per
 // model, the ticket and the invoices A and B told apart by the opening.
 #include "engine/print/buyer.h"
-#include "engine/print/command_text.h"
 #include "engine/print/profile.h"
+#include "fiscal/command_text.h"
 
 namespace korvex::engine::print {
+
+using namespace fiscal;
 
 namespace {
 
@@ -19,7 +21,7 @@ bool ticket(const LoadedPresale& p) {
 }
 
 std::string buyerName(const LoadedPresale& p) {
-    return left(trimmed(p.idianom), 28);
+    return cut(trimmed(p.idianom), 28);
 }
 
 // The opening, by the buyer's VAT class; a class the models have no
@@ -82,7 +84,7 @@ std::optional<std::string> customer715(const Sale& s) {
         .field(p.idiacui)
         .field(r)
         .field("C")
-        .field(left(trimmed(s.siteLocality), width))
+        .field(cut(trimmed(s.siteLocality), width))
         .text();
 }
 
@@ -98,19 +100,20 @@ std::vector<NumberedLine> trailerWith(const Sale& s, bool accountLines) {
             gross += (l.movpun * l.movcant).rescaled(2);
             share += lineInsurerShare(l);
         }
-        out.push_back({11, "1-O.S.:" + leftPadded(p.nommut, 15) + "-" + fixed(p.porc, 6, 2)});
+        out.push_back({11, "1-O.S.:" + padCut(p.nommut, 15) + "-" + growingFormat(p.porc, 6, 2)});
         // Whole, percent sign included: a cut line would show half the
         // co-insurer's percent.
         if (hasCoinsurer(p))
             out.push_back(
-                {12, "2-O.S.:" + leftPadded(p.nommut2, 20) + "-" + fixed(p.porc2, 6, 2) + "%"});
-        out.push_back({13, "T.O/Social :" + fixed(p.porc, 6, 2) + "% :" + fixed(share, 9, 2)});
-        out.push_back({14, "T.Afiliado :" + fixed(gross - share, 9, 2)});
+                {12, "2-O.S.:" + padCut(p.nommut2, 20) + "-" + growingFormat(p.porc2, 6, 2) + "%"});
+        out.push_back({13, "T.O/Social :" + growingFormat(p.porc, 6, 2) +
+                               "% :" + growingFormat(share, 9, 2)});
+        out.push_back({14, "T.Afiliado :" + growingFormat(gross - share, 9, 2)});
     } else {
         for (int n = 11; n <= 14; ++n)
             out.push_back({n, std::string(39, ' ')});
     }
-    out.push_back({15, "Vendedor:" + p.wvencod + " " + left(p.wvennom, 15)});
+    out.push_back({15, "Vendedor:" + p.wvencod + " " + cut(p.wvennom, 15)});
     if (!p.hasCustomer())
         return out;
     if (!accountLines) {
@@ -118,7 +121,7 @@ std::vector<NumberedLine> trailerWith(const Sale& s, bool accountLines) {
             out.push_back({n, kDelField});
         return out;
     }
-    out.push_back({16, "Cta.Cte. :" + p.cdcl + "-" + left(p.wclinom, 24)});
+    out.push_back({16, "Cta.Cte. :" + p.cdcl + "-" + cut(p.wclinom, 24)});
     out.push_back({17, "FIRMA" + std::string(19, '.')});
     out.push_back({18, "ACLARACION" + std::string(14, '.')});
     out.push_back({19, "DOCUMENTO" + std::string(15, '.')});

@@ -1,10 +1,13 @@
 #include <array>
 
 #include "engine/print/buyer.h"
-#include "engine/print/command_text.h"
 #include "engine/print/profile.h"
+#include "fiscal/buyer.h"
+#include "fiscal/command_text.h"
 
 namespace korvex::engine::print {
+
+using namespace fiscal;
 
 namespace {
 
@@ -25,14 +28,14 @@ std::optional<std::string> openInvoiceA(const Sale& s) {
         condition = "VTA.TARJETAS";
     if (hasInsurer(p))
         condition = "VTA.OBRA SOCIAL";
-    std::string buyer = leftPadded(p.wclinom, 25) + "-" + p.cdcl;
-    std::string seller = "Ven.:" + p.wvencod + "-" + leftPadded(p.wvennom, 10);
+    std::string buyer = padCut(p.wclinom, 25) + "-" + p.cdcl;
+    std::string seller = "Ven.:" + p.wvencod + "-" + padCut(p.wvennom, 10);
     Command c("@FACTABRE");
     for (const char* f : {"T", "C", "A", "1", "P", "17", "I", "I"})
         c.field(f);
     c.field(trimmed(buyer)).field(trimmed(seller));
-    c.field("CUIT").field(trimmed(left(p.idiacui, 11))).field("N");
-    c.field(trimmed(left(p.wclidom, 40))).field(trimmed(left(p.wclitrab, 40)));
+    c.field("CUIT").field(trimmed(cut(p.idiacui, 11))).field("N");
+    c.field(trimmed(cut(p.wclidom, 40))).field(trimmed(cut(p.wclitrab, 40)));
     c.field(trimmed(insurerLine(p, std::string(24, '-'))));
     c.field(trimmed(coinsurerLine(p, std::string(25, '-'))));
     c.field(trimmed(condition));
@@ -43,26 +46,10 @@ std::optional<std::string> openInvoiceA(const Sale& s) {
 // ---- the invoices B with a buyer block of eight lines, opened by the
 // buyer category. Classes 1 and 2 (and a customer without a class) have no
 // opening on these models.
-struct CategoryOpening {
-    int category;
-    const char* field6;
-    const char* field8;
-    const char* docKind;
-};
-constexpr std::array<CategoryOpening, 4> kCategories{{
-    {5, "12", "N", "CUIT"},
-    {4, "17", "F", "DNI"},
-    {6, "17", "M", "CUIT"},
-    {3, "12", "E", "CUIT"},
-}};
-
 std::optional<std::string> openByCategory(const Sale& s, const std::array<std::string, 8>& line,
                                           bool dashForFinalConsumer) {
     int category = buyerCategory(s.presale);
-    const CategoryOpening* o = nullptr;
-    for (const auto& c : kCategories)
-        if (c.category == category)
-            o = &c;
+    std::optional<CategoryOpening> o = openingForCategory(category);
     if (!o)
         return std::nullopt;
     Command c("@FACTABRE");
@@ -70,16 +57,16 @@ std::optional<std::string> openByCategory(const Sale& s, const std::array<std::s
         c.field(f);
     c.field(o->field6).field("I").field(o->field8);
     c.field(line[0]).field(line[1]);
-    c.field(o->docKind).field(trimmed(left(line[2], 11))).field("N");
+    c.field(o->docKind).field(trimmed(cut(line[2], 11))).field("N");
     for (int i = 3; i < 8; ++i)
         c.field(i == 3 && dashForFinalConsumer && category == 4 ? std::string("-")
-                                                                : trimmed(left(line[i], 40)));
+                                                                : trimmed(cut(line[i], 40)));
     c.field("G");
     return c.closed().text();
 }
 
 std::string sellerLine(const LoadedPresale& p) {
-    return "Vendedor: " + p.wvencod + " " + leftPadded(p.wvennom, 15);
+    return "Vendedor: " + p.wvencod + " " + padCut(p.wvennom, 15);
 }
 
 std::optional<std::string> openTm2000(const Sale& s) {
@@ -87,8 +74,8 @@ std::optional<std::string> openTm2000(const Sale& s) {
     std::array<std::string, 8> l;
     l.fill(std::string(39, ' '));
     if (p.hasCustomer()) {
-        l[0] = leftPadded(p.wclinom, 25) + "-" + p.cdcl;
-        l[1] = leftPadded(p.wclidom, 25);
+        l[0] = padCut(p.wclinom, 25) + "-" + p.cdcl;
+        l[1] = padCut(p.wclidom, 25);
         l[2] = taxDigits(p.wclicuit);
         l[3] = p.wcliloc;
         l[4] = p.wclitrab;
@@ -130,8 +117,8 @@ std::optional<std::string> openTmU220B(const Sale& s) {
     const LoadedPresale& p = s.presale;
     std::array<std::string, 8> l;
     if (p.hasCustomer()) {
-        l[0] = leftPadded(p.wclinom, 25) + "-" + p.cdcl;
-        l[1] = leftPadded(p.wclidom, 25);
+        l[0] = padCut(p.wclinom, 25) + "-" + p.cdcl;
+        l[1] = padCut(p.wclidom, 25);
         l[2] = taxDigits(p.wclicuit);
         l[3] = p.wcliloc;
         l[4] = p.wclitrab;
@@ -156,8 +143,7 @@ std::optional<std::string> openTicket(const Sale&) {
 std::optional<std::string> openTmU220A(const Sale& s) {
     const LoadedPresale& p = s.presale;
     bool customer = p.hasCustomer();
-    std::string buyerLine =
-        customer ? leftPadded(p.wclinom, 25) + "-" + p.cdcl : "CONSUMIDOR FINAL";
+    std::string buyerLine = customer ? padCut(p.wclinom, 25) + "-" + p.cdcl : "CONSUMIDOR FINAL";
     std::string buyerName = customer ? p.wclinom : "CONSUMIDOR FINAL";
     std::string second = customer ? "" : "-";
     std::string payment;
@@ -171,9 +157,9 @@ std::optional<std::string> openTmU220A(const Sale& s) {
     for (const char* f : {"F", "C", "B", "1", "P", "17", "I", "F"})
         c.field(f);
     c.field(buyerLine).field("-").field("DNI").field("00000000").field("N");
-    c.field(trimmed(left(buyerName, 40))).field(trimmed(left(second, 40)));
-    c.field(trimmed(left(insurerLine(p, "Sin Obra social"), 40)));
-    c.field(trimmed(left(coinsurerLine(p, "Sin Coberturas"), 40)));
+    c.field(trimmed(cut(buyerName, 40))).field(trimmed(cut(second, 40)));
+    c.field(trimmed(cut(insurerLine(p, "Sin Obra social"), 40)));
+    c.field(trimmed(cut(coinsurerLine(p, "Sin Coberturas"), 40)));
     c.field(trimmed(payment)).field("G");
     return c.closed().text();
 }

@@ -1,13 +1,13 @@
 #include "engine/print/runner.h"
 
-#include <charconv>
-
 #include "engine/print/buyer.h"
-#include "engine/print/command_text.h"
 #include "engine/print/insurer_document.h"
 #include "engine/print/status_report.h"
+#include "fiscal/command_text.h"
 
 namespace korvex::engine::print {
+
+using namespace fiscal;
 
 namespace {
 
@@ -15,10 +15,6 @@ using table::Decimal;
 
 const Decimal kHundred = Decimal::fromInt(100);
 const Decimal kVatFactor(121, 2);  // 1.21
-
-bool refused(int result) {
-    return result != 0 && result != -3;
-}
 
 // The values of one row as its item and bonus lines show them.
 struct Row {
@@ -38,7 +34,7 @@ class Document {
         int handle = fp_.open(s_.comn, 9600);
         fp_.trace(1);
         fp_.setLog(pr_.logPath);
-        if (handle == -1) {
+        if (handle == kPortNotOpened) {
             unknown("port " + s_.comn + " did not open");
             return PrintOutcome::of(PrintOutcome::State::Unknown);
         }
@@ -57,13 +53,13 @@ class Document {
         }
         lastCommand_ = pr_.close;
         if (refused(fp_.write(pr_.close))) {
-            std::string w = words(reportPrinterState(fp_, ui_));
+            std::string w = reportPrinterState(fp_, ui_).text();
             fp_.write(pr_.cancel);
             unknown("close refused (" + w + ")");
             finish();
             return PrintOutcome::of(PrintOutcome::State::Unknown);
         }
-        std::string field = fp_.read(3);
+        std::string field = fp_.read(kDocumentNumberField);
         std::int64_t number = documentNumber(field);
         if (number <= 0) {
             unknown("close accepted without a number (\"" + field + "\")");
@@ -122,7 +118,7 @@ class Document {
         for (const SaleLine& l : s_.lines) {
             Row r = rowOf(l);
             if (!pr_.rowText.empty() &&
-                !send(Command(pr_.rowText).field(left(trimmed(l.nombre), 20))))
+                !send(Command(pr_.rowText).field(cut(trimmed(l.nombre), 20))))
                 return false;
             for (const RowLine& t : pr_.rowLines) {
                 if (t.coveredFormOnly && !coveredForm())
@@ -172,19 +168,21 @@ class Document {
         }
         if (discount && !send(Command(pr_.payCommand)
                                   .field(pr_.discountText)
-                                  .field(fixed(p_.descuento, pr_.discountWidth, 2))
+                                  .field(growingFormat(p_.descuento, pr_.discountWidth, 2))
                                   .field("D")))
             return false;
-        if (!p_.recargo.isZero() && !send(Command(pr_.payCommand)
-                                              .field("Rgo Farmacia")
-                                              .field(fixed(p_.recargo, pr_.surchargeWidth, 2))
-                                              .field("R")))
+        if (!p_.recargo.isZero() &&
+            !send(Command(pr_.payCommand)
+                      .field("Rgo Farmacia")
+                      .field(growingFormat(p_.recargo, pr_.surchargeWidth, 2))
+                      .field("R")))
             return false;
         return true;
     }
 
     bool pay(const std::string& text, const Decimal& amount) {
-        return send(Command(pr_.payCommand).field(text).field(fixed(amount, 8, 2)).field("T"));
+        return send(
+            Command(pr_.payCommand).field(text).field(growingFormat(amount, 8, 2)).field("T"));
     }
 
     bool insurerPayments() {
@@ -195,24 +193,24 @@ class Document {
                 return true;
             case InsurerPayments::ShareAffiliateCoinsurerAtZero:
                 if (insurer) {
-                    if (!pay("T.O Social:" + fixed(p_.wvmtos, 6, 2), p_.wvmtos))
+                    if (!pay("T.O Social:" + growingFormat(p_.wvmtos, 6, 2), p_.wvmtos))
                         return false;
                     if (!p_.wvmafi.isZero() &&
-                        !pay("T.Afiliado:" + fixed(p_.wvmafi, 8, 2), p_.wvmafi))
+                        !pay("T.Afiliado:" + growingFormat(p_.wvmafi, 8, 2), p_.wvmafi))
                         return false;
                 }
-                if (hasCoinsurer(p_) && !pay("Coseguro  :" + fixed(co, 6, 2), Decimal()))
+                if (hasCoinsurer(p_) && !pay("Coseguro  :" + growingFormat(co, 6, 2), Decimal()))
                     return false;
                 return true;
             case InsurerPayments::ShareCoinsurerNetAffiliate: {
                 if (!insurer)
                     return true;
-                if (!pay("T.O Social:" + fixed(p_.wvmtos, 6, 2), p_.wvmtos))
+                if (!pay("T.O Social:" + growingFormat(p_.wvmtos, 6, 2), p_.wvmtos))
                     return false;
-                if (hasCoinsurer(p_) && !pay("T.Coseguro:" + fixed(co, 6, 2), co))
+                if (hasCoinsurer(p_) && !pay("T.Coseguro:" + growingFormat(co, 6, 2), co))
                     return false;
                 Decimal affiliate = p_.wvmafi - co;
-                return pay("T.Afiliado:" + fixed(affiliate, 8, 2), affiliate);
+                return pay("T.Afiliado:" + growingFormat(affiliate, 8, 2), affiliate);
             }
         }
         return true;
@@ -234,7 +232,9 @@ class Document {
         Decimal amount = pr_.legend == Legend::LineDiscount
                              ? l.movdto
                              : Decimal::divide(l.movpun * l.movequ, kHundred, 2);
-        return left(trimmed(" O.S. " + fixed(l.movequ, 6, 2) + "%" + fixed(amount, 7, 2)), 20);
+        return cut(
+            trimmed(" O.S. " + growingFormat(l.movequ, 6, 2) + "%" + growingFormat(amount, 7, 2)),
+            20);
     }
 
     bool applies(BonusWhen when, const SaleLine& l) const {
@@ -253,20 +253,20 @@ class Document {
         switch (a) {
             case BonusAmount::NetPriceTimesCoverage:
                 // Exact from the unrounded price: movpun * movequ / 121 when taxed.
-                return trimmed(fixed(
+                return trimmed(growingFormat(
                     r.taxed && pr_.netPrice
                         ? Decimal::divide(r.line.movpun * r.line.movequ, Decimal::fromInt(121), 3)
                         : Decimal::divide(r.line.movpun * r.line.movequ, kHundred, 3),
                     9, 3));
             case BonusAmount::PriceTimesCoverage:
-                return trimmed(
-                    fixed(Decimal::divide(r.line.movpun * r.line.movequ, kHundred, 2), 9, 2));
+                return trimmed(growingFormat(
+                    Decimal::divide(r.line.movpun * r.line.movequ, kHundred, 2), 9, 2));
             case BonusAmount::LineDiscount:
-                return trimmed(fixed(r.line.movdto, 9, 2));
+                return trimmed(growingFormat(r.line.movdto, 9, 2));
             case BonusAmount::UnitPharmacyDiscount:
                 // One unit's discount, whatever the quantity.
-                return trimmed(
-                    fixed(r.line.movpun * Decimal::divide(r.line.movdrfcia, kHundred, 2), 9, 2));
+                return trimmed(growingFormat(
+                    r.line.movpun * Decimal::divide(r.line.movdrfcia, kHundred, 2), 9, 2));
         }
         return {};
     }
@@ -281,19 +281,20 @@ class Document {
                     c.field(f.lit);
                     break;
                 case Tok::PresentaTrim20:
-                    c.field(left(trimmed(l.presenta), 20));
+                    c.field(cut(trimmed(l.presenta), 20));
                     break;
                 case Tok::Presenta20:
-                    c.field(left(l.presenta, 20));
+                    c.field(cut(l.presenta, 20));
                     break;
                 case Tok::NombreTrim20:
-                    c.field(left(trimmed(l.nombre), 20));
+                    c.field(cut(trimmed(l.nombre), 20));
                     break;
                 case Tok::Quantity:
-                    c.field(trimmed(fixed(l.movcant, pr_.quantityWidth, pr_.quantityDecimals)));
+                    c.field(
+                        trimmed(growingFormat(l.movcant, pr_.quantityWidth, pr_.quantityDecimals)));
                     break;
                 case Tok::Price:
-                    c.field(trimmed(fixed(r.price, 9, 2)));
+                    c.field(trimmed(growingFormat(r.price, 9, 2)));
                     break;
                 case Tok::Rate:
                     c.field(r.taxed ? pr_.rateTaxed : pr_.rateUntaxed);
@@ -305,21 +306,22 @@ class Document {
                     c.field(amount);
                     break;
                 case Tok::PercentMark:
-                    c.field(fixed(l.movdrfcia, 9, 2) + "%");
+                    c.field(growingFormat(l.movdrfcia, 9, 2) + "%");
                     break;
                 case Tok::PresentaTrim15:
-                    c.field(left(trimmed(l.presenta), 15));
+                    c.field(cut(trimmed(l.presenta), 15));
                     break;
                 case Tok::PresentaTrim25:
-                    c.field(left(trimmed(l.presenta), 25));
+                    c.field(cut(trimmed(l.presenta), 25));
                     break;
                 case Tok::Nombre25:
-                    c.field(leftPadded(l.nombre, 25));
+                    c.field(padCut(l.nombre, 25));
                     break;
                 case Tok::Coverage:
-                    c.field(left(trimmed(fixed(l.movpun, 9, 2) + "  O.S." + fixed(l.movequ, 6, 2) +
-                                         "% " + fixed(lineInsurerShare(l), 9, 2)),
-                                 30));
+                    c.field(cut(trimmed(growingFormat(l.movpun, 9, 2) + "  O.S." +
+                                        growingFormat(l.movequ, 6, 2) + "% " +
+                                        growingFormat(lineInsurerShare(l), 9, 2)),
+                                30));
                     break;
             }
         }
@@ -328,16 +330,10 @@ class Document {
         return c.text();
     }
 
-    static std::string words(StatusWords w) {
-        char b[32];
-        std::snprintf(b, sizeof b, "%04X/%04X", w.printer & 0xFFFF, w.fiscal & 0xFFFF);
-        return b;
-    }
-
     // The failure path: status report, the cancel and nothing else.
     void fail() {
         std::string what = "refused " + commandName(lastCommand_) + " (" +
-                           words(reportPrinterState(fp_, ui_)) + ")";
+                           reportPrinterState(fp_, ui_).text() + ")";
         fp_.write(pr_.cancel);
         ui_.tell(pr_.notPrinted);
         log_.log(pr_.name, 0, kErrPrinter,
@@ -384,16 +380,6 @@ struct Released {
 };
 
 }  // namespace
-
-std::int64_t documentNumber(std::string_view field) {
-    auto b = field.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return 0;
-    std::int64_t n = 0;
-    auto [ptr, ec] = std::from_chars(field.data() + b, field.data() + field.size(), n);
-    (void)ptr;
-    return ec == std::errc() ? n : 0;
-}
 
 PrintOutcome runDocument(const Profile& profile, const Sale& sale,
                          const extlib::PrinterLoader& loader, EngineUi& ui, ErrorSink& log) {

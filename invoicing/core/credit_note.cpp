@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-#include "invoicing/core/printing/command_text.h"
+#include "fiscal/attempt.h"
+#include "fiscal/command_text.h"
 #include "invoicing/core/printing/service_command.h"
 #include "invoicing/core/printing/status_report.h"
 #include "platform/table/errors.h"
@@ -35,7 +36,7 @@ const table::TableDef& mimovcre() {
 std::string creditSearchPoint(char letter, const std::string& pointBox) {
     std::string p(1, letter);
     p += pointBox.size() > 1 ? pointBox.substr(1, 3) : std::string();
-    return printing::trimmed(p);
+    return fiscal::trimmed(p);
 }
 
 std::vector<SaleRow> ticketsByNumber(Table& diario, Table& movim, const std::string& point,
@@ -170,7 +171,7 @@ std::string rightTrimmed(std::string_view s) {
 
 // movcant with three decimals, or as many as five characters hold.
 std::string creditQuantity(std::int64_t q) {
-    return printing::trimmed(printing::widthFormat(Decimal::fromInt(q), 5, 3));
+    return fiscal::trimmed(fiscal::widthFormat(Decimal::fromInt(q), 5, 3));
 }
 
 }  // namespace
@@ -178,10 +179,10 @@ std::string creditQuantity(std::int64_t q) {
 std::vector<PlannedCommand> creditNoteCommands(char letter, const SaleRow& t,
                                                const CreditBuyer& buyer,
                                                const std::vector<SaleLine>& lines) {
-    using printing::cut;
-    using printing::fieldText;
-    using printing::kDel;
-    using printing::trimmed;
+    using fiscal::cut;
+    using fiscal::fieldText;
+    using fiscal::kDel;
+    using fiscal::trimmed;
     const bool a = letter == 'A';
     const std::string del(kDel);
     const std::string number8 = table::keyStr(t.id.number, 8);
@@ -215,7 +216,7 @@ std::vector<PlannedCommand> creditNoteCommands(char letter, const SaleRow& t,
         auto item = [&](const Decimal& price, const char* kind) {
             return command("@FACTITEM",
                            {cut(fieldText(l.presentation), 20), creditQuantity(l.quantity),
-                            printing::amountFormat(price), rate, kind, "0001", "00000000", del,
+                            fiscal::amountFormat(price), rate, kind, "0001", "00000000", del,
                             cut(fieldText(l.name), 20), del, "0000", ".00"});
         };
         out.push_back({Role::Checked, item(unit, "M")});
@@ -229,36 +230,18 @@ std::vector<PlannedCommand> creditNoteCommands(char letter, const SaleRow& t,
     return out;
 }
 
-namespace {
-
-std::int64_t numberOf(std::string_view field) {
-    const std::string t = printing::trimmed(field);
-    if (t.empty())
-        return 0;
-    std::int64_t n = 0;
-    for (char c : t) {
-        if (!std::isdigit(static_cast<unsigned char>(c)) || n > kMaxNumber)
-            return 0;
-        n = n * 10 + (c - '0');
-    }
-    return n > kMaxNumber ? 0 : n;
-}
-
-}  // namespace
-
-printing::AttemptResult printCreditNote(char letter, const SaleRow& ticket,
-                                        const CreditBuyer& buyer,
-                                        const std::vector<SaleLine>& lines, const std::string& port,
-                                        const extlib::PrinterLoader& loader,
-                                        printing::Operator& op) {
+fiscal::PrintOutcome printCreditNote(char letter, const SaleRow& ticket, const CreditBuyer& buyer,
+                                     const std::vector<SaleLine>& lines, const std::string& port,
+                                     const extlib::PrinterLoader& loader, printing::Operator& op) {
     using printing::Notice;
     using printing::Tone;
     const std::vector<PlannedCommand> plan = creditNoteCommands(letter, ticket, buyer, lines);
-    printing::AttemptResult r;
+    using State = fiscal::PrintOutcome::State;
+    fiscal::PrintOutcome r;
     std::unique_ptr<extlib::FiscalPrinter> printer = loader(printing::kEpsonLibrary);
-    const std::string device = printing::trimmed(port);
+    const std::string device = fiscal::trimmed(port);
     const int handle = printer->open(device, printing::kPrinterSpeed);
-    if (handle == -1) {
+    if (handle == fiscal::kPortNotOpened) {
         printer->release();
         r.detail = "port \"" + device + "\" did not open; nothing was sent";
         op.tell(Notice{printing::kMensajeDelSistema, printing::kStateUnknown, Tone::Warning});
@@ -271,33 +254,33 @@ printing::AttemptResult printCreditNote(char letter, const SaleRow& ticket,
         if (c.role == Role::Sync)
             continue;
         if (c.role == Role::Checked) {
-            if (result == 0 || result == -3)
+            if (!fiscal::refused(result))
                 continue;
             printing::reportarerror(*printer, op);
             printer->write("@FACTCANCELA");
             op.tell(Notice{printing::kMensajeDelSistema, kNotaCreditoNoGenerada, Tone::Plain});
-            r.status = printing::AttemptStatus::NotGenerated;
+            r.state = State::NotPrinted;
             r.detail = "refused (" + std::to_string(result) + "): " + c.text;
             break;
         }
-        if (result != 0) {
+        if (result != fiscal::kAccepted) {
             printing::reportarerror(*printer, op);
             printer->write("@FACTCANCELA");
             r.detail = "close refused (" + std::to_string(result) +
                        ") after the document's commands passed: " + c.text;
             break;
         }
-        const std::string field = printer->read(3);
-        r.fiscalNumber = numberOf(field);
-        if (r.fiscalNumber > 0)
-            r.status = printing::AttemptStatus::Printed;
+        const std::string field = printer->read(fiscal::kDocumentNumberField);
+        r.number = fiscal::documentNumber(field);
+        if (r.number > 0)
+            r.state = State::Printed;
         else
             r.detail = "close accepted without a number above 0 (field 3 \"" + field + "\")";
     }
     printer->trace(0);
     printer->close(handle);
     printer->release();
-    if (r.status == printing::AttemptStatus::StateUnknown)
+    if (r.state == State::Unknown)
         op.tell(Notice{printing::kMensajeDelSistema, printing::kStateUnknown, Tone::Warning});
     return r;
 }

@@ -86,10 +86,8 @@ std::vector<printing::PlannedCommand> creditNoteCommands(char letter, const Sale
 
 // One print attempt: load, open, trace, the commands, close, release. The
 // operator is told the status report and the failure.
-printing::AttemptResult printCreditNote(char letter, const SaleRow& ticket,
-                                        const CreditBuyer& buyer,
-                                        const std::vector<SaleLine>& lines, const std::string& port,
-                                        const extlib::PrinterLoader& loader,
-                                        printing::Operator& op);
+fiscal::PrintOutcome printCreditNote(char letter, const SaleRow& ticket, const CreditBuyer& buyer,
+                                     const std::vector<SaleLine>& lines, const std::string& port,
+                                     const extlib::PrinterLoader& loader, printing::Operator& op);
 
 }  // namespace korvex::invoicing

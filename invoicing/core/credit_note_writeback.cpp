@@ -430,7 +430,7 @@ CreditResult issueCreditNote(const CreditContext& ctx, const CreditNoteInput& in
         buyer = buyerOfTicket(t.cliente, customer);
     }
 
-    printing::AttemptResult attempt;
+    fiscal::PrintOutcome attempt;
     try {
         attempt =
             printCreditNote(*letter, in.ticket, buyer, in.lines, ctx.port, ctx.loader, *ctx.op);
@@ -442,17 +442,17 @@ CreditResult issueCreditNote(const CreditContext& ctx, const CreditNoteInput& in
         return refuse(CreditStatus::NotGenerated,
                       std::string(kNotaCreditoNoGenerada) + ": " + e.what());
     }
-    if (attempt.status == printing::AttemptStatus::NotGenerated) {
+    if (attempt.state == fiscal::PrintOutcome::State::NotPrinted) {
         r.status = CreditStatus::NotGenerated;
         log(attempt.detail);
         return r;
     }
-    if (attempt.status == printing::AttemptStatus::StateUnknown) {
+    if (attempt.state == fiscal::PrintOutcome::State::Unknown) {
         r.status = CreditStatus::StateUnknown;
         log(std::string(printing::kStateUnknown) + ": " + attempt.detail);
         return r;
     }
-    CreditResult w = WriteBack(ctx, in, attempt.fiscalNumber, t).run(header);
+    CreditResult w = WriteBack(ctx, in, attempt.number, t).run(header);
     w.letter = *letter;
     if (!w.message.empty())
         ctx.op->tell(Notice{printing::kMensajeDelSistema, w.message, Tone::Warning});

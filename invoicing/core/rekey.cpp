@@ -260,13 +260,13 @@ CloseResult rekeyPrinted(const CloseContext& ctx, const Presale& presale,
                          std::string_view fiscalPoint, const PrintOutcome& printed,
                          ListCleanup cleanup) {
     checkPresale(presale, ctx);
-    if (!printed.closeAccepted || printed.fiscalNumber <= 0) {
+    if (!printed.rekey()) {
         CloseResult r;
         r.status = CloseStatus::NotPrinted;
         r.presale = presale;
         return r;
     }
-    VoucherId target{std::string(kTypeFiscal), std::string(fiscalPoint), printed.fiscalNumber};
+    VoucherId target{std::string(kTypeFiscal), std::string(fiscalPoint), printed.number};
     if (!isWellFormed(target)) {
         // The document exists on the printer but its identity cannot be
         // stored: every row stays pending, and that is told with the number.

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fiscal/attempt.h"
 #include "invoicing/core/voucher.h"
 #include "invoicing/core/voucher_rows.h"
 #include "platform/table/errors.h"
@@ -45,10 +46,7 @@ struct CloseContext {
 };
 
 // What the print sequence of one attempt says about the closing command.
-struct PrintOutcome {
-    bool closeAccepted = false;
-    std::int64_t fiscalNumber = 0;  // field 3 of the closing command's reply
-};
+using fiscal::PrintOutcome;
 
 // The login dialog's result as the "Estado" close needs it.
 struct EstadoLogin {

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "engine/core/tables.h"
-#include "invoicing/core/printing/command_text.h"
+#include "fiscal/command_text.h"
 #include "invoicing/forms/print_services.h"
 #include "platform/forms/degrades.h"
 #include "platform/forms/error_boundary.h"
@@ -20,7 +20,7 @@ frm_cierres_epson::frm_cierres_epson(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Cierres Fiscales - IMPRESORAS EPSON"));
     std::optional<engine::tables::PrinterSetup> row = engine::tables::readConffis(
         os::paths().mapFile(kCierresConffis, ".dbf"), engine::tables::ConffisRow::First);
-    port_ = row ? printing::trimmed(row->puerto) : std::string();
+    port_ = row ? fiscal::trimmed(row->puerto) : std::string();
 
     korvex::forms::degrades(this);
     auto* layout = new QVBoxLayout(this);

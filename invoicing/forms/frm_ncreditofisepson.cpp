@@ -10,7 +10,7 @@
 
 #include "accounts/core/shift.h"
 #include "engine/core/tables.h"
-#include "invoicing/core/printing/command_text.h"
+#include "fiscal/command_text.h"
 #include "invoicing/core/tables.h"
 #include "invoicing/forms/print_services.h"
 #include "platform/forms/degrades.h"
@@ -62,7 +62,7 @@ frm_ncreditofisepson::frm_ncreditofisepson(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QString::fromUtf8(kCreditCaption));
     std::optional<engine::tables::PrinterSetup> conf = engine::tables::readConffis(
         os::paths().mapFile(kCreditConffis, ".dbf"), engine::tables::ConffisRow::First);
-    port_ = conf ? printing::trimmed(conf->puerto) : std::string();
+    port_ = conf ? fiscal::trimmed(conf->puerto) : std::string();
     const int puntov = conf ? conf->puntov : 0;
     const accounts::Shift s = accounts::leoturnos(legacy().file("TURNOS"));
     shift_ = {s.turnro, s.turfec, s.turope};

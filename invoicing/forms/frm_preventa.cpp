@@ -11,7 +11,7 @@
 
 #include "accounts/core/shift.h"
 #include "engine/core/tables.h"
-#include "invoicing/core/printing/command_text.h"
+#include "fiscal/command_text.h"
 #include "invoicing/core/printing/site_locality.h"
 #include "invoicing/core/tables.h"
 #include "invoicing/forms/print_services.h"
@@ -38,7 +38,7 @@ namespace {
 
 // Stored bytes (Windows-1252) as the boxes show them.
 QString shownText(std::string_view stored) {
-    return QString::fromStdString(os::cp1252ToUtf8(printing::trimmed(stored)));
+    return QString::fromStdString(os::cp1252ToUtf8(fiscal::trimmed(stored)));
 }
 
 QString shownDate(const std::string& yyyymmdd) {
@@ -304,7 +304,7 @@ void frm_preventa::onVisualiza() {
     cliente_->setText(shownText(s.presale.customer));
     clienteNombre_->setText(shownText(s.customerName));
     if (s.hasCustomer())
-        cuenta_->setText(s.clieme == "S" || printing::trimmed(s.clieme).empty()
+        cuenta_->setText(s.clieme == "S" || fiscal::trimmed(s.clieme).empty()
                              ? QStringLiteral("CTA.CTE.")
                              : QStringLiteral("CONTADO "));
     if (s.insurer != printing::kNoInsurer) {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "engine/core/tables.h"
-#include "invoicing/core/printing/command_text.h"
+#include "fiscal/command_text.h"
 #include "invoicing/core/printing/service_command.h"
 #include "invoicing/forms/print_services.h"
 #include "platform/forms/degrades.h"
@@ -35,7 +35,7 @@ frm_se409::frm_se409(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Reporte Memoria Fiscal por Z"));
     std::optional<engine::tables::PrinterSetup> row = engine::tables::readConffis(
         os::paths().mapFile(kSe409Conffis, ".dbf"), engine::tables::ConffisRow::First);
-    port_ = row ? printing::trimmed(row->puerto) : std::string();
+    port_ = row ? fiscal::trimmed(row->puerto) : std::string();
 
     korvex::forms::degrades(this);
     auto* layout = new QFormLayout(this);

@@ -1,7 +1,6 @@
 #include "invoicing/core/printing/invoice.h"
 
-#include <cctype>
-
+#include "fiscal/buyer.h"
 #include "invoicing/core/printing/service_command.h"
 #include "invoicing/core/printing/status_report.h"
 #include "invoicing/core/tables.h"
@@ -9,6 +8,8 @@
 #include "platform/table/table.h"
 
 namespace korvex::invoicing::printing {
+
+using namespace fiscal;
 
 namespace {
 
@@ -28,12 +29,6 @@ bool nonZero(const Decimal& d) {
 // An insurer that pays a share of the sale ("WCO" pays by bonus lines).
 bool insurerPays(const ShownPresale& s) {
     return s.insurer != kNoInsurer && s.insurer != kInsurerWco;
-}
-
-std::string taxDigits(std::string_view cuit) {
-    std::string c(cuit);
-    c.resize(15, ' ');
-    return c.substr(0, 2) + c.substr(3, 2) + c.substr(6, 3) + c.substr(10, 3) + c.substr(14, 1);
 }
 
 std::string insurerLine(const ShownPresale& s) {
@@ -107,34 +102,16 @@ std::string openingA(const ShownPresale& s) {
     return command("@FACTABRE", f) + "|";
 }
 
-struct ClassOpening {
-    const char *f1, *f6, *f8, *f11;
-};
-
-std::optional<ClassOpening> openingForClass(int vatClass) {
-    switch (vatClass) {
-        case 5:
-            return ClassOpening{"F", "12", "N", "CUIT"};
-        case 4:
-            return ClassOpening{"F", "17", "F", "DNI"};
-        case 6:
-            return ClassOpening{"F", "17", "M", "CUIT"};
-        case 3:
-            return ClassOpening{"F", "12", "E", "CUIT"};
-        default:
-            return std::nullopt;
-    }
-}
-
 int buyerClass(const ShownPresale& s) {
     return s.hasCustomer() ? s.vatClass : 4;
 }
 
 std::string openingB(const ShownPresale& s, const InvoiceSetup& setup) {
-    ClassOpening c = *openingForClass(buyerClass(s));
+    CategoryOpening c = *openingForCategory(buyerClass(s));
     std::vector<std::string> b = buyerLinesB(s, setup);
-    std::vector<std::string> f = {
-        c.f1, "C", "B", "1", "P", c.f6, "I", c.f8, b[0], b[1], c.f11, trimmed(cut(b[2], 11)), "N"};
+    std::vector<std::string> f = {"F", "C",      "B",  "1",  "P",       c.field6,
+                                  "I", c.field8, b[0], b[1], c.docKind, trimmed(cut(b[2], 11)),
+                                  "N"};
     for (int i = 3; i < 8; ++i)
         f.push_back(line40(b[i]));
     f.push_back("G");
@@ -168,7 +145,7 @@ std::optional<char> invoiceLetter(const ShownPresale& shown) {
         return 'B';
     if (shown.vatClass == 1)
         return 'A';
-    if (openingForClass(shown.vatClass))
+    if (openingForCategory(shown.vatClass))
         return 'B';
     return std::nullopt;
 }
@@ -232,33 +209,16 @@ std::vector<PlannedCommand> invoiceCommands(char letter, const ShownPresale& s,
     return out;
 }
 
-namespace {
-
-std::int64_t numberOf(std::string_view field) {
-    std::string t = trimmed(field);
-    std::int64_t n = 0;
-    for (char c : t) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return 0;
-        if (n > kMaxNumber)
-            return 0;
-        n = n * 10 + (c - '0');
-    }
-    return n > kMaxNumber ? 0 : n;
-}
-
-}  // namespace
-
-AttemptResult printInvoice(char letter, const ShownPresale& shown, const InvoiceSetup& setup,
-                           const extlib::PrinterLoader& loader, Operator& op) {
+PrintOutcome printInvoice(char letter, const ShownPresale& shown, const InvoiceSetup& setup,
+                          const extlib::PrinterLoader& loader, Operator& op) {
     const std::vector<PlannedCommand> plan = invoiceCommands(letter, shown, setup);
-    AttemptResult r;
+    PrintOutcome r;
     std::unique_ptr<extlib::FiscalPrinter> printer = loader(kEpsonLibrary);
     const std::string port = trimmed(setup.port);
     const int handle = printer->open(port, kPrinterSpeed);
     printer->trace(1);
     printer->setLog(letter == 'A' ? kTraceLogA : kTraceLogB);
-    if (handle == -1) {
+    if (handle == kPortNotOpened) {
         printer->release();
         r.detail = "port \"" + port + "\" did not open; nothing was sent";
         op.tell(Notice{kMensajeDelSistema, kStateUnknown, Tone::Warning});
@@ -269,18 +229,17 @@ AttemptResult printInvoice(char letter, const ShownPresale& shown, const Invoice
         if (c.role == Role::Sync || c.role == Role::Drawer)
             continue;
         if (c.role == Role::Checked) {
-            // -3: a name the library does not have; nothing was sent.
-            if (result == 0 || result == -3)
+            if (!refused(result))
                 continue;
             reportarerror(*printer, op);
             printer->write("@FACTCANCELA");
             op.tell(Notice{kMensajeDelSistema, kFacturaNoGenerada, Tone::Plain});
-            r.status = AttemptStatus::NotGenerated;
+            r.state = PrintOutcome::State::NotPrinted;
             r.detail = "refused (" + std::to_string(result) + "): " + c.text;
             break;
         }
         // The close.
-        if (result != 0) {
+        if (result != kAccepted) {
             reportarerror(*printer, op);
             r.detail = "close refused (" + std::to_string(result) +
                        ") after the document's "
@@ -288,10 +247,10 @@ AttemptResult printInvoice(char letter, const ShownPresale& shown, const Invoice
                        c.text;
             break;
         }
-        const std::string field = printer->read(3);
-        r.fiscalNumber = numberOf(field);
-        if (r.fiscalNumber > 0) {
-            r.status = AttemptStatus::Printed;
+        const std::string field = printer->read(kDocumentNumberField);
+        r.number = documentNumber(field);
+        if (r.number > 0) {
+            r.state = PrintOutcome::State::Printed;
         } else {
             // A document without its number is in an unknown state: no drawer.
             r.detail = "close accepted without a number above 0 (field 3 \"" + field + "\")";
@@ -301,7 +260,7 @@ AttemptResult printInvoice(char letter, const ShownPresale& shown, const Invoice
     printer->trace(0);
     printer->close(handle);
     printer->release();
-    if (r.status == AttemptStatus::StateUnknown)
+    if (r.state == PrintOutcome::State::Unknown)
         op.tell(Notice{kMensajeDelSistema, kStateUnknown, Tone::Warning});
     return r;
 }
@@ -328,7 +287,7 @@ FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
         return out;
     }
     out.letter = *letter;
-    AttemptResult attempt;
+    PrintOutcome attempt;
     try {
         attempt = printInvoice(*letter, shown, setup, ctx.loader, *ctx.op);
     } catch (const table::TableError& e) {
@@ -340,20 +299,20 @@ FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
         log(std::string("not printed: ") + e.what());
         return out;
     }
-    out.fiscalNumber = attempt.fiscalNumber;
-    if (attempt.status == AttemptStatus::NotGenerated) {
+    out.fiscalNumber = attempt.number;
+    if (attempt.state == PrintOutcome::State::NotPrinted) {
         out.status = FacturarStatus::NotGenerated;
         log(attempt.detail);
         return out;
     }
-    if (attempt.status == AttemptStatus::StateUnknown) {
+    if (attempt.state == PrintOutcome::State::Unknown) {
         out.status = FacturarStatus::StateUnknown;
         log(std::string(kStateUnknown) + ": " + attempt.detail);
         return out;
     }
     out.status = FacturarStatus::Printed;
-    out.rekey = rekeyPrinted(ctx.close, shown.presale, makePoint(*letter, setup.puntov),
-                             PrintOutcome{true, attempt.fiscalNumber}, ListCleanup::Remove);
+    out.rekey = rekeyPrinted(ctx.close, shown.presale, makePoint(*letter, setup.puntov), attempt,
+                             ListCleanup::Remove);
     if (!out.rekey->message.empty())
         ctx.op->tell(Notice{kMensajeDelSistema, out.rekey->message, Tone::Warning});
     return out;

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "invoicing/core/printing/command_text.h"
+#include "fiscal/attempt.h"
+#include "fiscal/command_text.h"
 #include "invoicing/core/printing/operator.h"
 #include "invoicing/core/rekey.h"
 #include "invoicing/core/voucher_rows.h"
@@ -23,8 +24,10 @@
 
 namespace korvex::invoicing::printing {
 
+using fiscal::kStateUnknown;
+using table::Decimal;
+
 inline constexpr const char* kFacturaNoGenerada = "FACTURA NO GENERADA";
-inline constexpr const char* kStateUnknown = "document state unknown, check the printer";
 inline constexpr const char* kNoOpeningForClass =
     "CONDICION DE IVA DEL CLIENTE SIN FACTURA: NO SE IMPRIME";
 inline constexpr const char* kNoInsurer = "999";
@@ -91,23 +94,16 @@ struct PlannedCommand {
 std::vector<PlannedCommand> invoiceCommands(char letter, const ShownPresale& shown,
                                             const InvoiceSetup& setup);
 
-enum class AttemptStatus {
-    Printed,       // the close was accepted with a number above 0
-    NotGenerated,  // a command was refused and the document cancelled
-    StateUnknown,  // port not open, close refused, or no number above 0
-};
-
-struct AttemptResult {
-    AttemptStatus status = AttemptStatus::StateUnknown;
-    std::int64_t fiscalNumber = 0;
-    std::string detail;  // for the log: what failed
-};
+// One attempt: Printed (the close was accepted with a number above 0),
+// NotPrinted (a command was refused and the document cancelled) or Unknown
+// (port not open, close refused, or no number above 0).
+using fiscal::PrintOutcome;
 
 // Runs one print attempt: load, open, trace, the commands, close, release.
 // Tells the operator the status report and "FACTURA NO GENERADA" on a
 // refusal, and the state-unknown message. Logging is the caller's.
-AttemptResult printInvoice(char letter, const ShownPresale& shown, const InvoiceSetup& setup,
-                           const extlib::PrinterLoader& loader, Operator& op);
+PrintOutcome printInvoice(char letter, const ShownPresale& shown, const InvoiceSetup& setup,
+                          const extlib::PrinterLoader& loader, Operator& op);
 
 enum class FacturarStatus {
     Printed,       // printed and re-keyed (see rekey for what was left)

@@ -163,8 +163,9 @@ TEST(Cancel, APresaleTakenElsewhereMeanwhileWritesNothing) {
         {"printed",
          [](const ReturnsSite& s, const Presale& p, Recorder& log) {
              CloseContext c = s.context(log);
-             ASSERT_EQ(rekeyPrinted(c, p, "B002", {true, 345}, ListCleanup::Remove).status,
-                       CloseStatus::Done);
+             ASSERT_EQ(
+                 rekeyPrinted(c, p, "B002", PrintOutcome::printed(345), ListCleanup::Remove).status,
+                 CloseStatus::Done);
          }},
         {"cancelled",
          [](const ReturnsSite& s, const Presale& p, Recorder& log) {
@@ -284,7 +285,7 @@ TEST(Cancel, SearchListsThePendingSalesOfTheCashDateWithLines) {
     site.write(otherDay);  // stamped with the same shift: listed
     Recorder log;
     const Presale printed = site.write(presale::walkIn(42, 1));
-    rekeyPrinted(site.context(log), printed, "B002", {true, 7}, ListCleanup::Keep);
+    rekeyPrinted(site.context(log), printed, "B002", PrintOutcome::printed(7), ListCleanup::Keep);
 
     table::Table d = table::Table::open(site.file("DIARIO"), tables::diario());
     table::Table m = table::Table::open(site.file("MOVIM"), tables::movim());

@@ -116,7 +116,7 @@ TEST(CreditNoteCommands, LettersAndTotals) {
 struct Attempt {
     RecordingPrinter printer;
     RecordingOperator op{&printer};
-    printing::AttemptResult run() {
+    fiscal::PrintOutcome run() {
         std::vector<SaleLine> lines = {line("X 16", "AMOXICILINA", Decimal(5000, 2), 1, 0)};
         return printCreditNote('B', ticket("B002", 5), {}, lines, "COM1 ", printer.loader(), op);
     }
@@ -125,9 +125,9 @@ struct Attempt {
 TEST(CreditNotePrint, PrintedWithTheNumberOfTheClose) {
     Attempt a;
     a.printer.reply("@FACTCIERRA", {"00000044"});
-    printing::AttemptResult r = a.run();
-    EXPECT_EQ(r.status, printing::AttemptStatus::Printed);
-    EXPECT_EQ(r.fiscalNumber, 44);
+    fiscal::PrintOutcome r = a.run();
+    EXPECT_EQ(r.state, fiscal::PrintOutcome::State::Printed);
+    EXPECT_EQ(r.number, 44);
     const auto& calls = a.printer.calls();
     ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(calls[0], "load c:\\korvex\\include\\epsonlink");
@@ -146,24 +146,24 @@ TEST(CreditNotePrint, FailuresSendOnlyTheCancel) {
     struct Case {
         const char* name;
         std::function<void(RecordingPrinter&)> script;
-        printing::AttemptStatus status;
+        fiscal::PrintOutcome::State status;
         std::vector<std::string> tail;  // the last commands sent
     } cases[] = {
         {"refused item",
          [](RecordingPrinter& p) { p.refuse("@FACTITEM", 0, 0x0010); },
-         printing::AttemptStatus::NotGenerated,
+         fiscal::PrintOutcome::State::NotPrinted,
          {"@FACTCANCELA"}},
         {"refused opening",
          [](RecordingPrinter& p) { p.refuse("@FACTABRE", 0x0008, 0); },
-         printing::AttemptStatus::NotGenerated,
+         fiscal::PrintOutcome::State::NotPrinted,
          {"@FACTCANCELA"}},
         {"refused close",
          [](RecordingPrinter& p) { p.refuse("@FACTCIERRA", 0, 0x0020); },
-         printing::AttemptStatus::StateUnknown,
+         fiscal::PrintOutcome::State::Unknown,
          {"@FACTCIERRA|M|B|FINAL", "@FACTCANCELA"}},
         {"close without a number",
          [](RecordingPrinter& p) { p.reply("@FACTCIERRA", {"0"}); },
-         printing::AttemptStatus::StateUnknown,
+         fiscal::PrintOutcome::State::Unknown,
          {"@FACTCIERRA|M|B|FINAL"}},
         {"a name the library lacks",
          [](RecordingPrinter& p) {
@@ -171,24 +171,24 @@ TEST(CreditNotePrint, FailuresSendOnlyTheCancel) {
                  {"@PONEENCABEZADO", "@FACTABRE", "@FACTITEM", "@FACTCIERRA", "@FACTCANCELA"});
              p.reply("@FACTCIERRA", {"00000003"});
          },
-         printing::AttemptStatus::Printed,
+         fiscal::PrintOutcome::State::Printed,
          {"@FACTSUBTOTAL|P|SUBTOTAL", "@FACTCIERRA|M|B|FINAL"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Attempt a;
         c.script(a.printer);
-        EXPECT_EQ(a.run().status, c.status);
+        EXPECT_EQ(a.run().state, c.status);
         std::vector<std::string> sent = a.printer.commands();
         ASSERT_GE(sent.size(), c.tail.size());
         EXPECT_EQ(
             std::vector<std::string>(sent.end() - static_cast<long>(c.tail.size()), sent.end()),
             c.tail);
-        if (c.status == printing::AttemptStatus::NotGenerated) {
+        if (c.status == fiscal::PrintOutcome::State::NotPrinted) {
             EXPECT_EQ(a.op.texts().back(), kNotaCreditoNoGenerada);
             EXPECT_GE(a.op.notices.size(), 2u);  // the status report first
         }
-        if (c.status == printing::AttemptStatus::StateUnknown) {
+        if (c.status == fiscal::PrintOutcome::State::Unknown) {
             EXPECT_EQ(a.op.texts().back(), printing::kStateUnknown);
         }
         EXPECT_TRUE(a.printer.released());
@@ -198,7 +198,7 @@ TEST(CreditNotePrint, FailuresSendOnlyTheCancel) {
 TEST(CreditNotePrint, APortThatDoesNotOpenSendsNothing) {
     Attempt a;
     a.printer.openResult(-1);
-    EXPECT_EQ(a.run().status, printing::AttemptStatus::StateUnknown);
+    EXPECT_EQ(a.run().state, fiscal::PrintOutcome::State::Unknown);
     EXPECT_TRUE(a.printer.commands().empty());
     EXPECT_EQ(a.op.texts(), std::vector<std::string>{printing::kStateUnknown});
     EXPECT_TRUE(a.printer.released());

@@ -30,10 +30,10 @@ void printedTicket(const ReturnsSite& site, PresaleSpec s) {
     s.date = "20260320";
     Recorder log;
     const Presale p = site.write(s);
-    ASSERT_EQ(
-        rekeyPrinted(site.context(log), p, kTicket.point, {true, kTicket.number}, ListCleanup::Keep)
-            .status,
-        CloseStatus::Done);
+    ASSERT_EQ(rekeyPrinted(site.context(log), p, kTicket.point,
+                           PrintOutcome::printed(kTicket.number), ListCleanup::Keep)
+                  .status,
+              CloseStatus::Done);
 }
 PresaleSpec onAccount() {
     PresaleSpec s = presale::onAccount(12, 1);

@@ -96,10 +96,12 @@ TEST_P(FourCloses, EveryRowTakesTheTargetAndNothingElseChanges) {
     CloseResult r;
     switch (c.kind) {
         case Kind::PrintedA:
-            r = rekeyPrinted(ctx, p, makePoint('A', 2), {true, 4567}, ListCleanup::Remove);
+            r = rekeyPrinted(ctx, p, makePoint('A', 2), PrintOutcome::printed(4567),
+                             ListCleanup::Remove);
             break;
         case Kind::PrintedB:
-            r = rekeyPrinted(ctx, p, makePoint('B', 2), {true, 4568}, ListCleanup::Remove);
+            r = rekeyPrinted(ctx, p, makePoint('B', 2), PrintOutcome::printed(4568),
+                             ListCleanup::Remove);
             break;
         case Kind::NoPrinter:
             r = closeNoPrinter(ctx, p, c.mode);
@@ -176,11 +178,12 @@ TEST(Close, ThoseThatMayNotRunWriteNothing) {
          }},
         {"close refused by the printer", CloseStatus::NotPrinted, false,
          [](const CloseContext& c, const Presale& p) {
-             return rekeyPrinted(c, p, "B002", {false, 4568}, ListCleanup::Remove);
+             return rekeyPrinted(c, p, "B002", PrintOutcome::of(PrintOutcome::State::Unknown),
+                                 ListCleanup::Remove);
          }},
         {"accepted without a number", CloseStatus::NotPrinted, false,
          [](const CloseContext& c, const Presale& p) {
-             return rekeyPrinted(c, p, "B002", {true, 0}, ListCleanup::Remove);
+             return rekeyPrinted(c, p, "B002", PrintOutcome::printed(0), ListCleanup::Remove);
          }},
     };
     for (const Case& c : cases) {
@@ -228,7 +231,8 @@ TEST(Close, APrintedDocumentWithoutItsHeaderIsReKeyedAllTheSameAndTheGapTold) {
         d.deleteRecord();
     }
     Recorder log;
-    CloseResult r = rekeyPrinted(site.context(log), p, "B002", {true, 900}, ListCleanup::Remove);
+    CloseResult r =
+        rekeyPrinted(site.context(log), p, "B002", PrintOutcome::printed(900), ListCleanup::Remove);
     EXPECT_EQ(r.status, CloseStatus::Incomplete);
     EXPECT_TRUE(r.headerMissing);
     EXPECT_EQ(r.message.rfind(std::string(kHeaderNotFound), 0), 0u) << r.message;
@@ -255,7 +259,7 @@ TEST(Close, ALockedRowIsReportedWithTheFiscalNumberAndTheRestIsReKeyed) {
     Recorder log;
     CloseContext ctx = site.context(log);
     ctx.wait = table::LockWait::bounded(2, std::chrono::milliseconds(1));
-    CloseResult r = rekeyPrinted(ctx, p, "A002", {true, 4567}, ListCleanup::Remove);
+    CloseResult r = rekeyPrinted(ctx, p, "A002", PrintOutcome::printed(4567), ListCleanup::Remove);
     EXPECT_EQ(r.status, CloseStatus::Incomplete);
     ASSERT_EQ(r.left.size(), 1u);
     EXPECT_EQ(r.left[0].table, "MOVIM");
@@ -306,7 +310,8 @@ TEST(Close, APresaleWrittenWithoutIndexMaintenanceIsFoundAndReKeyed) {
         EXPECT_EQ(rows.cards.size(), 1u);
     }
     Recorder log;
-    CloseResult r = rekeyPrinted(site.context(log), p, "B002", {true, 777}, ListCleanup::Remove);
+    CloseResult r =
+        rekeyPrinted(site.context(log), p, "B002", PrintOutcome::printed(777), ListCleanup::Remove);
     EXPECT_EQ(r.status, CloseStatus::Done) << r.message;
     const Snapshot after = snapshot(site);
     EXPECT_EQ(after.ids.at("DIARIO"), (std::vector<std::string>{"0X 0002 50", "04 B002 777"}));
@@ -333,7 +338,8 @@ TEST(Close, ATableThatDoesNotOpen) {
 
     // The printed document's rows follow it where they can; the card row's
     // table is reported as left.
-    CloseResult r = rekeyPrinted(site.context(log), p, "B002", {true, 61}, ListCleanup::Remove);
+    CloseResult r =
+        rekeyPrinted(site.context(log), p, "B002", PrintOutcome::printed(61), ListCleanup::Remove);
     EXPECT_EQ(r.status, CloseStatus::Incomplete);
     EXPECT_EQ(headerIds(), "04B002");
     ASSERT_EQ(r.left.size(), 1u);

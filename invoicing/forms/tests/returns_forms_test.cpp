@@ -126,8 +126,10 @@ TEST(frm_anulapreventa, NothingFoundTellsAndKeepsNextOff) {
 void printed(const testing::ReturnsSite& site) {
     testing::Recorder log;
     const Presale p = site.write(presale::walkIn(12, 1));
-    ASSERT_EQ(rekeyPrinted(site.context(log), p, "B002", {true, 123}, ListCleanup::Keep).status,
-              CloseStatus::Done);
+    ASSERT_EQ(
+        rekeyPrinted(site.context(log), p, "B002", PrintOutcome::printed(123), ListCleanup::Keep)
+            .status,
+        CloseStatus::Done);
 }
 
 TEST(frm_ncreditofisepson, GenerarOnlyAfterTodoForTheTicketOnScreen) {

@@ -122,7 +122,8 @@ TEST(Facturar, APreSaleTakenElsewhereSinceItWasShownIsNotPrinted) {
     const Case cases[] = {
         {"printed by the engine as a ticket",
          [](const Site& site, Recorder& log, const Presale& p) {
-             rekeyPrinted(site.context(log), p, "T002", PrintOutcome{true, 9}, ListCleanup::Remove);
+             rekeyPrinted(site.context(log), p, "T002", PrintOutcome::printed(9),
+                          ListCleanup::Remove);
          }},
         {"closed by Estado at another workstation",
          [](const Site& site, Recorder& log, const Presale& p) {

@@ -78,7 +78,7 @@ const std::string DEL = "\x7F";
 struct Attempt {
     RecordingPrinter printer;
     RecordingOperator op{&printer};
-    AttemptResult result;
+    PrintOutcome result;
     void print(char letter, const ShownPresale& s) {
         result = printInvoice(letter, s, setup(), printer.loader(), op);
     }
@@ -120,8 +120,8 @@ TEST(InvoiceGolden, InsuredInvoiceA) {
                   "FP_CLOSE 7",
                   "release",
               }));
-    EXPECT_EQ(run.result.status, AttemptStatus::Printed);
-    EXPECT_EQ(run.result.fiscalNumber, 123);
+    EXPECT_EQ(run.result.state, PrintOutcome::State::Printed);
+    EXPECT_EQ(run.result.number, 123);
     EXPECT_TRUE(run.op.notices.empty());
 }
 
@@ -144,7 +144,7 @@ TEST(InvoiceGolden, WalkInInvoiceB) {
                   "@ABRECAJON2",
               }));
     EXPECT_EQ(run.printer.calls()[3], "FP_SETLOG c:\\korvex\\include\\DEBUG.LOG");
-    EXPECT_EQ(run.result.fiscalNumber, 45);
+    EXPECT_EQ(run.result.number, 45);
 }
 
 TEST(InvoiceGolden, InvoiceBOpeningByVatClass) {
@@ -256,7 +256,7 @@ TEST(InvoiceFailure, RefusedCommandSendsStatusReportCancelAndNothingElse) {
         Attempt run;
         run.printer.refuse(c.refused, 0x0000, 0x8020, c.times);
         run.print('A', insuredA());
-        EXPECT_EQ(run.result.status, AttemptStatus::NotGenerated) << c.refused;
+        EXPECT_EQ(run.result.state, PrintOutcome::State::NotPrinted) << c.refused;
         std::vector<std::string> t = run.op.timeline();
         auto refused = std::find_if(t.begin(), t.end(), [&](const std::string& l) {
             return l.rfind("FP_WRITE " + c.refused, 0) == 0;
@@ -280,15 +280,15 @@ TEST(InvoiceFailure, UnknownCommandNameIsNotARefusal) {
                                "@FACTCANCELA", "@ABRECAJON1", "@ABRECAJON2"});
     run.printer.reply("@FACTCIERRA", {"00000009"});
     run.print('A', insuredA());
-    EXPECT_EQ(run.result.status, AttemptStatus::Printed);
-    EXPECT_EQ(run.result.fiscalNumber, 9);
+    EXPECT_EQ(run.result.state, PrintOutcome::State::Printed);
+    EXPECT_EQ(run.result.number, 9);
 }
 
 TEST(InvoiceFailure, RefusedCloseLeavesTheStateUnknownAndSendsNothingMore) {
     Attempt run;
     run.printer.refuse("@FACTCIERRA", 0x800C, 0x0600);
     run.print('B', walkInB());
-    EXPECT_EQ(run.result.status, AttemptStatus::StateUnknown);
+    EXPECT_EQ(run.result.state, PrintOutcome::State::Unknown);
     std::vector<std::string> t = run.op.timeline();
     auto close = std::find(t.begin(), t.end(), "FP_WRITE @FACTCIERRA|T|B|FINAL");
     ASSERT_NE(close, t.end());
@@ -306,7 +306,7 @@ TEST(InvoiceFailure, CloseWithoutANumberAboveZeroIsStateUnknown) {
         Attempt run;
         run.printer.reply("@FACTCIERRA", field);
         run.print('B', walkInB());
-        EXPECT_EQ(run.result.status, AttemptStatus::StateUnknown);
+        EXPECT_EQ(run.result.state, PrintOutcome::State::Unknown);
         EXPECT_EQ(run.op.texts(), (Calls{kStateUnknown}));
         // Without a number the document's state is unknown: nothing more is sent.
         EXPECT_EQ(run.printer.commands().back(), "@FACTCIERRA|T|B|FINAL");
@@ -317,31 +317,11 @@ TEST(InvoiceFailure, PortNotOpeningSendsNothing) {
     Attempt run;
     run.printer.openResult(-1);
     run.print('A', insuredA());
-    EXPECT_EQ(run.result.status, AttemptStatus::StateUnknown);
+    EXPECT_EQ(run.result.state, PrintOutcome::State::Unknown);
     EXPECT_EQ(run.op.timeline(),
               (Calls{"load c:\\korvex\\include\\epsonlink", "FP_OPEN COM1 9600", "FP_TRACE 1",
                      "FP_SETLOG \\korvex\\include\\DEBUG.LOG", "release",
                      "tell document state unknown, check the printer"}));
-}
-
-TEST(CommandText, NumberFormats) {
-    EXPECT_EQ(quantityFormat(d("1")), "1.00");
-    EXPECT_EQ(quantityFormat(d("12")), "12.0");
-    EXPECT_EQ(quantityFormat(d("120")), "120");
-    EXPECT_EQ(amountFormat(d("1234.5")), "1234.50");
-    EXPECT_EQ(amountFormat(Decimal::divide(d("10.00"), d("1.21"), 2)), "8.26");
-    EXPECT_EQ(widthFormat(d("40"), 6), " 40.00");
-    EXPECT_EQ(widthFormat(d("12.5"), 7), "  12.50");
-    EXPECT_EQ(widthFormat(d("1200"), 6), "1200.0");
-    EXPECT_EQ(widthFormat(d("123456"), 6), "123456");
-    // Decimals that are not zero are never given up: such an amount is
-    // refused, and inside a text it keeps its digits.
-    EXPECT_THROW(widthFormat(d("1234.56"), 6), table::TableError);
-    EXPECT_THROW(widthFormat(d("123456.5"), 6), table::TableError);
-    EXPECT_THROW(widthFormat(d("1234567"), 6), table::TableError);
-    EXPECT_EQ(growingFormat(d("1234.56"), 6), "1234.56");
-    EXPECT_EQ(growingFormat(d("1200"), 6), "1200.0");
-    EXPECT_EQ(growingFormat(d("40"), 6), " 40.00");
 }
 
 }  // namespace
