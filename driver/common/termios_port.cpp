@@ -1,14 +1,14 @@
 #include "driver/common/termios_port.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+
+#include "platform/os/serial_open.h"
 
 namespace korvex::driver {
 
@@ -51,17 +51,13 @@ std::int64_t nowMs() {
 
 std::unique_ptr<TermiosPort> TermiosPort::open(const std::string& device, std::int32_t speed,
                                                const LineSettings& line) {
-    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // Not shared, like the exclusive open of the original line: the flock of
+    // openSerialExclusive keeps out every other open (root included, which
+    // TIOCEXCL does not); TIOCEXCL keeps out programs that do not take the
+    // lock. The programs ask the same function why a port did not open.
+    int fd = os::openSerialExclusive(device).fd;
     if (fd < 0)
         return nullptr;
-    // Not shared, like the exclusive open of the original line: flock keeps out
-    // every other open (root included, which TIOCEXCL does not); TIOCEXCL keeps
-    // out programs that do not take the lock. A refused open closes its
-    // descriptor untouched: a flush would drop the holder's waiting bytes.
-    if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
     ::ioctl(fd, TIOCEXCL);
     std::unique_ptr<TermiosPort> port(new TermiosPort(fd));
 

@@ -33,7 +33,11 @@ int LibraryPrinter::integerCall(std::string_view name, std::span<const Value> ar
 
 int LibraryPrinter::open(std::string_view port, int speed) {
     Value args[] = {Value::character(port), Value::integerValue(speed)};
-    return integerCall("FP_OPEN", args);
+    int handle = integerCall("FP_OPEN", args);
+    // The driver says only -1. Asked again at once, the device gives the
+    // reason the driver met: the same open, in this process.
+    openFailure_ = handle == -1 ? diagnosePort(port) : PortFailure{};
+    return handle;
 }
 
 int LibraryPrinter::trace(int flag) {

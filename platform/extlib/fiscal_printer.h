@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "platform/extlib/library.h"
+#include "platform/extlib/port_failure.h"
 
 namespace korvex::extlib {
 
@@ -30,6 +31,10 @@ class FiscalPrinter {
 
     // FP_OPEN(port, speed): the port handle, or -1 when it did not open.
     virtual int open(std::string_view port, int speed) = 0;
+    // After open() gave -1: the port, the device it maps to and why it did
+    // not open, read at that moment (port_failure.h builds the message).
+    // Empty before a failed open, and for printers that cannot tell.
+    virtual PortFailure openFailure() const { return {}; }
     // FP_TRACE(flag).
     virtual int trace(int flag) = 0;
     // FP_SETLOG(path): the path is passed as given (a Windows-style name).
@@ -66,6 +71,7 @@ class LibraryPrinter : public FiscalPrinter {
                                                 HostServices* services = nullptr);
 
     int open(std::string_view port, int speed) override;
+    PortFailure openFailure() const override { return openFailure_; }
     int trace(int flag) override;
     int setLog(std::string_view path) override;
     int write(std::string_view commandText) override;
@@ -82,6 +88,7 @@ class LibraryPrinter : public FiscalPrinter {
   private:
     int integerCall(std::string_view name, std::span<const Value> args);
     std::unique_ptr<Library> library_;
+    PortFailure openFailure_;
 };
 
 // The loader for the programs: LibraryPrinter::load with the given services

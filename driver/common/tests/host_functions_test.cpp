@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/extlib/fiscal_printer.h"
 #include "platform/extlib/library.h"
 #include "tests/support/temp_dir.h"
 
@@ -256,6 +257,30 @@ TEST_P(HostFunctions, StatusWordsAndReplyFields) {
     EXPECT_EQ(read({I(3)}), "No data");
     EXPECT_EQ(call("FP_WRITE", {C("@REPLY|0000|0000|" + std::string(64, '9'))}), 0);
     EXPECT_EQ(read({I(3)}), std::string(64, '9'));
+}
+
+// FP_OPEN says only -1; the host's printer tells the operator the port, its
+// device and why, and a port that did open leaves nothing to tell.
+TEST_P(HostFunctions, APortThatDoesNotOpenIsToldWithItsDeviceAndReason) {
+    extlib::LibraryPrinter printer(std::move(lib));
+    EXPECT_EQ(printer.open("COM8", 9600), -1);
+    EXPECT_EQ(extlib::portNotOpenMessage(printer.openFailure()),
+              "NO SE PUDO ABRIR EL PUERTO COM8 (/nonexistent/tty: no existe): "
+              "COMPROBANTE NO IMPRESO");
+    EXPECT_EQ(printer.open("COM0", 9600), -1);
+    EXPECT_EQ(extlib::portNotOpenText(printer.openFailure()),
+              "NO SE PUDO ABRIR EL PUERTO COM0 (nombre de puerto no valido)");
+
+    int handle = printer.open("COM7", 9600);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(printer.openFailure().port, "");
+    // The library holds the port: a second open is refused, and told as in use.
+    EXPECT_EQ(printer.open("COM7", 9600), -1);
+    EXPECT_EQ(extlib::portNotOpenText(printer.openFailure()),
+              "NO SE PUDO ABRIR EL PUERTO COM7 (" + pty.slave() + ": en uso)");
+    printer.close(handle);
+    EXPECT_GE(printer.open("COM7", 9600), 0) << "asking why kept nothing open";
+    printer.release();
 }
 
 TEST_P(HostFunctions, TraceFlagAndLogPath) {

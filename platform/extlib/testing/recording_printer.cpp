@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/os/paths.h"
+
 namespace korvex::extlib::testing {
 
 namespace {
@@ -30,6 +32,7 @@ class Forwarder : public FiscalPrinter {
   public:
     explicit Forwarder(RecordingPrinter& to) : to_(to) {}
     int open(std::string_view port, int speed) override { return to_.open(port, speed); }
+    PortFailure openFailure() const override { return to_.openFailure(); }
     int trace(int flag) override { return to_.trace(flag); }
     int setLog(std::string_view path) override { return to_.setLog(path); }
     int write(std::string_view text) override { return to_.write(text); }
@@ -46,6 +49,12 @@ class Forwarder : public FiscalPrinter {
 };
 
 }  // namespace
+
+void RecordingPrinter::failOpen(int error, std::optional<std::string> device) {
+    openResult_ = -1;
+    openError_ = error;
+    openDevice_ = std::move(device);
+}
 
 void RecordingPrinter::answer(std::string_view name, Answer a) {
     scripts_[upper(name)].push_back(std::move(a));
@@ -79,6 +88,12 @@ PrinterLoader RecordingPrinter::loader() {
 int RecordingPrinter::open(std::string_view port, int speed) {
     record("FP_OPEN " + std::string(port) + " " + std::to_string(speed));
     open_ = openResult_ != -1;
+    openFailure_ = {};
+    if (!open_) {
+        openFailure_.port = std::string(port);
+        openFailure_.device = openDevice_ ? *openDevice_ : os::serialDevice(port).value_or("");
+        openFailure_.error = openError_;
+    }
     return openResult_;
 }
 

@@ -46,8 +46,12 @@ class RecordingPrinter : public FiscalPrinter {
     // Only these names are the library's (others give -3, send nothing and
     // leave the words and the last reply as they were). Empty: every name.
     void knownCommands(std::set<std::string> upperCaseNames) { known_ = std::move(upperCaseNames); }
-    // FP_OPEN's result (a handle, or -1 for a port that does not open).
+    // FP_OPEN's result (a handle, or -1 for a port that does not open; its
+    // openFailure() then names the port, its mapped device and no reason).
     void openResult(int handle) { openResult_ = handle; }
+    // FP_OPEN gives -1 and openFailure() names the port, `device` (by default
+    // the port's mapped device) and `error` (an errno: EACCES, ENOENT, ...).
+    void failOpen(int error, std::optional<std::string> device = std::nullopt);
     // FP_CLOSE's result.
     void closeResult(int r) { closeResult_ = r; }
 
@@ -64,6 +68,7 @@ class RecordingPrinter : public FiscalPrinter {
     PrinterLoader loader();
 
     int open(std::string_view port, int speed) override;
+    PortFailure openFailure() const override { return openFailure_; }
     int trace(int flag) override;
     int setLog(std::string_view path) override;
     int write(std::string_view commandText) override;
@@ -82,6 +87,9 @@ class RecordingPrinter : public FiscalPrinter {
     std::set<std::string> known_;
     std::vector<std::string> calls_;
     int openResult_ = 7;
+    int openError_ = 0;
+    std::optional<std::string> openDevice_;
+    PortFailure openFailure_;
     int closeResult_ = 0;
     bool open_ = false;
     bool released_ = false;
