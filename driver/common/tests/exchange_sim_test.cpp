@@ -91,6 +91,23 @@ TEST(ExchangeOnSimulator, StatusRequestBothFamilies) {
     }
 }
 
+// The status answer carries no data field: field 3 is missing, never the
+// checksum. A printer out of paper fails the command on both families.
+TEST(ExchangeOnSimulator, NoFieldAfterTheLastAndNoPaperFails) {
+    for (Family f : {Family::Epson, Family::Hasar}) {
+        SCOPED_TRACE(f == Family::Epson ? "epson" : "hasar");
+        Line line(f);
+        const char* missing = f == Family::Epson ? "Error" : "CAMPO VACIO";
+        ASSERT_EQ(line.statusRequest(), 0);
+        EXPECT_EQ(line.field(3), missing);
+        ASSERT_EQ(line.simulator.control("on 2A status printer 4000"), "");
+        EXPECT_EQ(line.statusRequest(), -1);
+        EXPECT_EQ(line.d.reply().GetPrinterCode() & 0x4000, 0x4000);
+        EXPECT_EQ(line.field(3), missing);
+        EXPECT_EQ(line.statusRequest(), 0) << "the paper is back";
+    }
+}
+
 TEST(ExchangeOnSimulator, EpsonNaksAreAnsweredWithTheSameFrame) {
     Line line(Family::Epson);
     ASSERT_EQ(line.simulator.control("nak 2"), "");
