@@ -126,9 +126,101 @@ const TableDef& renta1() {
     return def;
 }
 
+// Traceability widths: what the receipts write. Serials and lots up to 25
+// characters (the answer files' columns), a GTIN-14, a transaction date text
+// of 16, voucher numbers of 8 digits, identifiers and GLNs of 13 digits.
+namespace {
+constexpr int kSerial = 25;
+constexpr int kIdentifier = 13;
+}  // namespace
+
+const TableDef& prmalote() {
+    static const TableDef def{
+        "PRMALOTE",
+        {
+            text("COD_ALFA", 7),  // STOCK.codigo
+            text("NUM_SERIE", kSerial),
+            text("COD_LOTE", kSerial),
+            text("FEC_ING", 16),
+            date("FEC_VENC"),
+            text("GTIN", 14),
+            date("FEC_ALTA"),
+            text("HORA_ALTA", 8),  // hh:mm:ss
+            number("CAN_STOCK", 1),  // 1 in stock, 0 taken out
+            text("TIPO_COMPR", 2),
+            text("PROV_COMPR", 4),  // PROVE.procod
+            text("TEMP_COMPR", 4),
+            number("CPBT_COMPR", kVoucherNumber),
+            number("VALI_COMPR", kIdentifier),
+            number("VALI_ORIGE", kIdentifier),
+            number("GLN_COMPR", kIdentifier),
+        },
+        {{"PRMALOTE", "COD_ALFA+NUM_SERIE"}},
+    };
+    return def;
+}
+
+const TableDef& trrecibo() {
+    static const TableDef def{
+        "TRRECIBO",
+        {
+            text("NROFACT", 15), text("NROREMI", 15), text("GLNORIG", 15), text("RAZORIG", 25),
+            text("FECHTRA", 16), text("GTIN", 15), text("LOTE", 25), text("SERIE", 25),
+            text("IDTRAS", 25), text("IDVALI", 20), text("OBSERV", 25),
+        },
+        {},
+    };
+    return def;
+}
+
+const TableDef& tmpcof() {
+    static const TableDef def{
+        "TMPCOF",
+        {text("COF", 60)},  // a file name of the answer folder
+        {},
+    };
+    return def;
+}
+
+const TableDef& tmpmalot() {
+    static const TableDef def{
+        "TMPMALOT",
+        {
+            number("CAN_STOCK", 1), text("COD_LOTE", kSerial), text("GTIN", 14),
+            text("NUM_SERIE", kSerial), date("FEC_ALTA"), text("TEMP_COMPR", 4),
+            number("CPBT_COMPR", kVoucherNumber), number("VALI_COMPR", kIdentifier),
+            text("COD_ALFA", 7), text("PROV_COMPR", 4),
+        },
+        {},
+    };
+    return def;
+}
+
+const TableDef& tramapa() {
+    static const TableDef def{
+        "TRAMAPA",
+        {
+            number("ID", 3), text("UNID", 2),  // "c:"
+            text("CARPETA1", 20), text("CARPETA2", 20), text("CARPETA3", 20),
+        },
+        {},
+    };
+    return def;
+}
+
+const TableDef& tipoingr() {
+    static const TableDef def{
+        "TIPOINGR",
+        {text("DETALLE", 15), number("ID", 2)},
+        {},
+    };
+    return def;
+}
+
 const std::vector<const TableDef*>& all() {
-    static const std::vector<const TableDef*> defs{&faltas(), &prove(), &comProv(), &ctapro(),
-                                                   &renta1()};
+    static const std::vector<const TableDef*> defs{
+        &faltas(), &prove(),   &comProv(),  &ctapro(),   &renta1(),
+        &prmalote(), &trrecibo(), &tmpcof(), &tmpmalot(), &tramapa(), &tipoingr()};
     return defs;
 }
 

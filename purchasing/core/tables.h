@@ -21,6 +21,23 @@ const korvex::table::TableDef& ctapro();
 // Rows of the provincial withholding return, rebuilt by each run.
 const korvex::table::TableDef& renta1();
 
+// ---- traceability
+
+// One row per traceable unit ever received; the index file PRMALOTE on
+// product code and serial serves the duplicate test and the take-out.
+const korvex::table::TableDef& prmalote();
+// Staging table of the answer-file receipt (c:\korvex\data\trrecibo).
+const korvex::table::TableDef& trrecibo();
+// Answer files confirmed and waiting to be moved (c:\korvex\data\tmpcof).
+const korvex::table::TableDef& tmpcof();
+// The last serial search (c:\korvex\data\tmpmalot), PRMALOTE's types.
+const korvex::table::TableDef& tmpmalot();
+// Folder rows by id; row 6 names the answer folder. Rows come with the
+// installation.
+const korvex::table::TableDef& tramapa();
+// The input kinds of the manual receipt (c:\korvex\data\tipoingr).
+const korvex::table::TableDef& tipoingr();
+
 // Every table above, for the table check and the tests.
 const std::vector<const korvex::table::TableDef*>& all();
 
