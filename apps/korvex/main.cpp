@@ -1,8 +1,10 @@
 // korvex: the pharmacy's back-office program. Start-up and wiring only.
 //
-//   korvex [--root <folder>]
+//   korvex [--root <folder>] [--run NAME [ARGS]]
 // --root sets the folder holding one sub-folder per drive letter (as
-// KORVEX_ROOT does). KORVEX_INTERACTION_RECORD=<file>, for tests that start
+// KORVEX_ROOT does). --run starts without the main window and runs one named
+// program (`sto2000`, `agr_mut FOLDER`, ...) or registered form, ending with
+// it. KORVEX_INTERACTION_RECORD=<file>, for tests that start
 // the program, makes it show nothing: messages and dialogs are written to
 // the file and answered with their default button.
 #include <QApplication>
@@ -30,6 +32,13 @@ int main(int argc, char** argv) {
                             QStringLiteral("Folder holding one sub-folder per drive letter."),
                             QStringLiteral("folder"));
     args.addOption(root);
+    QCommandLineOption run(QStringLiteral("run"),
+                           QStringLiteral("Runs one program or form, without the main window."),
+                           QStringLiteral("name"));
+    args.addOption(run);
+    args.addPositionalArgument(QStringLiteral("args"),
+                               QStringLiteral("Arguments of the program --run names."),
+                               QStringLiteral("[args...]"));
     args.addHelpOption();
     args.process(app);
     if (args.isSet(root))
@@ -51,5 +60,8 @@ int main(int argc, char** argv) {
     korvex::apps::registerEngineForms(forms);
     // Each subsystem's forms join the menu here as they are built.
 
+    if (args.isSet(run))
+        return korvex::shell::forms::runKorvexProgram(app, forms, args.value(run),
+                                                      args.positionalArguments());
     return korvex::shell::forms::runKorvex(app, forms);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace korvex::shell::forms {
 
@@ -35,6 +36,31 @@ QWidget* FormRegistry::open(std::string_view name, QWidget* mainWindow) const {
     if (!w->isVisible())
         w->show();
     return w;
+}
+
+void FormRegistry::addProgram(std::string name, ProgramFactory factory) {
+    programs_.insert_or_assign(std::move(name), std::move(factory));
+}
+
+bool FormRegistry::hasProgram(std::string_view name) const {
+    return programs_.find(name) != programs_.end();
+}
+
+QWidget* FormRegistry::run(std::string_view name, const QStringList& arguments) const {
+    if (auto it = programs_.find(name); it != programs_.end()) {
+        QWidget* w = it->second(arguments);
+        if (w) {
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            if (!w->isVisible())
+                w->show();
+        }
+        return w;
+    }
+    if (!has(name))
+        throw std::out_of_range("no program or form named " + std::string(name));
+    if (!arguments.isEmpty())
+        throw std::invalid_argument("the form " + std::string(name) + " takes no arguments");
+    return open(name, nullptr);
 }
 
 FormRegistry& formRegistry() {

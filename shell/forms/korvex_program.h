@@ -19,4 +19,14 @@ void registerShellForms(FormRegistry& registry);
 inline constexpr int kAlreadyRunning = 1;
 int runKorvex(QApplication& app, const FormRegistry& registry);
 
+// `korvex --run NAME [ARGS]`: the same start-up without the main window,
+// then the program or form `name` (FormRegistry::run); the program ends when
+// its last window closes, or at once when it leaves none open. An unknown
+// name is told and gives kUnknownProgram; an error of the program goes to
+// the error log and gives kProgramFailed.
+inline constexpr int kUnknownProgram = 2;
+inline constexpr int kProgramFailed = 3;
+int runKorvexProgram(QApplication& app, const FormRegistry& registry, const QString& name,
+                     const QStringList& arguments);
+
 }  // namespace korvex::shell::forms

@@ -57,7 +57,8 @@ class KorvexProcessTest : public ::testing::Test {
         site.create("c:\\datos\\sys_err", tables::sysErr());
     }
     std::filesystem::path lockFile() const { return runtime.path() / "korvex.lock"; }
-    std::unique_ptr<QProcess> start(const std::filesystem::path& record) {
+    std::unique_ptr<QProcess> start(const std::filesystem::path& record,
+                                    const QStringList& more = {}) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -67,7 +68,9 @@ class KorvexProcessTest : public ::testing::Test {
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral(KORVEX_BINARY),
-                 {QStringLiteral("--root"), QString::fromStdString(site.root().string())});
+                 QStringList{QStringLiteral("--root"),
+                             QString::fromStdString(site.root().string())} +
+                     more);
         EXPECT_TRUE(p->waitForStarted());
         return p;
     }
@@ -112,6 +115,14 @@ TEST_F(KorvexProcessTest, SecondInstanceShowsTheMessageAndEnds) {
     EXPECT_TRUE(waitForLock(*third));
     third->kill();
     third->waitForFinished(60000);
+}
+
+TEST_F(KorvexProcessTest, RunWithAnUnknownNameTellsAndEnds) {
+    auto p = start(records / "run", {QStringLiteral("--run"), QStringLiteral("nosuch")});
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitCode(), 2);
+    EXPECT_EQ(korvex::testing::readFile(records / "run"),
+              "message\nMENSAJE DEL SISTEMA\nNo existe el programa nosuch\n.\n");
 }
 
 }  // namespace
