@@ -87,9 +87,28 @@ const TableDef& audi() {
     return def;
 }
 
+const TableDef& sto2000() {
+    // Site settings of the drug price import; nothing in the system edits it.
+    static const TableDef def{
+        "STO2000",
+        {
+            number("RENGLO", 2),  // 1 to 6: the descriptive field the row is about
+            text("PERMISO", 1),   // "S": the price file may overwrite it
+        },
+        {},
+    };
+    return def;
+}
+
+const TableDef& letras() {
+    // Letters of the price file and what replaces them, one byte each.
+    static const TableDef def{"LETRAS", {text("LETRA", 1), text("LETRA1", 1)}, {}};
+    return def;
+}
+
 const std::vector<const TableDef*>& all() {
     static const std::vector<const TableDef*> defs{&tabla(), &mappath(), &sysErr(), &vende(),
-                                                   &audi()};
+                                                   &audi(),  &sto2000(), &letras()};
     return defs;
 }
 
