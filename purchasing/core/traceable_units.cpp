@@ -4,6 +4,7 @@
 
 #include "platform/table/seek_key.h"
 #include "platform/table/value.h"
+#include "purchasing/core/tables.h"
 
 namespace korvex::purchasing {
 
@@ -187,6 +188,37 @@ AnswerUnit answerUnit(Table& stock, const AnswerRecord& r) {
     u.glnCompr = *gln;
     out.unit = std::move(u);
     return out;
+}
+
+table::Result unitsInStock(Table& prmalote, std::string_view codigo, std::string_view from,
+                           std::string_view to) {
+    const std::string code = trimmed(codigo);
+    const int alfa = prmalote.fieldIndex("COD_ALFA"), alta = prmalote.fieldIndex("FEC_ALTA"),
+              can = prmalote.fieldIndex("CAN_STOCK");
+    std::vector<std::string> columns;
+    for (const table::FieldDef& f : tables::tmpmalot().fields)
+        columns.push_back(f.name);
+    table::Result rows = table::selectFrom(
+        prmalote,
+        [&](const Record& r) {
+            const std::string day = r.getDate(alta);
+            return !code.empty() && trimmed(r.raw(alfa)) == code &&
+                   r.getDecimal(can) == table::Decimal::fromInt(1) && !day.empty() &&
+                   day >= from && day <= to;
+        },
+        columns);
+    return table::orderBy(table::distinct(rows), {table::SortKey::column("FEC_ALTA"),
+                                                  table::SortKey::column("NUM_SERIE")});
+}
+
+void writeTmpmalot(Table& tmpmalot, const table::Result& units) {
+    tmpmalot.zap();
+    for (std::size_t i = 0; i < units.rowCount(); ++i) {
+        Record r = tmpmalot.blankRecord();
+        for (std::size_t c = 0; c < units.columnCount(); ++c)
+            r.set(units.schema()[c].name, units.row(i)[c]);
+        tmpmalot.append(r);
+    }
 }
 
 TakeOutResult takeOut(TraceTables& t, stock::ErrorReporter& reporter, std::string_view codigo,

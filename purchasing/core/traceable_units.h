@@ -21,6 +21,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/table/lock_wait.h"
+#include "platform/table/result.h"
 #include "platform/table/table.h"
 #include "purchasing/core/answer_file.h"
 #include "stock/core/movement.h"
@@ -83,6 +84,15 @@ struct AnswerUnit {
     UnitOutcome refused = UnitOutcome::Received;
 };
 AnswerUnit answerUnit(table::Table& stock, const AnswerRecord& r);
+
+// The serial search: the distinct PRMALOTE rows of one product (codes
+// compared with blanks at both ends removed, exactly) still in stock and
+// recorded from `from` to `to` (yyyymmdd, both included), in TMPMALOT's
+// fields, by fec_alta then num_serie.
+table::Result unitsInStock(table::Table& prmalote, std::string_view codigo, std::string_view from,
+                           std::string_view to);
+// Replaces the rows of TMPMALOT (held exclusively) with `units`.
+void writeTmpmalot(table::Table& tmpmalot, const table::Result& units);
 
 enum class TakeOutOutcome {
     TakenOut,

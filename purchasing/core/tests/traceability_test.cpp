@@ -218,3 +218,36 @@ TEST_F(Units, OneUnitTakenOutTwiceAtOnceMovesOnePack) {
 
 }  // namespace
 }  // namespace korvex::purchasing
+
+namespace korvex::purchasing {
+namespace {
+
+TEST_F(Units, TheSerialSearchListsOneProductsUnitsInStockWithinTheDates) {
+    auto add = [&](const char* codigo, const char* serie, const char* alta, int can) {
+        table::Record r = prmalote->blankRecord();
+        r.setString("COD_ALFA", codigo);
+        r.setString("NUM_SERIE", serie);
+        r.setDate("FEC_ALTA", alta);
+        r.setInt("CAN_STOCK", can);
+        prmalote->append(r);
+    };
+    add("000001", "B", "20130610", 1);
+    add("000001", "A", "20130610", 1);
+    add("000001", "A", "20130610", 1);  // recorded twice: listed once
+    add("000001", "C", "20130531", 1);  // before the range
+    add("000001", "D", "20130701", 1);  // after it
+    add("000001", "E", "20130601", 0);  // taken out
+    add("0000011", "F", "20130615", 1); // a code that only begins with the chosen one
+    add("000001", "G", "20130630", 1);
+    const table::Result r = unitsInStock(*prmalote, " 000001 ", "20130601", "20130630");
+    std::vector<std::string> series;
+    for (std::size_t i = 0; i < r.rowCount(); ++i)
+        series.push_back(std::string(table::trimRight(r.ref(i).text("NUM_SERIE"))));
+    EXPECT_EQ(series, (std::vector<std::string>{"A", "B", "G"}));
+    EXPECT_EQ(r.schema().front().name, "CAN_STOCK");
+    EXPECT_TRUE(unitsInStock(*prmalote, "", "20130601", "20130630").empty());
+    EXPECT_TRUE(unitsInStock(*prmalote, "000001", "20130630", "20130601").empty());
+}
+
+}  // namespace
+}  // namespace korvex::purchasing
