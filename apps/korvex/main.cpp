@@ -1,16 +1,22 @@
 // korvex: the pharmacy's back-office program. Start-up and wiring only.
 //
 //   korvex [--root <folder>] [--run NAME [ARGS]]
+//   korvex [--root <folder>] --zeroing-setup
 // --root sets the folder holding one sub-folder per drive letter (as
 // KORVEX_ROOT does). --run starts without the main window and runs one named
 // program (`sto2000`, `agr_mut FOLDER`, ...) or registered form, ending with
-// it. KORVEX_INTERACTION_RECORD=<file>, for tests that start
+// it. --zeroing-setup reads the code, name and password of the operator
+// allowed to zero the stock as three lines of standard input, stores them
+// (the password only as a salted hash) and exits, without a display.
+// KORVEX_INTERACTION_RECORD=<file>, for tests that start
 // the program, makes it show nothing: messages and dialogs are written to
 // the file and answered with their default button.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
+#include <string_view>
 
 #include "apps/korvex/engine_forms.h"
 #include "invoicing/forms/register_forms.h"
@@ -21,8 +27,33 @@
 #include "shell/forms/form_registry.h"
 #include "shell/forms/korvex_program.h"
 #include "shell/forms/recording_interaction.h"
+#include "stock/core/zeroing_operator.h"
+#include "stock/forms/register_forms.h"
+
+namespace {
+
+// Run before any window system is asked for: the setting is written from a
+// terminal. -1 when the option is not given.
+int zeroingSetup(int argc, char** argv) {
+    bool asked = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--run") break;  // what follows belongs to the program it runs
+        if (a == "--zeroing-setup") asked = true;
+        if (a == "--root" && i + 1 < argc)
+            korvex::os::setPaths(korvex::os::PathMapper(argv[++i]));
+        else if (a.rfind("--root=", 0) == 0)
+            korvex::os::setPaths(korvex::os::PathMapper(std::string(a.substr(7))));
+    }
+    if (!asked) return -1;
+    return korvex::stock::runZeroingSetup(
+        std::cin, std::cerr, korvex::os::paths().map(korvex::stock::kZeroingSettingsPath));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (int status = zeroingSetup(argc, argv); status >= 0) return status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvex"));
     QApplication::setOrganizationName(QStringLiteral("korvex"));
@@ -58,6 +89,7 @@ int main(int argc, char** argv) {
     korvex::invoicing::forms::registerInvoicingForms(forms);
     korvex::purchasing::forms::registerPurchasingForms(forms);
     korvex::apps::registerEngineForms(forms);
+    korvex::stock::forms::registerStockForms(forms);
     // Each subsystem's forms join the menu here as they are built.
 
     if (args.isSet(run))

@@ -125,4 +125,26 @@ TEST_F(KorvexProcessTest, RunWithAnUnknownNameTellsAndEnds) {
               "message\nMENSAJE DEL SISTEMA\nNo existe el programa nosuch\n.\n");
 }
 
+// The zeroing operator's setting is written from a terminal, with no display
+// and no instance lock: the password reaches the file only as a hash.
+TEST_F(KorvexProcessTest, ZeroingSetupStoresTheOperatorWithoutTheClearPassword) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KORVEX_BINARY),
+            {QStringLiteral("--root"), QString::fromStdString(site.root().string()),
+             QStringLiteral("--zeroing-setup")});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write("ab\nJUAN PEREZ\nABCDEFGHIJKLM\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const std::string stored = korvex::testing::readFile(site.root() / "c" / "korvex" / "cerostock.cfg");
+    EXPECT_NE(stored.find("codigo=AB"), std::string::npos);
+    EXPECT_EQ(stored.find("ABCDEFGHIJKLM"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(lockFile()));
+}
+
 }  // namespace
