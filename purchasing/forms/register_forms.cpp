@@ -3,6 +3,7 @@
 #include "purchasing/forms/frm_pro08.h"
 #include "purchasing/forms/frm_pro11.h"
 #include "purchasing/forms/frm_prorenta.h"
+#include "purchasing/forms/frm_recianmat.h"
 #include "purchasing/forms/frm_trprmalote.h"
 #include "purchasing/forms/pro_abmprove.h"
 
@@ -14,6 +15,7 @@ void registerPurchasingForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_pro11", [](QWidget*) { return new frm_pro11; });
     registry.add("frm_prorenta", [](QWidget*) { return new frm_prorenta; });
     registry.add("frm_trprmalote", &frm_trprmalote::open);
+    registry.add("frm_recianmat", &frm_recianmat::open);
 }
 
 }  // namespace korvex::purchasing::forms
