@@ -42,6 +42,13 @@ std::optional<std::string> openReceipt(const Sale& s) {
     return Command("@OpenFiscalReceipt").field(letter).field("T").closed().text();
 }
 
+// The printer numbers invoices A apart from invoices B, so an invoice A
+// under "B00" would share its identity with the invoice B of the same
+// number: a class-A document takes "A00" on every model.
+std::string_view pointPrefix(const LoadedPresale& p) {
+    return !ticket(p) && p.idiativa == "1" ? "A00" : "B00";
+}
+
 std::string vatClass(const LoadedPresale& p) {
     return "\"" + p.idiativa + "\"";
 }
@@ -170,6 +177,7 @@ Profile make615() {
     p.trailer = trailer615;
     p.close = "@CloseFiscalReceipt";
     p.pointPrefix = "B00";
+    p.pointPrefixFor = pointPrefix;
     p.cancel = "@cancel";
     p.notPrinted = "FACTURA NO GENERADA";
     p.copiesCommand = "@DNFHFarmacias";
@@ -183,7 +191,6 @@ Profile make715() {
     p.customerData = customer715;
     p.itemFields[0] = {Tok::PresentaTrim25};
     p.quantityWidth = 14;
-    p.bonuses = {{BonusWhen::PharmacyDiscount, BonusAmount::UnitPharmacyDiscount}};
     p.trailer = trailer715;
     return p;
 }

@@ -53,7 +53,6 @@ enum class BonusAmount {
     NetPriceTimesCoverage,  // the line's unit price * movequ / 100, 9 with 3
     PriceTimesCoverage,     // movpun * movequ / 100, 9 with 2
     LineDiscount,           // movdto, 9 with 2
-    UnitPharmacyDiscount,   // movpun * (movdrfcia / 100 in 2 decimals), 9 with 2
 };
 struct BonusRule {
     BonusWhen when;
@@ -143,6 +142,9 @@ struct Profile {
 
     std::string_view close;
     std::string_view pointPrefix;  // "A00", "B00", "T00"
+    // The prefix by the document the opening chose, for a model that prints
+    // several letters under one profile; nullptr: pointPrefix.
+    std::string_view (*pointPrefixFor)(const LoadedPresale&) = nullptr;
     std::string_view cancel;
     std::string_view notPrinted;  // the failure message
     std::vector<int> drawers;

@@ -1,5 +1,7 @@
 #include "engine/print/runner.h"
 
+#include <cstdio>
+
 #include "engine/print/buyer.h"
 #include "engine/print/insurer_document.h"
 #include "engine/print/status_report.h"
@@ -66,24 +68,51 @@ class Document {
             finish();
             return PrintOutcome::of(PrintOutcome::State::Unknown);
         }
+        std::string point =
+            std::string(pr_.pointPrefixFor ? pr_.pointPrefixFor(p_) : pr_.pointPrefix) + s_.puntov;
+        // The document is printed whatever these steps give; a refusal is
+        // said, since the insurer document is the paper the pharmacy is
+        // paid with.
         for (int d : pr_.drawers)
-            fp_.write("@ABRECAJON" + std::to_string(d));
+            afterClose("@ABRECAJON" + std::to_string(d), "LA APERTURA DEL CAJON " + std::to_string(d),
+                       point, number);
         if (pr_.insurerDocument && insurerDocumentDue(p_))
-            fp_.write(insurerDocumentCommand(p_, number));
+            afterClose(insurerDocumentCommand(p_, number), "EL DOCUMENTO DE LA OBRA SOCIAL", point,
+                       number);
         if (!pr_.copiesCommand.empty())
-            fp_.write(Command(pr_.copiesCommand)
-                          .field(std::to_string(pharmacyCopies(p_)))
-                          .closed()
-                          .text());
+            afterClose(Command(pr_.copiesCommand)
+                           .field(std::to_string(pharmacyCopies(p_)))
+                           .closed()
+                           .text(),
+                       "LAS COPIAS PARA LA FARMACIA", point, number);
         finish();
         PrintOutcome o = PrintOutcome::of(PrintOutcome::State::Printed);
-        o.point = std::string(pr_.pointPrefix) + s_.puntov;
+        o.point = point;
         o.number = number;
         return o;
     }
 
   private:
     inline static const std::string kSpaces30 = std::string(30, ' ');
+
+    void afterClose(const std::string& command, const std::string& what, const std::string& point,
+                    std::int64_t number) {
+        if (!refused(fp_.write(command)))
+            return;
+        std::string voucher = point + "-" + std::to_string(number);
+        std::string text = "EL IMPRESOR RECHAZO " + what + " (" + commandName(command) +
+                           ") DEL COMPROBANTE " + voucher + ": EL COMPROBANTE QUEDA IMPRESO";
+        ui_.note(text);
+        log_.log(pr_.name, 0, kErrAfterClose,
+                 text + " (" + statusWords() + ", pre-sale " + std::to_string(p_.wdianro) + ")");
+    }
+
+    std::string statusWords() {
+        char w[32];
+        std::snprintf(w, sizeof w, "status %04X %04X", fp_.printerStatus() & 0xFFFF,
+                      fp_.fiscalStatus() & 0xFFFF);
+        return w;
+    }
 
     bool send(const std::string& text) {
         lastCommand_ = text;
@@ -263,10 +292,6 @@ class Document {
                     Decimal::divide(r.line.movpun * r.line.movequ, kHundred, 2), 9, 2));
             case BonusAmount::LineDiscount:
                 return trimmed(growingFormat(r.line.movdto, 9, 2));
-            case BonusAmount::UnitPharmacyDiscount:
-                // One unit's discount, whatever the quantity.
-                return trimmed(growingFormat(
-                    r.line.movpun * Decimal::divide(r.line.movdrfcia, kHundred, 2), 9, 2));
         }
         return {};
     }

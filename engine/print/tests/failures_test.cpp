@@ -188,5 +188,46 @@ TEST(EpsonFailures, RefusalsBeforeTheOpeningAreNotTested) {
     EXPECT_EQ(r.print(invoiceA(), p).state, PrintOutcome::State::Printed);
 }
 
+TEST(AfterCloseRefusals, AreToldAndLoggedAndTheDocumentStaysPrinted) {
+    struct Case {
+        const char* name;
+        const Profile& profile;
+        int vatClass;
+        std::vector<const char*> refusedCommands;
+        std::vector<const char*> what;  // named in the message, in order
+    };
+    const Case cases[] = {
+        {"invoice A", invoiceA(), 1, {"@ABRECAJON1", "@DNFHOBRASOCIAL"},
+         {"LA APERTURA DEL CAJON 1 (@ABRECAJON1)", "EL DOCUMENTO DE LA OBRA SOCIAL (@DNFHOBRASOCIAL)"}},
+        {"ticket", epsonTicket(), 5, {"@ABRECAJON2"}, {"LA APERTURA DEL CAJON 2 (@ABRECAJON2)"}},
+        {"Hasar 615", hasar615(), 1, {"@DNFHFarmacias"},
+         {"LAS COPIAS PARA LA FARMACIA (@DNFHFarmacias)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc r;
+        r.lines = {line("X 10", "DICLOFENAC", "10", true)};
+        LoadedPresale p = walkIn();
+        customer(p, "0001", c.vatClass);
+        p.idiativa = std::to_string(c.vatClass);
+        insurer(p);
+        for (const char* name : c.refusedCommands)
+            r.printer.refuse(name, 0x0000, 0x8020);
+        PrintOutcome o = r.print(c.profile, p);
+        EXPECT_EQ(o.state, PrintOutcome::State::Printed);
+        EXPECT_EQ(o.number, 123);
+        EXPECT_TRUE(r.ui.told.empty());
+        ASSERT_EQ(r.ui.noted.size(), c.what.size());
+        ASSERT_EQ(r.log.rows.size(), c.what.size());
+        for (std::size_t i = 0; i < c.what.size(); ++i) {
+            std::string text = std::string("EL IMPRESOR RECHAZO ") + c.what[i] +
+                               " DEL COMPROBANTE " + o.point + "-123: EL COMPROBANTE QUEDA IMPRESO";
+            EXPECT_EQ(r.ui.noted[i], text);
+            EXPECT_EQ(r.log.rows[i].rfind(std::string(c.profile.name) + " 1709 " + text, 0), 0u)
+                << r.log.rows[i];
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvex::engine::print::testing

@@ -60,14 +60,15 @@ TEST(HasarLive, EachModelPrintsWithItsCopiesAndTheNumberIsReKeyed) {
         const char* letter;
         const char* counter;
         const char* trailerLine;  // one line the model sets
+        const char* point;        // re-keyed to (puntov 3)
     };
     const Case cases[] = {
         // Invoice A: plan copies 1.
         {"HAS615", presale::customers::kRegistered, 0, "A", "invoice_A",
-         "\"Vendedor:01 GARCIA MARIA   \""},
+         "\"Vendedor:01 GARCIA MARIA   \"", "A003"},
         // Invoice B of an exempt customer: plan copies 1 and the customer's 1.
         {"HAS715", presale::customers::kExempt, 1, "B", "invoice_B",
-         "\"Cta.Cte. :0003-ASOCIACION VECINAL      \""},
+         "\"Cta.Cte. :0003-ASOCIACION VECINAL      \"", "B003"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sigla);
@@ -106,7 +107,7 @@ TEST(HasarLive, EachModelPrintsWithItsCopiesAndTheNumberIsReKeyed) {
             EXPECT_TRUE(has(docs[i], "1-O.S.:OBRA SOCIAL PRO- 40.00"));
         }
 
-        const Identity fiscal{"04", "B003", number};
+        const Identity fiscal{"04", c.point, number};
         EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"),
                   std::vector<Identity>{fiscal});
         for (const Identity& line : site.identities("MOVIM", "MOVTIP", "MOVPTEM", "MOVNRO"))
@@ -153,6 +154,67 @@ TEST(HasarLive, RefusedDocumentGetsNoCopiesAndStaysPending) {
     std::vector<Identity> rows = site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], (Identity{"0X", "0001", 58}));
+}
+
+TEST(HasarLive, RefusedCopiesAreLoggedAndTheSaleIsReKeyed) {
+    EngineSite site("HAS615", 3, 1);
+    os::setPaths(site.mapper());
+    install(site);
+    sim::Simulator printer(sim::Family::Hasar);
+    ::setenv("KORVEX_COM1", printer.start().c_str(), 1);
+    printer.control("on 99 every refuse");
+    RecordingUi ui;
+    RecordingLog log;
+    Engine engine = engineFor(site, ui, log);
+    ASSERT_TRUE(engine.start().ticking);
+
+    presale::PresaleSpec sale = presale::insured(57, 1, false);
+    sale.insurers[0].plan = "00A";
+    site.write(sale);
+    site.trigger(57);
+    EXPECT_EQ(engine.tick(), TickResult::Closed);
+
+    long number = printer.lastNumber("invoice_B");
+    ASSERT_GT(number, 0);
+    EXPECT_TRUE(ui.told.empty());
+    ASSERT_EQ(log.rows.size(), 1u);
+    EXPECT_EQ(log.rows[0].number, kErrAfterClose);
+    EXPECT_NE(log.rows[0].message.find("@DNFHFarmacias"), std::string::npos);
+    EXPECT_NE(log.rows[0].message.find("B003-" + std::to_string(number)), std::string::npos)
+        << log.rows[0].message;
+    ASSERT_EQ(ui.noted.size(), 1u);
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"),
+              (std::vector<Identity>{{"04", "B003", number}}));
+}
+
+TEST(HasarLive, The715DiscountsTheWholeLineAndTotalsAsTheSale) {
+    EngineSite site("HAS715", 3, 1);
+    os::setPaths(site.mapper());
+    install(site);
+    sim::Simulator printer(sim::Family::Hasar);
+    ::setenv("KORVEX_COM1", printer.start().c_str(), 1);
+    RecordingUi ui;
+    RecordingLog log;
+    Engine engine = engineFor(site, ui, log);
+    ASSERT_TRUE(engine.start().ticking);
+
+    // 2 x 1500.00 at 15 %: the sale records 450.00 off, 2550.00 in all.
+    presale::PresaleSpec sale = presale::walkIn(57, 1);
+    presale::Line l;
+    l.product = presale::products::kDrug;
+    l.quantity = 2;
+    l.price = table::Decimal(150000, 2);
+    l.pharmacyPercent = table::Decimal(1500, 2);
+    l.insurerDiscount = table::Decimal(45000, 2);
+    sale.lines = {l};
+    site.write(sale);
+    site.trigger(57);
+    EXPECT_EQ(engine.tick(), TickResult::Closed);
+
+    std::vector<std::string> docs = documents(printer);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_TRUE(has(docs[0], "\"amount\":-450.00")) << docs[0];
+    EXPECT_TRUE(has(docs[0], "\"total\":2550.00")) << docs[0];
 }
 
 }  // namespace

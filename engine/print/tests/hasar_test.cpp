@@ -107,7 +107,7 @@ TEST(Hasar615, InsuredInvoiceAOfACustomer) {
                       "FP_CLOSE", "FP_TRACE 0", "release"});
     EXPECT_EQ(r.printer.calls(), expected);
     EXPECT_EQ(o.state, PrintOutcome::State::Printed);
-    EXPECT_EQ(o.point, "B002");
+    EXPECT_EQ(o.point, "A002");  // numbered apart from the invoices B
     EXPECT_EQ(o.number, 123);
     EXPECT_TRUE(r.ui.told.empty());
     EXPECT_TRUE(r.log.rows.empty());
@@ -143,7 +143,8 @@ TEST(Hasar715, InvoiceBOfAnAccountCustomerWithItsSignatureLines) {
                          "FP_WRITE @PrintFiscalText|JARABE PARA LA TOS       |0|",
                          "FP_WRITE @PrintLineItem|SOLUCION ORAL 120 ML|3.00|10.00|21.00|M|0.0|1|T|",
                          // One unit's discount, not the line's 4.50.
-                         "FP_WRITE @LastItemDiscount|Descuento Item |1.50|m|2|T|",
+                         // The line's discount, all units of it.
+                         "FP_WRITE @LastItemDiscount|Descuento Item |4.50|m|2|T|",
                          "FP_WRITE @SubTotal|P|A|1|",
                          ht(11, std::string(39, ' ')),
                          ht(12, std::string(39, ' ')),
@@ -214,7 +215,8 @@ TEST(Hasar, BuyerDataAndOpeningOfEachClass) {
         opening.push_back(std::string("@OpenFiscalReceipt|") + c.opening + "|T|");
         EXPECT_EQ(between(r.commands(), "@SetHeaderTrailer|5|", "@SetHeaderTrailer|11|"), opening);
         EXPECT_EQ(o.state, PrintOutcome::State::Printed);
-        EXPECT_EQ(o.point, "B002");  // tickets and invoices A and B alike
+        // The printer numbers each letter apart: an invoice A keeps its own point.
+        EXPECT_EQ(o.point, std::string(c.opening) == "A" ? "A002" : "B002");
     }
 }
 
@@ -362,13 +364,13 @@ TEST(Hasar, ItemQuantitiesAndPharmacyDiscounts) {
         {hasar615(), "  POMADA X 30 GRAMOS ", 3, "10", "15", "4.50", "POMADA X 30 GRA|3.00",
          "4.50"},
         {hasar715(), "  POMADA X 30 GRAMOS ", 3, "10", "15", "4.50", "POMADA X 30 GRAMOS|3.00",
-         "1.50"},
+         "4.50"},
         {hasar615(), "X 10", 100, "10", "0", "0", "X 10|100.0", ""},
         {hasar615(), "X 10", 1000, "10", "0", "0", "X 10|1000", ""},
         {hasar715(), "X 10", 100, "10", "0", "0", "X 10|100.00", ""},
         {hasar715(), "X 10", 1000, "10", "0", "0", "X 10|1000.00", ""},
-        // The percent is rounded to hundredths before it meets the price.
-        {hasar715(), "X 10", 2, "10", "12.5", "2.50", "X 10|2.00", "1.30"},
+        // The discount the sale recorded, whatever the percent gives.
+        {hasar715(), "X 10", 2, "10", "12.5", "2.50", "X 10|2.00", "2.50"},
         {hasar715(), "X 10", 1, "12.35", "15", "1.85", "X 10|1.00", "1.85"},
         // A discount amount without a percent sends no discount line.
         {hasar615(), "X 10", 1, "10", "0", "1.00", "X 10|1.00", ""},

@@ -148,5 +148,42 @@ TEST(EpsonLive, RefusedDocumentStaysPending) {
               (std::vector<Identity>{{"0X", "0001", 57}}));
 }
 
+TEST(EpsonLive, RefusedDrawerAndInsurerDocumentAreLoggedAndTheSaleIsReKeyed) {
+    EngineSite site("EPU220", 3, 1);
+    os::setPaths(site.mapper());
+    std::string install =
+        "'" INSTALL_DRIVERS "' '" + site.root().string() + "' '" BUILD_DIR "' > /dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    sim::Simulator printer(sim::Family::Epson);
+    ::setenv("KORVEX_COM1", printer.start().c_str(), 1);
+    printer.control("on 7B,7C every refuse\non 4F refuse");
+
+    site.write(insuredSale(presale::customers::kRegistered));
+    site.trigger(57);
+    RecordingUi ui;
+    RecordingLog log;
+    Dispatcher d = Dispatcher::standard();
+    addEpsonProcedures(d, site.mapper(), extlib::libraryLoader(), {});
+    Engine engine(site.mapper(), ui, log, std::move(d), table::LockWait::tryOnce());
+    ASSERT_TRUE(engine.start().ticking);
+    EXPECT_EQ(engine.tick(), TickResult::Closed);
+
+    long number = printer.lastNumber("invoice_A");
+    ASSERT_GT(number, 0);
+    EXPECT_TRUE(ui.told.empty());
+    ASSERT_EQ(log.rows.size(), 2u);
+    EXPECT_NE(log.rows[0].message.find("@ABRECAJON1"), std::string::npos) << log.rows[0].message;
+    EXPECT_NE(log.rows[1].message.find("@DNFHOBRASOCIAL"), std::string::npos)
+        << log.rows[1].message;
+    std::string voucher = "A003-" + std::to_string(number);
+    for (const LoggedRow& r : log.rows) {
+        EXPECT_EQ(r.number, kErrAfterClose);
+        EXPECT_NE(r.message.find(voucher), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(ui.noted.size(), 2u);
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"),
+              (std::vector<Identity>{{"04", "A003", number}}));
+}
+
 }  // namespace
 }  // namespace korvex::engine::print

@@ -25,7 +25,9 @@ class Ui : public EngineUi {
     void tellTitled(std::string_view title, std::string_view text) override {
         told.push_back(std::string(title) + ": " + std::string(text));
     }
+    void note(std::string_view text) override { noted.emplace_back(text); }
     std::vector<std::string> told;
+    std::vector<std::string> noted;
 };
 
 class Log : public ErrorSink {
