@@ -1,5 +1,7 @@
 #include "engine/core/engine.h"
 
+#include <filesystem>
+
 #include "accounts/core/shift.h"
 #include "engine/core/data_tables.h"
 #include "engine/core/engine_tables.h"
@@ -17,6 +19,10 @@ constexpr std::string_view kNotFoundPreventa =
     "NO SE ENCONTRO COMPROBANTE (DIARIO.DBF-<preventa>))";
 constexpr std::string_view kNotFoundGradiario =
     "NO SE ENCONTRO COMPROBANTE (DIARIO.DBF-<Gradiario>)";
+
+bool oneDigit(const std::string& text) {
+    return text.size() == 1 && text[0] >= '0' && text[0] <= '9';
+}
 
 }  // namespace
 
@@ -65,6 +71,19 @@ StartResult Engine::start() {
         return r;
     }
     log_.useDataFolder(settings_->rdbf);
+    // A blank digit reads as 0 and would put every sale at point "B000".
+    if (!oneDigit(settings_->puntovText)) {
+        refuse(kErrNoConfiguration, "rudizadacalT.leoconffis",
+               "conffis CON PUNTO DE VENTA (puntov) \"" + settings_->puntovText +
+                   "\" INVALIDO, DEBE SER UN DIGITO DE 0 A 9: el motor no se inicia");
+        return r;
+    }
+    if (!oneDigit(settings_->pprevtaText)) {
+        refuse(kErrNoConfiguration, "rudizadacalT.leoconffis",
+               "conffis CON PUNTO DE PREVENTA (pprevta) \"" + settings_->pprevtaText +
+                   "\" INVALIDO, DEBE SER UN NUMERO DE 0 A 9: el motor no se inicia");
+        return r;
+    }
 
     try {
         accounts::Shift s =
@@ -106,9 +125,28 @@ StartResult Engine::start() {
                "conffis SIN TIEMPO DE LLAMADAS: el motor no se inicia");
         return r;
     }
+    checkTriggerFolder();
     r.ticking = true;
     r.interval = settings_->tiempo;
     return r;
+}
+
+void Engine::checkTriggerFolder() {
+    std::error_code ec;
+    std::filesystem::path folder;
+    try {
+        folder = mapper_.map(settings_->rutfiscal);
+    } catch (const std::exception&) {
+        ec = std::make_error_code(std::errc::invalid_argument);
+    }
+    if (!ec && std::filesystem::is_directory(folder, ec))
+        return;
+    // The engine still starts: the folder may be a share not mounted yet.
+    std::string text = "NO EXISTE LA CARPETA DE DISPARO " + settings_->rutfiscal +
+                       " (conffis rutafiscal): no se imprimira nada hasta que exista";
+    log_.log("rudizadacalT.leoconffis", 0, kErrTrigger,
+             text + (folder.empty() ? std::string() : " [" + folder.string() + "]"));
+    ui_.note(text);
 }
 
 std::optional<std::string> Engine::siteLine(int n) {
@@ -136,15 +174,32 @@ TickResult Engine::tick() {
         fault("rudizadacalT.buscar_file", e);
         return TickResult::Faulted;
     }
+    if (tr.kind != TriggerRead::Kind::BeingWritten)
+        emptySince_.reset();
     switch (tr.kind) {
         case TriggerRead::Kind::Absent:
             lastFault_.clear();
             return TickResult::NoTrigger;
-        case TriggerRead::Kind::BeingWritten:
-            return TickResult::Waiting;
+        case TriggerRead::Kind::BeingWritten: {
+            // Left while the counter may still be writing it; one that
+            // stays empty names no pre-sale (an empty first line).
+            std::uint32_t now = os::clock().tickMs();
+            if (!emptySince_)
+                emptySince_ = now;
+            if (now - *emptySince_ < kEmptyTriggerWaitMs)
+                return TickResult::Waiting;
+            emptySince_.reset();
+            return emptyTrigger(path);
+        }
         case TriggerRead::Kind::Unreadable:
             fault("rudizadacalT.buscar_file",
                   std::runtime_error(settings_->lcinfile() + ": " + tr.error));
+            return TickResult::Waiting;
+        case TriggerRead::Kind::NotRegular:
+            // Never opened for reading: a pipe would hold the engine.
+            fault("rudizadacalT.buscar_file",
+                  std::runtime_error(settings_->lcinfile() + " NO ES UN ARCHIVO COMUN (" +
+                                     tr.error + "): se deja donde esta"));
             return TickResult::Waiting;
         case TriggerRead::Kind::Named:
             break;
@@ -159,6 +214,19 @@ TickResult Engine::tick() {
     if (r != TickResult::Faulted)  // else the same fault would be logged every tick
         lastFault_.clear();
     return r;
+}
+
+TickResult Engine::emptyTrigger(const std::string& path) {
+    ui_.tell(kNotFoundPreventa);
+    log_.log("rudizadacalT.buscar_file", 0, kErrTrigger,
+             settings_->lcinfile() + " vacio durante " +
+                 std::to_string(kEmptyTriggerWaitMs / 1000) +
+                 " s: no nombra ninguna preventa (preventa 0), se borra");
+    std::string why;
+    if (eraseTriggerIfEmpty(path, &why) == EraseOutcome::Failed)
+        fault("rudizadacalT.buscar_file",
+              std::runtime_error("NO SE PUDO BORRAR " + settings_->lcinfile() + " (" + why + ")"));
+    return TickResult::NotFound;
 }
 
 bool Engine::eraseTrigger(const std::string& path, std::optional<std::int64_t> number) {

@@ -64,6 +64,8 @@ class Engine {
   private:
     TickResult serve(const std::string& triggerPath, std::optional<std::int64_t> number);
     bool eraseTrigger(const std::string& triggerPath, std::optional<std::int64_t> number);
+    TickResult emptyTrigger(const std::string& triggerPath);
+    void checkTriggerFolder();
     bool stillPending(const LoadedPresale& p);
     void afterWriteBack(const WriteBackReport& report);
     void fault(std::string_view where, const std::exception& e);
@@ -81,6 +83,7 @@ class Engine {
     PrintResult result_;
     std::string searchDate_;
     std::string lastFault_;  // a fault repeated tick after tick is logged once
+    std::optional<std::uint32_t> emptySince_;  // tick counter when the trigger was first seen empty
 };
 
 }  // namespace korvex::engine

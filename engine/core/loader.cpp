@@ -221,7 +221,8 @@ void PresaleLoader::veocliente(LoadedPresale& p) {
     p.cdcl = " ";
 }
 
-bool PresaleLoader::insurerOf(const std::string& cdmu, const std::string& plan, Insurer into) {
+bool PresaleLoader::insurerOf(const std::string& cdmu, const std::string& plan, Insurer into,
+                              std::int64_t number) {
     Table m = openDataTable(mapper_, settings_, accounts::tables::mutual());
     if (!m.seek(SeekKey().text(cdmu, 3), SeekRule::Exact)) {
         ui_.tell(kNoInsurerRow);
@@ -243,6 +244,12 @@ bool PresaleLoader::insurerOf(const std::string& cdmu, const std::string& plan, 
         std::string mode = t.getString("TABBRUSAL");
         if (t.getString("TABSINO") == "S" && mode != "S" && mode != "B")
             ui_.tell(kNoDiscountMode);
+    } else {
+        // The sale still prints, without the plan's name, percent and copies.
+        log_.log("rudizadacalT.veomutual1", 0, kErrPlanNotFound,
+                 "PLAN \"" + std::string(table::trim(plan)) + "\" DE LA OBRA SOCIAL " + cdmu +
+                     " NO ENCONTRADO EN TABLAM (preventa " + std::to_string(number) +
+                     "): se imprime sin plan");
     }
     return true;
 }
@@ -276,7 +283,8 @@ void PresaleLoader::veomutual(LoadedPresale& p) {
     }
     t.close();
 
-    if (!insurerOf(p.cdmu, p.plan, {&p.nommut, &p.forma1, &p.vist, &p.porc, &p.placopi}))
+    if (!insurerOf(p.cdmu, p.plan, {&p.nommut, &p.forma1, &p.vist, &p.porc, &p.placopi},
+                   p.wdianro))
         p.cdmu = std::string(kNoInsurer);
 
     if (rows.size() > 1) {
@@ -285,7 +293,8 @@ void PresaleLoader::veomutual(LoadedPresale& p) {
         p.wvmtos2 = tos2;
         p.wvmafi2 = afi2;
         // The co-insurer's plan never decides how many insurer documents.
-        if (!insurerOf(p.cdmu2, p.plan2, {&p.nommut2, nullptr, &p.vist2, &p.porc2, nullptr})) {
+        if (!insurerOf(p.cdmu2, p.plan2, {&p.nommut2, nullptr, &p.vist2, &p.porc2, nullptr},
+                       p.wdianro)) {
             // A co-insurer that is no insurer pays nothing: its share would
             // otherwise lower the affiliate's payment without being printed.
             p.cdmu2 = std::string(kNoInsurer);

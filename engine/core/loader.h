@@ -57,8 +57,10 @@ class PresaleLoader {
         int* placopi;  // null: left alone
     };
     // MUTUAL and the plan row; false (and the message) when the insurer is
-    // not in MUTUAL.
-    bool insurerOf(const std::string& cdmu, const std::string& plan, Insurer into);
+    // not in MUTUAL. A plan TABLAM does not hold is logged, naming pre-sale
+    // `number`.
+    bool insurerOf(const std::string& cdmu, const std::string& plan, Insurer into,
+                   std::int64_t number);
     void veotarjetas(LoadedPresale& p);
 
     const os::PathMapper& mapper_;

@@ -18,6 +18,9 @@ class EngineUi {
     virtual void tell(std::string_view text, Notice kind = Notice::System) = 0;
     // A modal OK box with its own title (the status report).
     virtual void tellTitled(std::string_view title, std::string_view text) = 0;
+    // A message shown in the window without stopping the cycle (nobody may
+    // be there to close a box). UTF-8.
+    virtual void note(std::string_view text) { (void)text; }
 };
 
 class ErrorSink {
@@ -40,5 +43,10 @@ inline constexpr long kErrLineExpression = 1705;
 inline constexpr long kErrNotPending = 1706;
 inline constexpr long kErrPrinter = 1707;
 inline constexpr long kErrPresaleZero = 1708;
+// A step after a printed document (drawer, insurer document, pharmacy
+// copies) refused by the printer: the document stays printed.
+inline constexpr long kErrAfterClose = 1709;
+// An insurer plan the pre-sale names that TABLAM does not hold.
+inline constexpr long kErrPlanNotFound = 1710;
 
 }  // namespace korvex::engine

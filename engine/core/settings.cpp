@@ -22,6 +22,8 @@ std::optional<EngineSettings> readSettings(const os::PathMapper& mapper, std::st
     s.velocidad = row->velocidad;
     s.puntov = std::to_string(row->puntov);
     s.pprevta = std::to_string(row->pprevta);
+    s.puntovText = row->puntovText;
+    s.pprevtaText = row->pprevtaText;
     s.rutfiscal = std::string(table::trim(row->rutafiscal));
     s.rdbf = std::string(table::trim(row->rutadbf));
     s.tiempo = row->tiempo;

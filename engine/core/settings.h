@@ -29,6 +29,8 @@ struct EngineSettings {
     std::string velocidad;  // shown only
     std::string puntov;     // one digit
     std::string pprevta;    // one digit
+    // The digits as stored: the engine starts only when each is one digit.
+    std::string puntovText, pprevtaText;
     std::string rutfiscal;
     std::string rdbf;
     int tiempo = 0;  // milliseconds

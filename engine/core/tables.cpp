@@ -1,6 +1,7 @@
 #include "engine/core/tables.h"
 
 #include "platform/table/table.h"
+#include "platform/table/value.h"
 
 namespace korvex::engine::tables {
 
@@ -87,6 +88,8 @@ std::optional<PrinterSetup> readConffis(const std::filesystem::path& file, Conff
         s.puntov = static_cast<int>(t.getDecimal("PUNTOV").toInt64());
         s.pprevta = static_cast<int>(t.getDecimal("PPREVTA").toInt64());
         s.tiempo = static_cast<int>(t.getDecimal("TIEMPO").toInt64());
+        s.puntovText = std::string(korvex::table::trim(t.record().raw("PUNTOV")));
+        s.pprevtaText = std::string(korvex::table::trim(t.record().raw("PPREVTA")));
         return s;
     }
     return std::nullopt;

@@ -27,6 +27,9 @@ struct PrinterSetup {
     int puntov = 0;   // fiscal point-of-sale digit
     int pprevta = 0;  // pre-sale point digit
     int tiempo = 0;   // polling interval, milliseconds
+    // The two digits as stored, trimmed: a blank or a damaged one reads as 0
+    // above, and only the engine refuses it.
+    std::string puntovText, pprevtaText;
 };
 
 enum class ConffisRow {

@@ -1,9 +1,11 @@
 #include "engine/core/trigger.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <system_error>
 
 #include "platform/os/files.h"
 
@@ -33,29 +35,40 @@ std::optional<std::int64_t> parseTriggerNumber(std::string_view content) {
 
 TriggerRead readTrigger(const std::filesystem::path& file) {
     TriggerRead r;
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        if (ec) {
-            r.kind = TriggerRead::Kind::Unreadable;
-            r.error = ec.message();
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            r.kind = errno == ENXIO ? TriggerRead::Kind::NotRegular : TriggerRead::Kind::Unreadable;
+            r.error = std::strerror(errno);
         }
         return r;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        r.kind = TriggerRead::Kind::Unreadable;
-        r.error = std::strerror(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        r.kind = TriggerRead::Kind::NotRegular;
+        r.error = "no es un archivo comun";
         return r;
     }
     // The first line is all that counts; read a little more than it can hold.
     std::string content(kFirstLineMax + 2, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    if (in.bad()) {
-        r.kind = TriggerRead::Kind::Unreadable;
-        r.error = "read error";
-        return r;
+    std::size_t got = 0;
+    while (got < content.size()) {
+        ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            r.kind = TriggerRead::Kind::Unreadable;
+            r.error = std::strerror(errno);
+            ::close(fd);
+            return r;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
     }
-    content.resize(static_cast<std::size_t>(in.gcount()));
+    ::close(fd);
+    content.resize(got);
     if (content.empty()) {
         r.kind = TriggerRead::Kind::BeingWritten;
         return r;
@@ -74,6 +87,7 @@ EraseOutcome eraseTriggerIfNames(const std::filesystem::path& file,
         case TriggerRead::Kind::BeingWritten:
             return EraseOutcome::Replaced;
         case TriggerRead::Kind::Unreadable:
+        case TriggerRead::Kind::NotRegular:
             if (error)
                 *error = now.error;
             return EraseOutcome::Failed;
@@ -82,6 +96,34 @@ EraseOutcome eraseTriggerIfNames(const std::filesystem::path& file,
     }
     if (now.number != number)
         return EraseOutcome::Replaced;
+    std::string why;
+    if (!os::removeFile(file, &why)) {
+        if (error)
+            *error = why;
+        return EraseOutcome::Failed;
+    }
+    return EraseOutcome::Erased;
+}
+
+}  // namespace korvex::engine
+
+namespace korvex::engine {
+
+EraseOutcome eraseTriggerIfEmpty(const std::filesystem::path& file, std::string* error) {
+    TriggerRead now = readTrigger(file);
+    switch (now.kind) {
+        case TriggerRead::Kind::Absent:
+            return EraseOutcome::Gone;
+        case TriggerRead::Kind::Named:
+            return EraseOutcome::Replaced;
+        case TriggerRead::Kind::Unreadable:
+        case TriggerRead::Kind::NotRegular:
+            if (error)
+                *error = now.error;
+            return EraseOutcome::Failed;
+        case TriggerRead::Kind::BeingWritten:
+            break;
+    }
     std::string why;
     if (!os::removeFile(file, &why)) {
         if (error)

@@ -21,6 +21,7 @@ struct TriggerRead {
         Absent,        // no trigger: nothing to do
         BeingWritten,  // zero length: the writer has not finished; next tick
         Unreadable,    // exists but cannot be read now; next tick
+        NotRegular,    // not a plain file (a pipe, a folder, a device): never read
         Named,         // names `number` (nullopt: a number too wide for a voucher)
     };
     Kind kind = Kind::Absent;
@@ -28,6 +29,9 @@ struct TriggerRead {
     std::string error;  // Unreadable
 };
 
+// Opens the file only when it is a regular one, and without blocking: a
+// pipe named like the trigger would otherwise hold the engine until a
+// writer comes.
 TriggerRead readTrigger(const std::filesystem::path& file);
 
 enum class EraseOutcome {
@@ -41,5 +45,11 @@ enum class EraseOutcome {
 // the counter program may have dropped the next pre-sale's trigger since.
 EraseOutcome eraseTriggerIfNames(const std::filesystem::path& file,
                                  std::optional<std::int64_t> number, std::string* error = nullptr);
+
+// Removes the trigger only while it is still an empty regular file.
+EraseOutcome eraseTriggerIfEmpty(const std::filesystem::path& file, std::string* error = nullptr);
+
+// How long a trigger may stay empty before it counts as naming nothing.
+inline constexpr std::uint32_t kEmptyTriggerWaitMs = 10000;
 
 }  // namespace korvex::engine

@@ -1,6 +1,7 @@
 // The engine's start and ticks over the fixture site, closing pre-sales
 // without printer (MATRIZ).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "engine/core/engine.h"
 #include "engine/core/engine_tables.h"
@@ -176,6 +177,96 @@ TEST_F(Cycle, AnUnreadableLinesTableKeepsTheTriggerAndLogsOnce) {
 
     std::filesystem::rename(site.data("MOVIM").string() + ".away", site.data("MOVIM"));
     EXPECT_EQ(engine().tick(), TickResult::Closed);
+}
+
+TEST_F(Cycle, ATriggerLeftEmptyForTenSecondsNamesNoPresaleAndIsErased) {
+    site.write(wanted(presale::walkIn(64, 0)));
+    ASSERT_TRUE(engine().start().ticking);
+    site.clock.ms = 5000;
+    korvex::testing::writeFile(site.triggerFile(), "");
+    EXPECT_EQ(engine().tick(), TickResult::Waiting);
+    site.clock.ms = 5000 + 9999;
+    EXPECT_EQ(engine().tick(), TickResult::Waiting);
+    EXPECT_TRUE(ui.told.empty());
+    EXPECT_TRUE(log.rows.empty());
+
+    site.clock.ms = 5000 + 10000;
+    EXPECT_EQ(engine().tick(), TickResult::NotFound);
+    EXPECT_EQ(ui.texts(),
+              std::vector<std::string>{"NO SE ENCONTRO COMPROBANTE (DIARIO.DBF-<preventa>))"});
+    EXPECT_FALSE(std::filesystem::exists(site.triggerFile()));
+    ASSERT_EQ(log.rows.size(), 1u);
+    EXPECT_EQ(log.rows[0].number, kErrTrigger);
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO")[0].type, "0X");
+
+    // A trigger that is written in time restarts the wait.
+    korvex::testing::writeFile(site.triggerFile(), "");
+    site.clock.ms = 30000;
+    EXPECT_EQ(engine().tick(), TickResult::Waiting);
+    korvex::testing::writeFile(site.triggerFile(), "61\r\n");
+    EXPECT_EQ(engine().tick(), TickResult::NotFound);
+    korvex::testing::writeFile(site.triggerFile(), "");
+    site.clock.ms = 39000;
+    EXPECT_EQ(engine().tick(), TickResult::Waiting);
+}
+
+TEST_F(Cycle, APipeNamedLikeTheTriggerIsLoggedOnceAndTheNextTriggerPrints) {
+    site.write(wanted(presale::walkIn(63, 0)));
+    ASSERT_TRUE(engine().start().ticking);
+    ASSERT_EQ(::mkfifo(site.triggerFile().c_str(), 0600), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(engine().tick(), TickResult::Waiting);
+    ASSERT_EQ(log.rows.size(), 1u);
+    EXPECT_NE(log.rows[0].message.find("NO ES UN ARCHIVO COMUN"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(site.triggerFile()));
+
+    site.trigger(63);  // written aside and renamed over the pipe
+    EXPECT_EQ(engine().tick(), TickResult::Closed);
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO")[0],
+              (Identity{"04", "B003", 63}));
+}
+
+TEST_F(Cycle, AMissingTriggerFolderIsLoggedAndShownAtStart) {
+    std::filesystem::remove_all(site.triggerFile().parent_path());
+    EXPECT_TRUE(engine().start().ticking);
+    EXPECT_TRUE(logged(kErrTrigger));
+    ASSERT_EQ(ui.noted.size(), 1u);
+    EXPECT_NE(ui.noted[0].find("NO EXISTE LA CARPETA DE DISPARO c:\\korvex\\fiscal\\"),
+              std::string::npos)
+        << ui.noted[0];
+    EXPECT_EQ(engine().tick(), TickResult::NoTrigger);
+}
+
+TEST_F(Cycle, APointOfSaleThatIsNotOneDigitStopsTheStart) {
+    struct Case {
+        const char* field;
+        table::Value value;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"PUNTOV", table::Value(), "puntov"},
+        {"PPREVTA", table::Value(), "pprevta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        {
+            Table t = Table::open(site.engineFile(kEngineConffis));
+            for (bool on = t.first(); on; on = t.next())
+                t.set(c.field, c.value);
+        }
+        ui.told.clear();
+        log.rows.clear();
+        engine_.reset();
+        EXPECT_FALSE(engine().start().ticking);
+        ASSERT_EQ(ui.told.size(), 1u);
+        EXPECT_NE(ui.told[0].text.find(c.named), std::string::npos) << ui.told[0].text;
+        EXPECT_TRUE(logged(kErrNoConfiguration));
+        {
+            Table t = Table::open(site.engineFile(kEngineConffis));
+            for (bool on = t.first(); on; on = t.next())
+                t.setInt(c.field, 1);
+        }
+    }
 }
 
 TEST_F(Cycle, NoMarkedRowDoesNotStart) {

@@ -24,10 +24,11 @@ inline constexpr const char* kTriggerFolder = "c:\\korvex\\fiscal\\";
 
 class SettableClock : public os::Clock {
   public:
-    std::uint32_t tickMs() override { return 0; }
+    std::uint32_t tickMs() override { return ms; }
     void sleepMs(std::uint32_t) override {}
     os::DateTime now() override { return t; }
     os::DateTime t{2026, 12, 26, 10, 30, 0};
+    std::uint32_t ms = 0;
 };
 
 struct Told {
@@ -44,6 +45,8 @@ class RecordingUi : public EngineUi {
     void tellTitled(std::string_view title, std::string_view text) override {
         told.push_back({std::string(title), std::string(text), Notice::System});
     }
+    void note(std::string_view text) override { noted.emplace_back(text); }
+    std::vector<std::string> noted;
     std::vector<std::string> texts() const {
         std::vector<std::string> v;
         for (const Told& t : told)

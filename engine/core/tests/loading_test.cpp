@@ -152,6 +152,12 @@ TEST_F(Loading, PlanFoundOnlyByItsExactCode) {
     EXPECT_EQ(p->cdmu, "001");
     EXPECT_EQ(table::trimRight(p->vist), "");
     EXPECT_EQ(p->placopi, 0);
+    // Printed without its plan, but not without a trace.
+    ASSERT_EQ(log.rows.size(), 1u);
+    EXPECT_EQ(log.rows[0].number, kErrPlanNotFound);
+    EXPECT_EQ(log.rows[0].message,
+              "PLAN \"00\" DE LA OBRA SOCIAL 001 NO ENCONTRADO EN TABLAM (preventa 104): se "
+              "imprime sin plan");
 }
 
 TEST_F(Loading, InsurerNotInMutualIsNone) {

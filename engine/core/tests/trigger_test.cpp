@@ -1,6 +1,7 @@
 #include "engine/core/trigger.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/support/temp_dir.h"
 
@@ -50,6 +51,32 @@ TEST(TriggerRead, KindsOfFile) {
     TriggerRead r = readTrigger(file);
     EXPECT_EQ(r.kind, TriggerRead::Kind::Named);
     EXPECT_EQ(r.number, 815);
+}
+
+TEST(TriggerRead, APipeOrAFolderIsNeverOpenedForReading) {
+    TempDir dir;
+    auto file = dir / "FISCA001.FIS";
+    // A pipe with no writer: reading it would wait for ever.
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(readTrigger(file).kind, TriggerRead::Kind::NotRegular);
+    EXPECT_EQ(eraseTriggerIfNames(file, 0), EraseOutcome::Failed);
+    EXPECT_EQ(eraseTriggerIfEmpty(file), EraseOutcome::Failed);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
+
+    std::filesystem::create_directory(file);
+    EXPECT_EQ(readTrigger(file).kind, TriggerRead::Kind::NotRegular);
+}
+
+TEST(TriggerErase, AnEmptyOneOnlyWhileItIsStillEmpty) {
+    TempDir dir;
+    auto file = dir / "FISCA001.FIS";
+    writeFile(file, "57\r\n");
+    EXPECT_EQ(eraseTriggerIfEmpty(file), EraseOutcome::Replaced);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    writeFile(file, "");
+    EXPECT_EQ(eraseTriggerIfEmpty(file), EraseOutcome::Erased);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(TriggerErase, OnlyWhileItNamesThePresaleRead) {
