@@ -199,6 +199,11 @@ class Parser {
                 layout_.page.lines = number(value, 10, 400, "lines");
             } else if (key == "gap") {
                 layout_.page.gap = number(value, 0, 10, "gap");
+            } else if (key == "firstpage") {
+                layout_.page.firstPageVariable = trimmed(value);
+                if (layout_.page.firstPageVariable.empty()) {
+                    fail("firstpage names a variable");
+                }
             } else if (key == "orientation") {
                 std::string v = lower(trimmed(value));
                 if (v == "portrait") {

@@ -24,6 +24,9 @@ struct PageSetup {
     int lines = 64;   // lines per page, page header included
     int gap = 1;      // blanks between columns
     Orientation orientation = Orientation::Portrait;
+    // A numeric variable whose whole part numbers the first page ({page});
+    // 0 or less numbers from 1. Empty: pages are numbered from 1.
+    std::string firstPageVariable;
 };
 
 // One header line: up to three segments, placed left, centred and right.

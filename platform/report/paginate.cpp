@@ -138,6 +138,12 @@ class Binder {
                 checkNames(*t, nullptr, {"page", "pages"}, "page header");
             }
         }
+        if (const std::string& first = layout_.page.firstPageVariable; !first.empty()) {
+            auto it = vars_.find(first);
+            if (it == vars_.end() || it->second.kind() != Value::Kind::Number) {
+                problem("firstpage names {" + first + "}, which is not a number handed to it");
+            }
+        }
         for (const PartSpec& p : layout_.parts) {
             parts.push_back(bindPart(p));
         }
@@ -315,6 +321,22 @@ class Writer {
     }
 
   private:
+    // The number of the first page: the whole part of the layout's firstpage
+    // variable, or 1 when it is 0 or less, or when the layout names none.
+    std::int64_t firstPage() const {
+        const std::string& name = layout_.page.firstPageVariable;
+        auto it = name.empty() ? vars_.end() : vars_.find(name);
+        if (it == vars_.end() || it->second.kind() != Value::Kind::Number) {
+            return 1;
+        }
+        const Decimal& d = it->second.asNumber();
+        std::int64_t whole = d.units;
+        for (int k = 0; k < d.decimals; ++k) {
+            whole /= 10;
+        }
+        return whole > 0 ? whole : 1;
+    }
+
     std::optional<std::string> variable(const std::string& name) const {
         if (auto it = vars_.find(name); it != vars_.end()) {
             return it->second.display();
@@ -544,8 +566,9 @@ class Writer {
     void addPageHeaders(Document& doc) const {
         const std::size_t width = static_cast<std::size_t>(layout_.page.width);
         std::string pages = std::to_string(doc.pages.size());
+        const std::int64_t first = firstPage();
         for (std::size_t i = 0; i < doc.pages.size(); ++i) {
-            std::string number = std::to_string(i + 1);
+            std::string number = std::to_string(first + static_cast<std::int64_t>(i));
             auto lookup = [&](const std::string& n) -> std::optional<std::string> {
                 if (sameName(n, "page")) {
                     return number;

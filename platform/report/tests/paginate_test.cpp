@@ -113,6 +113,36 @@ TEST(Paginate, NoRowsGiveOnePageWithHeadingsAndZeroTotals) {
     EXPECT_THAT(totals[0], ::testing::EndsWith(" 0.00"));
 }
 
+// A legal book goes on from the sheet the operator types: page k is sheet
+// first + k - 1; a first sheet of 0 (or none typed) numbers from 1.
+TEST(Paginate, TheFirstPageNumberComesFromTheVariableTheLayoutNames) {
+    const std::string text =
+        "[page]\nwidth = 40\nlines = 12\nfirstpage = hoja\n[header]\nline = | | Hoja {page}\n"
+        "[columns]\nlab = STOLAB | Lab | 10\n";
+    const Layout layout = parseLayout(text, "hojas");
+    auto f = makeSales(30, 16);
+    struct Case {
+        Value hoja;
+        std::int64_t first;
+    };
+    const Case cases[] = {{Value::number(Decimal::of(57, 0)), 57},
+                          {Value::number(Decimal::of(0, 0)), 1},
+                          {Value::number(Decimal::of(1299, 2)), 12},  // the whole part
+                          {Value::number(Decimal::of(-3, 0)), 1}};
+    for (const Case& c : cases) {
+        Document doc = paginate(layout, ReportData{&f.sales, {}}, {{"hoja", c.hoja}});
+        ASSERT_GE(doc.pages.size(), 2u);
+        for (std::size_t i = 0; i < doc.pages.size(); ++i) {
+            EXPECT_THAT(doc.pages[i].lines[0].text,
+                        ::testing::EndsWith("Hoja " + std::to_string(c.first + i)));
+        }
+    }
+    EXPECT_THROW(paginate(layout, ReportData{&f.sales, {}}, {}), LayoutError);
+    EXPECT_THROW(paginate(layout, ReportData{&f.sales, {}}, {{"hoja", Value::text("5")}}),
+                 LayoutError);
+    EXPECT_THROW(parseLayout("[page]\nfirstpage =\n", "bad"), LayoutError);
+}
+
 TEST(Paginate, AFieldOrVariableTheDataLacksIsAnErrorNotABlankColumn) {
     auto f = makeSales(3, 3);
     MemoryDataset noLab({{"stocod", ColumnType::Text, 8, 0},
