@@ -52,6 +52,9 @@ ListingRun runListing(const ListingDeclaration& listing, const ListingServices& 
         run.workTable = paths.mapFile(listing.workTable, ".dbf");
         table::writeWorkTable(sel.rows, run.workTable);
     }
+    for (const QString& wait : sel.waits) {
+        ui.waitMessage(wait);
+    }
     run.count = sel.rows.rowCount();
     if (run.count == 0 && listing.empty == EmptyPolicy::Message) {
         ui.tell(listing.emptyText, listing.emptyTitle);
@@ -63,7 +66,8 @@ ListingRun runListing(const ListingDeclaration& listing, const ListingServices& 
 
     auto folders =
         services.reportFolders.empty() ? report::defaultReportFolders() : services.reportFolders;
-    report::Layout layout = report::loadLayoutFile(report::findLayout(listing.layout, folders));
+    const std::string& layoutName = sel.layout.empty() ? listing.layout : sel.layout;
+    report::Layout layout = report::loadLayoutFile(report::findLayout(layoutName, folders));
     std::vector<std::string> names{"rn1", "rn2", "rn3"};
     names.insert(names.end(), listing.variables.begin(), listing.variables.end());
     report::ResultDataset rows(std::move(sel.rows));

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ struct ListingSelection {
     ListingSelection(table::Result rows) : rows(std::move(rows)) {}
     table::Result rows;
     std::map<std::string, table::Result, report::NameLess> beside;
+    // Wait messages the run shows, in order, before it counts the rows (a
+    // rate not found, the cash number chosen).
+    std::vector<QString> waits;
+    // The layout of this run where the choice made picks one (the month of
+    // a monthly listing); empty: the declaration's.
+    std::string layout;
 };
 
 // rn1, rn2 and rn3 as the code table stores them (Windows-1252 bytes); the
@@ -76,6 +83,24 @@ struct ListingInput {
     QString preset;
     bool upperCase = false;
     QString toolTip;
+    // A numeric box: the variable is a number (a blank box or one that is
+    // not a number gives 0), and the preset its start value.
+    bool number = false;
+};
+
+// A drop-down list of the listing form, whose value (the hidden column of
+// the chosen entry) is copied into its public variable on run.
+struct ListingChoice {
+    struct Entry {
+        QString shown;      // "FISCAL"
+        std::string value;  // "F"
+    };
+    std::string variable;  // declared with the preset's value, or "" without one
+    QString label;         // may be empty
+    std::vector<Entry> entries;
+    // The entry shown when the form opens; none: the run button is disabled
+    // until the first choice, and stays enabled after it.
+    std::optional<int> preset;
 };
 
 enum class EmptyPolicy {
@@ -88,7 +113,13 @@ struct ListingDeclaration {
     QString caption;         // "Clientes Con Saldo Total"
     bool dateRange = false;  // a fed_feh box whose Text1 / Text2 go into fed / feh
     std::vector<ListingInput> inputs;
-    // The selection, from the public variables only (no widgets).
+    std::vector<ListingChoice> choices;  // shown after the inputs
+    // Further variables the form declares with these values when it opens
+    // (the VAT book's rates start at 0 at every opening).
+    std::map<std::string, report::Value, report::NameLess> declares;
+    // The selection, from the public variables only (no widgets): it reads
+    // them into the typed inputs of the subsystem core's selection and calls
+    // it, so that the selection itself needs no Qt and is tested alone.
     std::function<ListingSelection(PublicVariables&)> select;
     std::string workTable;  // "\korvex\data\cli073"; empty: a temporary result
     std::string layout;     // "\korvex\reports\inf_cli073"
@@ -98,6 +129,8 @@ struct ListingDeclaration {
     QString emptyText = QStringLiteral("NO EXISTEN DATOS PARA LISTAR");
     QString emptyTitle = kMensajesDelSistema;
     bool closesAfterRun = false;
+    // false: the window has no close box; the bar's close button is the way out.
+    bool windowCloseBox = true;
 };
 
 // What a listing run takes from the rest of the program.
@@ -125,7 +158,8 @@ struct ListingRun {
 // selection; the work table written (replaced without asking, also when the
 // result is empty; table::TableError when it cannot be, for instance while
 // another station has it open exclusively); the count; then the no-result
-// message, or the title lines read again and the layout previewed. Throws
+// message, or the title lines read again and the layout previewed (the
+// selection's wait messages shown before the count). Throws
 // std::logic_error for a declaration without a selection,
 // TitleLinesUnavailable without a title-line source, and report::LayoutError
 // when the layout is missing or does not fit the rows: never a silent empty

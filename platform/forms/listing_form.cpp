@@ -1,6 +1,8 @@
 #include "platform/forms/listing_form.h"
 
+#include <QComboBox>
 #include <QFormLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/forms/date_controls.h"
@@ -9,20 +11,37 @@
 
 namespace korvex::forms {
 
+namespace {
+
+// A numeric box's value: blank, or anything but a number, is 0.
+report::Value numberOf(const QString& text) {
+    auto d = report::Decimal::parse(text.trimmed().toStdString());
+    return report::Value::number(d ? *d : report::Decimal::of(0, 0));
+}
+
+}  // namespace
+
 ListingForm::ListingForm(ListingDeclaration listing, ListingServices services, QWidget* parent)
     : QWidget(parent, Qt::Window), listing_(std::move(listing)), services_(std::move(services)) {
     setObjectName(QString::fromStdString(listing_.form));
     setWindowTitle(listing_.caption);
+    if (!listing_.windowCloseBox) {
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    }
     degrades(this);
     auto* layout = new QVBoxLayout(this);
     fields_ = new QFormLayout;
     layout->addLayout(fields_);
+    for (const auto& [name, value] : listing_.declares) {
+        vars().declare(name, value);
+    }
     if (listing_.dateRange) {
         dates_ = new fed_feh(this);
         fields_->addRow(dates_);
     }
     for (const ListingInput& in : listing_.inputs) {
-        vars().declare(in.variable, report::Value::text(in.preset.toStdString()));
+        vars().declare(in.variable, in.number ? numberOf(in.preset)
+                                              : report::Value::text(in.preset.toStdString()));
         auto* box = new TextBox(this);
         box->setObjectName(QString::fromStdString(in.variable));
         if (in.maxLength > 0) {
@@ -34,10 +53,35 @@ ListingForm::ListingForm(ListingDeclaration listing, ListingServices services, Q
         fields_->addRow(in.label, box);
         inputs_[in.variable] = box;
     }
+    bool waitsForChoice = false;
+    for (const ListingChoice& c : listing_.choices) {
+        auto* box = new QComboBox(this);
+        box->setObjectName(QString::fromStdString(c.variable));
+        for (const ListingChoice::Entry& e : c.entries) {
+            box->addItem(e.shown, QString::fromStdString(e.value));
+        }
+        box->setCurrentIndex(c.preset ? *c.preset : -1);
+        waitsForChoice = waitsForChoice || !c.preset;
+        vars().declare(c.variable,
+                       report::Value::text(c.preset ? c.entries.at(*c.preset).value : ""));
+        fields_->addRow(c.label, box);
+        choices_[c.variable] = box;
+    }
     layout->addStretch();
     bar_ = new KorvexBar(this);
     layout->addWidget(bar_);
     bar_->setCommand2Action([this] { run(); });
+    if (waitsForChoice) {
+        // Enabled by the first choice made in a list without a preset, and
+        // enabled from then on.
+        bar_->Command2()->setEnabled(false);
+        for (const ListingChoice& c : listing_.choices) {
+            if (!c.preset) {
+                connect(choices_[c.variable], &QComboBox::activated, bar_->Command2(),
+                        [this] { bar_->Command2()->setEnabled(true); });
+            }
+        }
+    }
 }
 
 PublicVariables& ListingForm::vars() const {
@@ -49,6 +93,11 @@ TextBox* ListingForm::input(const std::string& variable) const {
     return it == inputs_.end() ? nullptr : it->second;
 }
 
+QComboBox* ListingForm::choice(const std::string& variable) const {
+    auto it = choices_.find(variable);
+    return it == choices_.end() ? nullptr : it->second;
+}
+
 void ListingForm::run() {
     if (dates_) {
         // A date typed but not yet taken (the run button pressed with the
@@ -57,8 +106,18 @@ void ListingForm::run() {
         dates_->Text2()->commit();
         vars().setPeriod(dates_->Text1()->date(), dates_->Text2()->date());
     }
-    for (const auto& [variable, box] : inputs_) {
-        vars().setText(variable, box->text().toStdString());
+    for (const ListingInput& in : listing_.inputs) {
+        const QString text = inputs_.at(in.variable)->text();
+        if (in.number) {
+            vars().set(in.variable, numberOf(text));
+        } else {
+            vars().setText(in.variable, text.toStdString());
+        }
+    }
+    for (const auto& [variable, box] : choices_) {
+        vars().setText(variable, box->currentIndex() < 0
+                                     ? std::string()
+                                     : box->currentData().toString().toStdString());
     }
     lastRun_.reset();
     lastRun_ = runListing(listing_, services_);

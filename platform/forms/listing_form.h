@@ -1,13 +1,15 @@
 #pragma once
 // The generic listing form: caption, gradient background, the date-range box
-// when the listing takes a period, one text box per declared input, room for
-// the widgets of its own, and the button bar `korvex`.
+// when the listing takes a period, one text box per declared input, one
+// drop-down list per declared choice, room for the widgets of its own, and
+// the button bar `korvex`.
 #include <QWidget>
 #include <map>
 #include <optional>
 
 #include "platform/forms/listing.h"
 
+class QComboBox;
 class QFormLayout;
 
 namespace korvex::forms {
@@ -27,6 +29,7 @@ class ListingForm : public QWidget {
     KorvexBar* bar() const { return bar_; }
     fed_feh* dates() const { return dates_; }  // nullptr without a period
     TextBox* input(const std::string& variable) const;
+    QComboBox* choice(const std::string& variable) const;
     // Where a form adds widgets of its own.
     QFormLayout* fields() const { return fields_; }
     // The last run (Command2), for tests.
@@ -43,6 +46,7 @@ class ListingForm : public QWidget {
     fed_feh* dates_ = nullptr;
     QFormLayout* fields_;
     std::map<std::string, TextBox*> inputs_;
+    std::map<std::string, QComboBox*> choices_;
     std::optional<ListingRun> lastRun_;
 };
 
