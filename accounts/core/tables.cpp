@@ -1,5 +1,7 @@
 #include "accounts/core/tables.h"
 
+#include "invoicing/core/tables.h"
+
 namespace korvex::accounts::tables {
 
 using korvex::table::TableDef;
@@ -194,9 +196,36 @@ const TableDef& tablames() {
     return def;
 }
 
+const TableDef& diariore() {
+    // The outside writer keeps the voucher header's layout, so the listings
+    // read the fields by DIARIO's names; a file with more fields keeps them
+    // (the work table copies what the file has).
+    static const TableDef def{
+        "DIARIORE",
+        invoicing::tables::diario().fields,
+        {{"DIARE1", invoicing::tables::diario().indexes.at(0).expression}},
+    };
+    return def;
+}
+
+const TableDef& nrocaja() {
+    static const TableDef def{
+        "NROCAJA",
+        {
+            // As wide as the header's diacajnro, which the chosen number is
+            // compared with.
+            text("NROCAJA", 2),
+            text("ID", 20),
+        },
+        {},
+    };
+    return def;
+}
+
 const std::vector<const TableDef*>& all() {
-    static const std::vector<const TableDef*> defs{&turnos(), &cliente(),  &mutual(),
-                                                   &tablam(), &tarjetas(), &tablames()};
+    static const std::vector<const TableDef*> defs{
+        &turnos(),   &cliente(),  &mutual(),   &tablam(),
+        &tarjetas(), &tablames(), &diariore(), &nrocaja()};
     return defs;
 }
 

@@ -14,6 +14,10 @@ const korvex::table::TableDef& mutual();    // insurer master, MUT1, MUT2
 const korvex::table::TableDef& tablam();    // insurer plan rows, TABM1
 const korvex::table::TableDef& tarjetas();  // card master, TAR01, TAR02
 const korvex::table::TableDef& tablames();  // billing periods, TABMES
+// Delivery-note and quote headers, written outside the system: DIARIO's
+// fields, DIARE1 (the system names it diare1) on DIA1's key.
+const korvex::table::TableDef& diariore();
+const korvex::table::TableDef& nrocaja();  // the cash numbers the quote listing offers, no index
 
 // Every table above, for the table check and the tests.
 const std::vector<const korvex::table::TableDef*>& all();
