@@ -69,8 +69,8 @@ void codeTable(const os::PathMapper& m) {
     code("TTT", "000001", "FARMACIA DEL CENTRO");
     code("TTT", "000002", "AV. SIEMPREVIVA 742 - CIUDAD");
     code("TTT", "000003", "CUIT 30-71234567-8  IIBB 901-123456-7");
-    code("IVA", "000001", "21.00");
-    code("IVA", "000002", "10.50");
+    code("IVA", "001000", "21.00");
+    code("IVA", "002000", "10.50");
     code("CME", "000001", "N");
     code("REP", "000001", "HOSPITAL CENTRAL");
     code("REP", "000002", "MUNICIPALIDAD");
