@@ -18,14 +18,17 @@
 #include <memory>
 #include <string_view>
 
+#include "accounts/forms/register_forms.h"
 #include "apps/korvex/engine_forms.h"
 #include "invoicing/forms/register_forms.h"
 #include "platform/forms/interaction.h"
+#include "platform/forms/listing.h"
 #include "platform/os/paths.h"
 #include "purchasing/forms/register_forms.h"
 #include "shell/forms/admin_forms.h"
 #include "shell/forms/form_registry.h"
 #include "shell/forms/korvex_program.h"
+#include "shell/forms/listing_titles.h"
 #include "shell/forms/recording_interaction.h"
 #include "stock/core/zeroing_operator.h"
 #include "stock/forms/register_forms.h"
@@ -83,6 +86,9 @@ int main(int argc, char** argv) {
         korvex::forms::setInteraction(recording.get());
     }
 
+    // Listings read their title lines from the code table at each run.
+    korvex::forms::setTitleLineSource(&korvex::shell::forms::legacyTitles());
+
     korvex::shell::forms::FormRegistry& forms = korvex::shell::forms::formRegistry();
     korvex::shell::forms::registerShellForms(forms);
     korvex::shell::forms::registerAdminForms(forms);
@@ -90,6 +96,7 @@ int main(int argc, char** argv) {
     korvex::purchasing::forms::registerPurchasingForms(forms);
     korvex::apps::registerEngineForms(forms);
     korvex::stock::forms::registerStockForms(forms);
+    korvex::accounts::forms::registerAccountsForms(forms);
     // Each subsystem's forms join the menu here as they are built.
 
     if (args.isSet(run))
