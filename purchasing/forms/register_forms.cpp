@@ -4,6 +4,7 @@
 #include "purchasing/forms/frm_pro11.h"
 #include "purchasing/forms/frm_prorenta.h"
 #include "purchasing/forms/frm_recianmat.h"
+#include "purchasing/forms/frm_trmanual.h"
 #include "purchasing/forms/frm_trprmalote.h"
 #include "purchasing/forms/pro_abmprove.h"
 
@@ -16,6 +17,7 @@ void registerPurchasingForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_prorenta", [](QWidget*) { return new frm_prorenta; });
     registry.add("frm_trprmalote", &frm_trprmalote::open);
     registry.add("frm_recianmat", &frm_recianmat::open);
+    registry.add("frm_trmanual", &frm_trmanual::open);
 }
 
 }  // namespace korvex::purchasing::forms
