@@ -46,17 +46,20 @@ ListingDeclaration frm_pro11::declaration() {
     d.variables = {"fed", "feh", "detalle", "tipo", "descrip"};
     d.emptyText = QStringLiteral("Sin Datos Iva Compras para Informar");
     d.emptyTitle = kTitle;
+    // The picker's flag starts at "0" at every opening: a run needs a type
+    // chosen in this window.
+    d.declares = {{"vuelta1", Value::text("0")},
+                  {"tipo", Value::text("")},
+                  {"descrip", Value::text("")},
+                  {"multip", Value::number(report::Decimal::of(0, 0))},
+                  {"detalle", Value::text("")}};
+    d.windowCloseBox = false;
     return d;
 }
 
 frm_pro11::frm_pro11(korvex::forms::ListingServices services, QWidget* parent)
     : ListingForm(declaration(), services, parent), services_(services) {
     PublicVariables& v = variables();
-    v.declare("vuelta1", Value::text("0"));
-    v.declare("tipo", Value::text(""));
-    v.declare("descrip", Value::text(""));
-    v.declare("multip", Value::number(report::Decimal::of(0, 0)));
-    v.declare("detalle", Value::text(""));
     // The hand-over of the calendar picker, prepared though nothing here
     // opens it.
     v.setDate("fecha", report::Date{});
