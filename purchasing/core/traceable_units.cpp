@@ -192,21 +192,35 @@ AnswerUnit answerUnit(Table& stock, const AnswerRecord& r) {
 
 table::Result unitsInStock(Table& prmalote, std::string_view codigo, std::string_view from,
                            std::string_view to) {
+    // Through the index on product and serial: one product's units, not the
+    // whole table.
     const std::string code = trimmed(codigo);
+    table::Schema schema;
+    std::vector<int> fields;
+    for (const table::FieldDef& f : tables::tmpmalot().fields) {
+        fields.push_back(prmalote.fieldIndex(f.name));
+        schema.push_back(prmalote.fields()[static_cast<std::size_t>(fields.back())].def);
+    }
+    table::Result rows(schema);
+    if (code.empty())
+        return rows;
     const int alfa = prmalote.fieldIndex("COD_ALFA"), alta = prmalote.fieldIndex("FEC_ALTA"),
               can = prmalote.fieldIndex("CAN_STOCK");
-    std::vector<std::string> columns;
-    for (const table::FieldDef& f : tables::tmpmalot().fields)
-        columns.push_back(f.name);
-    table::Result rows = table::selectFrom(
-        prmalote,
-        [&](const Record& r) {
-            const std::string day = r.getDate(alta);
-            return !code.empty() && trimmed(r.raw(alfa)) == code &&
-                   r.getDecimal(can) == table::Decimal::fromInt(1) && !day.empty() &&
-                   day >= from && day <= to;
-        },
-        columns);
+    prmalote.setOrder("PRMALOTE");
+    const std::string key =
+        table::keyText(std::string(table::trimRight(codigo)), widthOf(prmalote, "COD_ALFA"));
+    for (bool on = prmalote.seek(key, table::SeekRule::Prefix);
+         on && prmalote.record().raw(alfa) == key; on = prmalote.next()) {
+        const Record& r = prmalote.record();
+        const std::string day = r.getDate(alta);
+        if (!(r.getDecimal(can) == table::Decimal::fromInt(1)) || day.empty() || day < from ||
+            day > to)
+            continue;
+        table::Result::Row row;
+        for (int f : fields)
+            row.push_back(r.get(f));
+        rows.addRow(std::move(row));
+    }
     return table::orderBy(table::distinct(rows), {table::SortKey::column("FEC_ALTA"),
                                                   table::SortKey::column("NUM_SERIE")});
 }

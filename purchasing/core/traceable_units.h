@@ -85,8 +85,9 @@ struct AnswerUnit {
 };
 AnswerUnit answerUnit(table::Table& stock, const AnswerRecord& r);
 
-// The serial search: the distinct PRMALOTE rows of one product (codes
-// compared with blanks at both ends removed, exactly) still in stock and
+// The serial search: the distinct PRMALOTE rows of one product (its code as
+// STOCK holds it, trailing blanks aside; never a longer code that begins
+// with it) still in stock and
 // recorded from `from` to `to` (yyyymmdd, both included), in TMPMALOT's
 // fields, by fec_alta then num_serie.
 table::Result unitsInStock(table::Table& prmalote, std::string_view codigo, std::string_view from,

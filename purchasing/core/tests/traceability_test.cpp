@@ -239,7 +239,7 @@ TEST_F(Units, TheSerialSearchListsOneProductsUnitsInStockWithinTheDates) {
     add("000001", "E", "20130601", 0);  // taken out
     add("0000011", "F", "20130615", 1); // a code that only begins with the chosen one
     add("000001", "G", "20130630", 1);
-    const table::Result r = unitsInStock(*prmalote, " 000001 ", "20130601", "20130630");
+    const table::Result r = unitsInStock(*prmalote, "000001  ", "20130601", "20130630");
     std::vector<std::string> series;
     for (std::size_t i = 0; i < r.rowCount(); ++i)
         series.push_back(std::string(table::trimRight(r.ref(i).text("NUM_SERIE"))));
