@@ -14,6 +14,7 @@
 #include "purchasing/core/tables.h"
 #include "purchasing/forms/purchasing_services.h"
 #include "purchasing/forms/sel_comprov.h"
+#include "shell/core/folders.h"
 
 namespace korvex::purchasing::forms {
 
@@ -28,18 +29,22 @@ const QString kTitle = QStringLiteral("Mensajes del Sistema");
 
 }  // namespace
 
-ListingDeclaration frm_pro11::declaration() {
+ListingDeclaration frm_pro11::declaration(const os::PathMapper* paths) {
     ListingDeclaration d;
     d.form = "frm_pro11";
     d.caption = QStringLiteral("Listado Iva Compras ");
     d.dateRange = true;
-    d.select = [](PublicVariables& v) {
-        table::Table ctapro = table::Table::open(legacyTable("CTAPRO"), tables::ctapro());
-        table::Table prove = table::Table::open(legacyTable("PROVE"), tables::prove());
+    d.select = [paths](PublicVariables& v) {
+        const os::PathMapper& map = paths ? *paths : os::paths();
+        auto legacy = [&](const char* name) {
+            return map.mapFile(std::string(shell::kLegacyDataFolder) + "\\" + name, ".dbf");
+        };
+        table::Table ctapro = table::Table::open(legacy("CTAPRO"), tables::ctapro());
+        table::Table prove = table::Table::open(legacy("PROVE"), tables::prove());
         v.setText("detalle", v.text("descrip"));
-        return korvex::forms::ListingSelection(pro11Selection(
-            ctapro, prove, {stored(QString::fromStdString(v.text("tipo"))), v.fed().yyyymmdd,
-                            v.feh().yyyymmdd}));
+        const Pro11Inputs in{stored(QString::fromStdString(v.text("tipo"))), v.fed().yyyymmdd,
+                             v.feh().yyyymmdd};
+        return korvex::forms::ListingSelection(pro11Selection(ctapro, prove, in));
     };
     d.workTable = "c:\\korvex\\data\\tpro11";
     d.layout = "\\korvex\\reports\\tpro11";
@@ -58,7 +63,7 @@ ListingDeclaration frm_pro11::declaration() {
 }
 
 frm_pro11::frm_pro11(korvex::forms::ListingServices services, QWidget* parent)
-    : ListingForm(declaration(), services, parent), services_(services) {
+    : ListingForm(declaration(services.paths), services, parent), services_(services) {
     PublicVariables& v = variables();
     // The hand-over of the calendar picker, prepared though nothing here
     // opens it.

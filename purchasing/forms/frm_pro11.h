@@ -5,6 +5,7 @@
 // type chosen (or after the picker was left with "Cerrar") a run says
 // "DEBE SELECCIONAR FACTURAS Ó N.CR-N.DB" and selects nothing.
 #include "platform/forms/listing_form.h"
+#include "platform/os/paths.h"
 
 class QPushButton;
 
@@ -21,8 +22,9 @@ class frm_pro11 : public korvex::forms::ListingForm {
                        QWidget* parent = nullptr);
 
     // The listing as declared: its selection reads `tipo`, `descrip`, `fed`
-    // and `feh` and sets `detalle`.
-    static korvex::forms::ListingDeclaration declaration();
+    // and `feh` into the core's inputs and sets `detalle`; tables are mapped
+    // with `paths` (nullptr: the program's).
+    static korvex::forms::ListingDeclaration declaration(const os::PathMapper* paths = nullptr);
 
     QPushButton* tipoButton() const { return tipoButton_; }
     korvex::forms::TextBox* tipoName() const { return tipoName_; }  // beside "Tip.Cpbt"

@@ -9,8 +9,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <fstream>
-#include <sstream>
 
 #include "platform/forms/boxes.h"
 #include "platform/forms/date_controls.h"
@@ -19,6 +17,7 @@
 #include "platform/table/value.h"
 #include "purchasing/forms/sel_comprov.h"
 #include "purchasing/forms/tests/purchasing_forms_fixture.h"
+#include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvex::purchasing::forms {
@@ -127,32 +126,6 @@ class VatBookForm : public ::testing::Test {
     korvex::forms::ListingServices services;
 };
 
-std::string pageText(const report::Document& doc) {
-    std::string out;
-    for (std::size_t p = 0; p < doc.pages.size(); ++p) {
-        out += "--- page " + std::to_string(p + 1) + "\n";
-        for (const auto& l : doc.pages[p].lines)
-            out += l.text + "\n";
-    }
-    return out;
-}
-
-// The golden text in tests/fixtures named after the running test; a
-// difference leaves what was found beside the build.
-void expectGolden(const std::string& found) {
-    const std::string name =
-        ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string file = KORVEX_TEST_SOURCE_DIR "/tests/fixtures/" + name + ".txt";
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream golden;
-    golden << in.rdbuf();
-    if (golden.str() == found)
-        return;
-    const std::string out = KORVEX_TEST_BINARY_DIR "/" + name + ".found.txt";
-    std::ofstream(out, std::ios::binary) << found;
-    ADD_FAILURE() << "the page differs from " << file << "; found it in " << out;
-}
-
 TEST_F(VatBookForm, RunsOnlyWithATypeChosenAndCerrarCancelsTheChoice) {
     frm_pro11 f(services);
     EXPECT_EQ(f.windowTitle(), "Listado Iva Compras ");
@@ -197,7 +170,8 @@ TEST_F(VatBookForm, InvoicesOfJuneWithTheirSuppliers) {
     EXPECT_TRUE(work.hasField("PROCOD"));
     EXPECT_EQ(vars.text("detalle"), "FACTURA");
     // Page: 100.00 + 1000.00 taxed, 21.00 + 210.00 VAT, 121.00 + 1210.00 total.
-    expectGolden(pageText(f.lastRun()->document));
+    korvex::testing::expectGolden(korvex::testing::pageDump(f.lastRun()->document), "tpro11",
+                                  KORVEX_TEST_SOURCE_DIR);
 
     korvex::testing::TempDir dir;
     const QString pdf = QString::fromStdString((dir / "tpro11.pdf").string());
