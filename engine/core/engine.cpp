@@ -37,11 +37,31 @@ Engine::Engine(const os::PathMapper& mapper, EngineUi& ui, ErrorSink& log, Dispa
 }
 
 void Engine::fault(std::string_view where, const std::exception& e) {
-    std::string key = std::string(where) + '\n' + e.what();
+    std::string shown = triggerNumber_ >= 0
+                            ? "PREVENTA " + std::to_string(triggerNumber_) + " SIN IMPRIMIR: "
+                            : "MOTOR DETENIDO: ";
+    block(std::string(where) + '\n' + e.what(), shown + e.what(),
+          [&] { logFault(log_, where, e); });
+}
+
+void Engine::block(const std::string& key, const std::string& shown,
+                   const std::function<void()>& logStart) {
     if (key == lastFault_)
         return;
+    unblock();
     lastFault_ = key;
-    logFault(log_, where, e);
+    blockedText_ = shown;
+    logStart();
+    ui_.blocked(shown);
+}
+
+void Engine::unblock() {
+    if (lastFault_.empty())
+        return;
+    log_.log("rudizadacalT.buscar_file", 0, kErrFaultEnded, "RESUELTO: " + blockedText_);
+    lastFault_.clear();
+    blockedText_.clear();
+    ui_.blocked("");
 }
 
 void Engine::refuse(long number, std::string_view where, const std::string& text) {
@@ -178,7 +198,8 @@ TickResult Engine::tick() {
         emptySince_.reset();
     switch (tr.kind) {
         case TriggerRead::Kind::Absent:
-            lastFault_.clear();
+            triggerNumber_ = -1;
+            unblock();
             return TickResult::NoTrigger;
         case TriggerRead::Kind::BeingWritten: {
             // Left while the counter may still be writing it; one that
@@ -204,6 +225,7 @@ TickResult Engine::tick() {
         case TriggerRead::Kind::Named:
             break;
     }
+    triggerNumber_ = tr.number.value_or(0);
     TickResult r;
     try {
         r = serve(path, tr.number);
@@ -211,8 +233,9 @@ TickResult Engine::tick() {
         fault("rudizadacalT.actualizar", e);
         return TickResult::Faulted;
     }
-    if (r != TickResult::Faulted)  // else the same fault would be logged every tick
-        lastFault_.clear();
+    // A condition that repeats every tick stays shown and is not logged again.
+    if (r != TickResult::Faulted && r != TickResult::PortNotOpen)
+        unblock();
     return r;
 }
 
@@ -285,7 +308,23 @@ TickResult Engine::serve(const std::string& path, std::optional<std::int64_t> nu
                      log_,
                      [&] { return eraseTrigger(path, number); },
                      [this](int n) { return siteLine(n); }};
+    ui_.stage("IMPRIMIENDO PREVENTA " + loaded_.wdiaptem + "-" + std::to_string(loaded_.wdianro) +
+              "...");
+    struct StageEnd {
+        EngineUi& ui;
+        ~StageEnd() { ui.stage(""); }
+    } stageEnd{ui_};
     procedure->print(ctx);
+    if (!result_.portNotOpen.empty()) {
+        // Nothing was sent: the trigger stays, and the next ticks try again.
+        std::string shown = "PREVENTA " + loaded_.wdiaptem + "-" +
+                            std::to_string(loaded_.wdianro) + " PENDIENTE: " + result_.portNotOpen;
+        block("port\n" + result_.portNotOpen, shown, [&] {
+            log_.log("rudizadacalT.facturar", 0, kErrPrinter,
+                     shown + " (se reintenta en cada llamada)");
+        });
+        return TickResult::PortNotOpen;
+    }
     if (!result_.grabosn)
         return TickResult::NotClosed;
     afterWriteBack(writeBack(mapper_, *settings_, loaded_, result_, lockWait_));

@@ -3,6 +3,7 @@
 // shift, site lines, the printer-code check) and one tick (trigger, loading,
 // dispatch, write-back). The window drives it from its timer.
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,7 @@ enum class TickResult {
     Closed,     // printed (or closed without printer) and written back
     NotClosed,  // loaded, but the document was not closed: pre-sale still pending
     Faulted,    // a fault stopped the tick before printing; logged, trigger kept
+    PortNotOpen,  // the port did not open: nothing sent, pre-sale pending, trigger kept
 };
 
 class Engine {
@@ -69,6 +71,12 @@ class Engine {
     bool stillPending(const LoadedPresale& p);
     void afterWriteBack(const WriteBackReport& report);
     void fault(std::string_view where, const std::exception& e);
+    // A condition that keeps the trigger's pre-sale from printing: shown
+    // until it clears, logged once when it starts (`key` tells one from
+    // another) and once when it ends.
+    void block(const std::string& key, const std::string& shown,
+               const std::function<void()>& logStart);
+    void unblock();
     void refuse(long number, std::string_view where, const std::string& text);
 
     const os::PathMapper& mapper_;
@@ -82,7 +90,9 @@ class Engine {
     LoadedPresale loaded_;
     PrintResult result_;
     std::string searchDate_;
-    std::string lastFault_;  // a fault repeated tick after tick is logged once
+    std::string lastFault_;  // the condition shown and logged at its start
+    std::string blockedText_;
+    std::int64_t triggerNumber_ = -1;  // the pre-sale the trigger names, -1 none read
     std::optional<std::uint32_t> emptySince_;  // tick counter when the trigger was first seen empty
 };
 

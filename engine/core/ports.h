@@ -21,6 +21,12 @@ class EngineUi {
     // A message shown in the window without stopping the cycle (nobody may
     // be there to close a box). UTF-8.
     virtual void note(std::string_view text) { (void)text; }
+    // What keeps a pre-sale from printing, in the window's status line and
+    // the tray icon until it clears (an empty text: nothing any more).
+    virtual void blocked(std::string_view text) { (void)text; }
+    // The stage of the cycle while a pre-sale prints ("IMPRIMIENDO ...");
+    // empty when the cycle is back to waiting.
+    virtual void stage(std::string_view text) { (void)text; }
 };
 
 class ErrorSink {
@@ -48,5 +54,7 @@ inline constexpr long kErrPresaleZero = 1708;
 inline constexpr long kErrAfterClose = 1709;
 // An insurer plan the pre-sale names that TABLAM does not hold.
 inline constexpr long kErrPlanNotFound = 1710;
+// A fault that repeated at every tick (logged once when it started) ended.
+inline constexpr long kErrFaultEnded = 1711;
 
 }  // namespace korvex::engine

@@ -78,6 +78,9 @@ struct PrintResult {
     bool grabosn = false;  // "S": closed by the printer with its number read
     std::string ptemi = "    ";
     std::int64_t nro = 0;
+    // The port did not open: the operator's message (port, device, reason).
+    // Nothing was sent and the trigger is kept for the next tick.
+    std::string portNotOpen;
 };
 
 // The value named in a lineaSf expression (without regard to case): the

@@ -17,16 +17,53 @@ QString q(std::string_view s) {
 }
 }  // namespace
 
+void onEventLoopThread(const std::function<void()>& f) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(app, f, Qt::BlockingQueuedConnection);
+}
+
 void FormsUi::tell(std::string_view text, Notice kind) {
-    if (kind == Notice::Information)
-        interaction().tell(q(text), korvex::forms::kInformacionDelSistema,
-                           korvex::forms::Icon::Information);
-    else
-        interaction().tell(q(text), korvex::forms::kMensajeDelSistema);
+    QString t = q(text);
+    onEventLoopThread([&] {
+        if (kind == Notice::Information)
+            interaction().tell(t, korvex::forms::kInformacionDelSistema,
+                               korvex::forms::Icon::Information);
+        else
+            interaction().tell(t, korvex::forms::kMensajeDelSistema);
+    });
 }
 
 void FormsUi::tellTitled(std::string_view title, std::string_view text) {
-    interaction().tell(q(text), q(title));
+    QString t = q(text), ti = q(title);
+    onEventLoopThread([&] { interaction().tell(t, ti); });
+}
+
+void FormsUi::note(std::string_view text) {
+    QString t = q(text);
+    onEventLoopThread([&] {
+        if (onNote)
+            onNote(t);
+    });
+}
+
+void FormsUi::blocked(std::string_view text) {
+    QString t = q(text);
+    onEventLoopThread([&] {
+        if (onBlocked)
+            onBlocked(t);
+    });
+}
+
+void FormsUi::stage(std::string_view text) {
+    QString t = q(text);
+    onEventLoopThread([&] {
+        if (onStage)
+            onStage(t);
+    });
 }
 
 table::LockWait eventLoopRetry(int attempts, std::chrono::milliseconds interval) {

@@ -1,12 +1,16 @@
 #include "engine/forms/rudizadacalT.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <exception>
+#include <thread>
 
 #include "engine/core/closings.h"
 #include "platform/forms/error_boundary.h"
@@ -70,6 +74,17 @@ rudizadacalT::rudizadacalT(const os::PathMapper& mapper, ErrorSink& log, Options
     layout->addLayout(grid);
     layout->addWidget(new QLabel(QStringLiteral("Motor Fiscal Epson - Hasar  Ver. 2014-2015")));
 
+    Status = new QLabel;
+    Status->setObjectName(QStringLiteral("Status"));
+    Status->setWordWrap(true);
+    layout->addWidget(Status);
+    Notes = new QPlainTextEdit;
+    Notes->setObjectName(QStringLiteral("Notes"));
+    Notes->setReadOnly(true);
+    Notes->setMaximumBlockCount(200);
+    Notes->setFixedHeight(90);
+    layout->addWidget(Notes);
+
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption);
@@ -107,6 +122,53 @@ rudizadacalT::rudizadacalT(const os::PathMapper& mapper, ErrorSink& log, Options
     connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
 
     tray_ = new korvex::forms::TrayIcon(this, windowIcon(), windowTitle());
+
+    ui_.onNote = [this](const QString& text) {
+        Notes->appendPlainText(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss ")) +
+                               text);
+    };
+    ui_.onBlocked = [this](const QString& text) {
+        blocked_ = text;
+        showStatus();
+        if (!text.isEmpty())
+            ui_.onNote(text);
+    };
+    ui_.onStage = [this](const QString& text) {
+        stage_ = text;
+        showStatus();
+    };
+}
+
+void rudizadacalT::showStatus() {
+    const QString& text = stage_.isEmpty() ? blocked_ : stage_;
+    Status->setText(text);
+    Status->setStyleSheet(stage_.isEmpty() && !blocked_.isEmpty()
+                              ? QStringLiteral("color: #a00000; font-weight: bold;")
+                              : QString());
+    if (blocked_.isEmpty())
+        tray_->setStatus(windowIcon(), windowTitle());
+    else
+        tray_->setStatus(style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                         windowTitle() + QStringLiteral(": ") + blocked_);
+}
+
+void rudizadacalT::offThread(const std::string& where, const std::function<void()>& work) {
+    std::exception_ptr error;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    // Paints, serves the timer (whose ticks are dropped meanwhile) and the
+    // boxes the cycle shows.
+    loop.exec();
+    worker.join();
+    if (error)
+        korvex::forms::guarded(where, [&] { std::rethrow_exception(error); });
 }
 
 rudizadacalT::~rudizadacalT() = default;
@@ -141,7 +203,7 @@ void rudizadacalT::tick() {
         return;
     busy_ = true;
     setButtonsEnabled(false);
-    korvex::forms::guarded("rudizadacalT.buscar_file", [this] { engine_.tick(); });
+    offThread("rudizadacalT.buscar_file", [this] { engine_.tick(); });
     setButtonsEnabled(true);
     busy_ = false;
     update();
@@ -155,11 +217,15 @@ void rudizadacalT::closing(Closing kind, const char* where) {
     busy_ = true;
     setButtonsEnabled(false);
     bool end = false;
-    korvex::forms::guarded(where, [&] {
+    stage_ = QStringLiteral("IMPRIMIENDO...");
+    showStatus();
+    offThread(where, [&] {
         EngineSettings none;
         const EngineSettings& s = engine_.hasSettings() ? engine_.settings() : none;
         end = runClosing(kind, s, options_.printers, ui_, log_).endProgram;
     });
+    stage_.clear();
+    showStatus();
     setButtonsEnabled(true);
     busy_ = false;
     if (end)

@@ -2,10 +2,13 @@
 // The engine window "MOTOR FISCAL": the settings and the shift on show, the
 // timer that polls for the trigger file, the printer buttons, and the tray
 // icon that hides it when minimised.
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "engine/core/closings.h"
@@ -35,8 +38,9 @@ class rudizadacalT : public QWidget {
 
     // The window's start steps; starts the timer when the engine may tick.
     void start();
-    // One timer tick; a tick asked for while one runs (a message box inside
-    // it runs the event loop) is dropped.
+    // One timer tick; a tick asked for while one runs (the cycle runs off
+    // the event-loop thread, and the window goes on painting meanwhile) is
+    // dropped. Returns when the cycle has ended.
     void tick();
     bool ticking() const { return timer_.isActive(); }
     bool inCycle() const { return busy_; }
@@ -54,6 +58,11 @@ class rudizadacalT : public QWidget {
     QPushButton* Command3;  // Cierre X
     QPushButton* Command4;  // Cierre Z
     QPushButton* Command6;  // Cancelar
+    // What the cycle does ("IMPRIMIENDO ...") or what keeps a pre-sale from
+    // printing, until it clears; the tray icon warns with the same text.
+    QLabel* Status;
+    // Messages that do not stop the cycle, newest last.
+    QPlainTextEdit* Notes;
 
   signals:
     void ended();
@@ -65,6 +74,10 @@ class rudizadacalT : public QWidget {
   private:
     void closing(Closing kind, const char* where);
     void setButtonsEnabled(bool on);
+    // Runs `work` on a thread of its own while the event loop turns here;
+    // an error it throws goes to the error boundary as `where`.
+    void offThread(const std::string& where, const std::function<void()>& work);
+    void showStatus();
 
     FormsUi ui_;
     ErrorSink& log_;
@@ -73,6 +86,7 @@ class rudizadacalT : public QWidget {
     QTimer timer_;
     bool busy_ = false;
     bool closeAsked_ = false;
+    QString blocked_, stage_;
     korvex::forms::TrayIcon* tray_;  // a child of the window
 };
 

@@ -4,11 +4,12 @@ namespace korvex::engine::print {
 
 std::optional<PrintOutcome> printHasar(std::string_view sigla, const Sale& sale,
                                        const extlib::PrinterLoader& loader, EngineUi& ui,
-                                       ErrorSink& log, PrintResult& result) {
+                                       ErrorSink& log, PrintResult& result,
+                                       const RunHooks& hooks) {
     const Profile* profile = hasarProfileFor(sigla);
     if (!profile)
         return std::nullopt;
-    PrintOutcome o = runDocument(*profile, sale, loader, ui, log);
+    PrintOutcome o = runDocument(*profile, sale, loader, ui, log, hooks);
     if (o.rekey()) {
         result.grabosn = true;
         result.ptemi = o.point;
@@ -18,11 +19,10 @@ std::optional<PrintOutcome> printHasar(std::string_view sigla, const Sale& sale,
 }
 
 void HasarProcedure::print(PrintContext& ctx) {
-    if (!ctx.eraseTrigger())
-        return;
     Sale sale{ctx.presale, readWorkLines(mapper_), ctx.settings.comn, ctx.settings.puntov,
               {},          siteLocality_};
-    if (auto o = printHasar(code_, sale, loader_, ctx.ui, ctx.log, ctx.result))
+    if (auto o = printHasar(code_, sale, loader_, ctx.ui, ctx.log, ctx.result,
+                                 RunHooks{ctx.eraseTrigger, &ctx.result.portNotOpen}))
         outcome_ = *o;
 }
 

@@ -29,18 +29,34 @@ struct Row {
 class Document {
   public:
     Document(const Profile& profile, const Sale& sale, extlib::FiscalPrinter& printer, EngineUi& ui,
-             ErrorSink& log)
-        : pr_(profile), s_(sale), p_(sale.presale), fp_(printer), ui_(ui), log_(log) {}
+             ErrorSink& log, const RunHooks& hooks)
+        : pr_(profile), s_(sale), p_(sale.presale), fp_(printer), ui_(ui), log_(log), hooks_(hooks) {}
 
     PrintOutcome run(const std::string& opening) {
         int handle = fp_.open(s_.comn, 9600);
         fp_.trace(1);
         fp_.setLog(pr_.logPath);
         if (handle == kPortNotOpened) {
-            unknown("port " + s_.comn + " did not open");
-            return PrintOutcome::of(PrintOutcome::State::Unknown);
+            extlib::PortFailure f = fp_.openFailure();
+            if (f.port.empty())
+                f.port = s_.comn;
+            std::string text = extlib::portNotOpenMessage(f);
+            if (hooks_.portNotOpen) {
+                *hooks_.portNotOpen = text;
+            } else {
+                ui_.tell(text);
+                log_.log(pr_.name, 0, kErrPrinter,
+                         text + ", pre-sale " + std::to_string(p_.wdianro) + " left pending");
+            }
+            PrintOutcome o = PrintOutcome::of(PrintOutcome::State::NotPrinted);
+            o.detail = text;
+            return o;
         }
         handle_ = handle;
+        if (hooks_.beforeSending && !hooks_.beforeSending()) {
+            finish();
+            return PrintOutcome::of(PrintOutcome::State::NotPrinted);
+        }
         fp_.write(pr_.sync);
         if (pr_.blankHeaderLine5)
             fp_.write(Command("@PONEENCABEZADO").field("5").field(kSpaces30).closed().text());
@@ -394,6 +410,7 @@ class Document {
     extlib::FiscalPrinter& fp_;
     EngineUi& ui_;
     ErrorSink& log_;
+    const RunHooks& hooks_;
     int handle_ = -1;
     std::string lastCommand_;
 };
@@ -407,9 +424,13 @@ struct Released {
 }  // namespace
 
 PrintOutcome runDocument(const Profile& profile, const Sale& sale,
-                         const extlib::PrinterLoader& loader, EngineUi& ui, ErrorSink& log) {
+                         const extlib::PrinterLoader& loader, EngineUi& ui, ErrorSink& log,
+                         const RunHooks& hooks) {
     std::optional<std::string> opening = profile.opening(sale);
     if (!opening) {
+        // Refused for good: the trigger goes, or every tick would refuse it again.
+        if (hooks.beforeSending && !hooks.beforeSending())
+            return PrintOutcome::of(PrintOutcome::State::NotPrinted);
         std::string category = profile.buyerClass ? profile.buyerClass(sale.presale)
                                                   : std::to_string(buyerCategory(sale.presale));
         std::string text = std::string(profile.notPrinted) + ": la categoria de IVA " + category +
@@ -421,7 +442,7 @@ PrintOutcome runDocument(const Profile& profile, const Sale& sale,
     }
     std::unique_ptr<extlib::FiscalPrinter> printer = loader(profile.library);
     Released released{*printer};
-    return Document(profile, sale, *printer, ui, log).run(*opening);
+    return Document(profile, sale, *printer, ui, log, hooks).run(*opening);
 }
 
 }  // namespace korvex::engine::print

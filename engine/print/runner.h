@@ -9,12 +9,14 @@
 // drawer, no insurer document, no copies). Only a close the printer
 // accepted, with a number above 0 read back, makes the document printed;
 // only then are the drawers opened, the insurer document printed with that
-// number and the pharmacy copies asked for. A port that does not open, a
-// refused close and a close without a number leave the printer's state in
-// doubt: the operator is told fiscal::kStateUnknown and the error log gets
-// a row. A command name the library does not have sends nothing and is not
+// number and the pharmacy copies asked for. A port that does not open sent
+// nothing: the document was not printed, told with the port, its device and
+// the reason. A refused close and a close without a number leave the
+// printer's state in doubt: the operator is told fiscal::kStateUnknown and
+// the error log gets a row. A command name the library does not have sends nothing and is not
 // a refusal.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/ports.h"
@@ -30,9 +32,22 @@ using fiscal::kStateUnknown;
 // was printed.
 using fiscal::PrintOutcome;
 
-// Prints one document. The trigger is the caller's (it is erased before
-// this is called). Throws extlib::LoadError when the library is missing.
+// What the caller does around one document.
+struct RunHooks {
+    // Called once the port is open, before the first command: the engine
+    // erases its trigger here, so that a port that does not open keeps it
+    // for the next tick. False: nothing is sent (the port is closed again).
+    std::function<bool()> beforeSending;
+    // Set when the port did not open, to the operator's message (port,
+    // device, reason): nothing was sent, the document was not printed, and
+    // the caller tells and logs it (the engine once per outage). Null: the
+    // runner tells and logs it itself.
+    std::string* portNotOpen = nullptr;
+};
+
+// Prints one document. Throws extlib::LoadError when the library is missing.
 PrintOutcome runDocument(const Profile& profile, const Sale& sale,
-                         const extlib::PrinterLoader& loader, EngineUi& ui, ErrorSink& log);
+                         const extlib::PrinterLoader& loader, EngineUi& ui, ErrorSink& log,
+                         const RunHooks& hooks = {});
 
 }  // namespace korvex::engine::print

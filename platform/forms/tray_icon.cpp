@@ -34,6 +34,15 @@ void TrayIcon::hideWindow() {
     hidden_ = true;
 }
 
+void TrayIcon::setStatus(const QIcon& icon, const QString& toolTip) {
+    icon_ = icon;
+    toolTip_ = toolTip;
+    if (tray_) {
+        tray_->setIcon(icon_);
+        tray_->setToolTip(toolTip_);
+    }
+}
+
 void TrayIcon::restoreWindow() {
     if (tray_) {
         tray_->hide();

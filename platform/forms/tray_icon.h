@@ -22,6 +22,10 @@ class TrayIcon : public QObject {
     // Shows the window again and takes the icon away.
     void restoreWindow();
     bool hidden() const { return hidden_; }
+    // The icon and tip shown from now on (a warning while something is
+    // wrong, the window's own again when it clears).
+    void setStatus(const QIcon& icon, const QString& toolTip);
+    const QString& toolTip() const { return toolTip_; }
 
   signals:
     void restored();

@@ -389,7 +389,13 @@ TEST_F(Cycle, AnInsurerTableHeldElsewhereKeepsThePresaleWholeAndLogsOnce) {
               (std::vector<Identity>{fiscal, fiscal}));
     EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"),
               std::vector<Identity>{fiscal});
-    EXPECT_EQ(log.rows.size(), 1u);
+    // Logged once when it started and once when it ended.
+    ASSERT_EQ(log.rows.size(), 2u);
+    EXPECT_EQ(log.rows[1].number, kErrFaultEnded);
+    EXPECT_NE(log.rows[1].message.find("PREVENTA 83 SIN IMPRIMIR"), std::string::npos)
+        << log.rows[1].message;
+    EXPECT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown.back(), "");
 }
 
 TEST_F(Cycle, MatrizToldAndLogsAPresaleNumberedZero) {

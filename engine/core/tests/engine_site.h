@@ -46,7 +46,11 @@ class RecordingUi : public EngineUi {
         told.push_back({std::string(title), std::string(text), Notice::System});
     }
     void note(std::string_view text) override { noted.emplace_back(text); }
+    void blocked(std::string_view text) override { shown.emplace_back(text); }
+    void stage(std::string_view text) override { stages.emplace_back(text); }
     std::vector<std::string> noted;
+    std::vector<std::string> shown;   // the status line, each change
+    std::vector<std::string> stages;
     std::vector<std::string> texts() const {
         std::vector<std::string> v;
         for (const Told& t : told)

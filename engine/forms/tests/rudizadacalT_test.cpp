@@ -1,5 +1,8 @@
 // The engine window offscreen over the fixture site, its ticks driven
 // directly.
+// Before any Qt header: the simulator has a member named like Qt's `emit`.
+#include "tools/fiscalsim/simulator.h"
+//
 #include "engine/forms/rudizadacalT.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,10 @@
 #include "engine/core/tests/engine_site.h"
 #include "platform/extlib/testing/recording_printer.h"
 #include "platform/forms/scripted_interaction.h"
+#include "engine/print/epson_procedure.h"
+
+#include <QTimer>
+#include <cstdlib>
 
 namespace korvex::engine::forms {
 namespace {
@@ -159,6 +166,91 @@ TEST_F(EpsonWindow, CierreZSendsTheCommandAndEndsTheEngine) {
     EXPECT_EQ(ui.shown()[1].text, "Cierre Z, Terminado ");
     EXPECT_EQ(ui.shown()[1].title, korvex::forms::kInformacionDelSistema);
     EXPECT_TRUE(ended);
+}
+
+// The printer takes its time over the close: the window keeps painting and
+// says what it does, and nothing else starts meanwhile.
+TEST(SilentPrinterWindow, TheEventLoopTurnsAndTheWindowSaysItIsPrinting) {
+    app();
+    EngineSite site("EPU220", 3, 1);
+    os::setPaths(site.mapper());
+    std::string install =
+        "'" INSTALL_DRIVERS "' '" + site.root().string() + "' '" BUILD_DIR "' > /dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    fiscalsim::Simulator printer(fiscalsim::Family::Epson);
+    ::setenv("KORVEX_COM1", printer.start().c_str(), 1);
+    printer.control("on 65 delay 2000");
+    ScriptedInteraction ui;
+    ScopedInteraction scope{ui};
+    RecordingLog log;
+    rudizadacalT::Options o;
+    print::addEpsonProcedures(o.dispatcher, site.mapper(), extlib::libraryLoader(), {});
+    o.lockWait = table::LockWait::tryOnce();
+    rudizadacalT w(site.mapper(), log, std::move(o));
+    w.start();
+    ASSERT_TRUE(w.ticking());
+    site.write(presale::walkIn(57, 1));
+    site.trigger(57);
+
+    int turns = 0;
+    QStringList statuses;
+    bool buttonsEnabled = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++turns;
+        statuses << w.Status->text();
+        buttonsEnabled |= w.Command3->isEnabled();
+    });
+    watch.start(50);
+    w.tick();
+    watch.stop();
+
+    EXPECT_GE(turns, 20);  // two seconds of silence at 50 ms
+    EXPECT_TRUE(statuses.contains(QStringLiteral("IMPRIMIENDO PREVENTA 0001-57...")));
+    EXPECT_FALSE(buttonsEnabled);
+    EXPECT_EQ(w.Status->text(), "");
+    EXPECT_TRUE(ui.shown().empty());
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO")[0].type, "04");
+    printer.stop();
+}
+
+// A port that does not open: the status line and the tray say why the
+// pre-sale waits until it clears.
+TEST(SilentPrinterWindow, APortThatDoesNotOpenIsShownUntilItOpens) {
+    app();
+    EngineSite site("EPU220", 3, 1);
+    os::setPaths(site.mapper());
+    std::string install =
+        "'" INSTALL_DRIVERS "' '" + site.root().string() + "' '" BUILD_DIR "' > /dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    std::string missing = (site.root() / "no-such-tty").string();
+    ::setenv("KORVEX_COM1", missing.c_str(), 1);
+    ScriptedInteraction ui;
+    ScopedInteraction scope{ui};
+    RecordingLog log;
+    rudizadacalT::Options o;
+    print::addEpsonProcedures(o.dispatcher, site.mapper(), extlib::libraryLoader(), {});
+    o.lockWait = table::LockWait::tryOnce();
+    rudizadacalT w(site.mapper(), log, std::move(o));
+    w.start();
+    site.write(presale::walkIn(57, 1));
+    site.trigger(57);
+    w.tick();
+    w.tick();
+    QString why = QString::fromStdString("PREVENTA 0001-57 PENDIENTE: NO SE PUDO ABRIR EL PUERTO COM1 (" +
+                                         missing + ": no existe): COMPROBANTE NO IMPRESO");
+    EXPECT_EQ(w.Status->text(), why);
+    EXPECT_TRUE(w.Notes->toPlainText().contains(why));
+    EXPECT_TRUE(ui.shown().empty());
+    EXPECT_EQ(log.rows.size(), 1u);
+
+    fiscalsim::Simulator printer(fiscalsim::Family::Epson);
+    ::setenv("KORVEX_COM1", printer.start().c_str(), 1);
+    w.tick();
+    EXPECT_EQ(w.Status->text(), "");
+    EXPECT_EQ(log.rows.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(site.triggerFile()));
+    printer.stop();
 }
 
 }  // namespace

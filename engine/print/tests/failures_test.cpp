@@ -4,6 +4,8 @@
 // doubt, told and logged; nothing of it is re-keyed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "engine/print/tests/print_fixture.h"
 
 namespace korvex::engine::print::testing {
@@ -126,12 +128,16 @@ TEST(EpsonFailures, PortThatDoesNotOpenSendsNothing) {
     for (const Model& m : kModels) {
         Doc r;
         r.lines = {line("X 10", "DICLOFENAC", "10", false)};
-        r.printer.openResult(-1);
+        r.printer.failOpen(EACCES, "/dev/ttyS0");
         PrintOutcome o = r.print(m.profile, insuredSale(m));
         EXPECT_TRUE(r.commands().empty()) << m.name;
         EXPECT_EQ(r.printer.calls().back(), "release") << m.name;
-        EXPECT_EQ(o.state, PrintOutcome::State::Unknown) << m.name;
-        EXPECT_EQ(r.ui.told, std::vector<std::string>{std::string(kStateUnknown)}) << m.name;
+        // Nothing was sent: not printed, and no doubt about it.
+        EXPECT_EQ(o.state, PrintOutcome::State::NotPrinted) << m.name;
+        EXPECT_EQ(r.ui.told, std::vector<std::string>{
+                                 "NO SE PUDO ABRIR EL PUERTO COM1 (/dev/ttyS0: permiso denegado): "
+                                 "COMPROBANTE NO IMPRESO"})
+            << m.name;
         EXPECT_EQ(r.log.rows.size(), 1u) << m.name;
     }
 }

@@ -4,6 +4,8 @@
 // refusal leaves: only the cancel, no copies, nothing re-keyed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 
 #include "engine/print/tests/print_fixture.h"
@@ -541,12 +543,16 @@ TEST(HasarFailures, PortThatDoesNotOpenSendsNothing) {
     for (const Model& m : kModels) {
         Doc r;
         LoadedPresale p = insuredCustomer(r);
-        r.printer.openResult(-1);
+        r.printer.failOpen(EACCES, "/dev/ttyS0");
         PrintOutcome o = r.print(m.profile, p);
         EXPECT_TRUE(r.commands().empty()) << m.name;
         EXPECT_EQ(r.printer.calls().back(), "release") << m.name;
-        EXPECT_EQ(o.state, PrintOutcome::State::Unknown) << m.name;
-        EXPECT_EQ(r.ui.told, std::vector<std::string>{std::string(kStateUnknown)}) << m.name;
+        // Nothing was sent: not printed, and no doubt about it.
+        EXPECT_EQ(o.state, PrintOutcome::State::NotPrinted) << m.name;
+        EXPECT_EQ(r.ui.told, std::vector<std::string>{
+                                 "NO SE PUDO ABRIR EL PUERTO COM1 (/dev/ttyS0: permiso denegado): "
+                                 "COMPROBANTE NO IMPRESO"})
+            << m.name;
         EXPECT_EQ(r.log.rows.size(), 1u) << m.name;
     }
 }
