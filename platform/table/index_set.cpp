@@ -31,6 +31,22 @@ std::string upper(std::string_view s) {
 
 bool sameName(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
 
+void (*indexUpdateHook)(std::size_t) = nullptr;
+
+// Records change `change` as held by an index. A change too far above the
+// ones done to have a bit is left out: the index then looks as if it missed
+// it, and is rebuilt once the changes before it are done.
+void markChange(IndexCoverage& cov, std::uint64_t change) {
+    if (change == 0 || change <= cov.changesDone) return;
+    const std::uint64_t above = change - cov.changesDone;
+    if (above > 64) return;
+    cov.changesAbove |= std::uint64_t{1} << (above - 1);
+    while (cov.changesAbove & 1) {
+        ++cov.changesDone;
+        cov.changesAbove >>= 1;
+    }
+}
+
 // Table rows as they are in the file now: the header's count, cut to the
 // records the file really holds (an outside writer may raise the count first).
 struct TableNow {
@@ -203,20 +219,47 @@ bool IndexSet::deferring() const { return table_->isExclusive() || table_->isFil
 // coverage of every record the table had then (else 0), so an unchanged file
 // means an unchanged count too.
 bool IndexSet::isCurrent(Entry& e) {
-    return table_->modificationStamp() == e.file->lastCoverage().stamp;
+    const IndexCoverage cov = e.file->lastCoverage();
+    return table_->modificationStamp() == cov.stamp && cov.changesAbove == 0 &&
+           table_->changeSequence() == cov.changesDone;
 }
 
-void IndexSet::bringUpToDate(Entry& e) {
+// An index misses a change when a number up to the table's sequence is
+// neither recorded in it nor still held by its writer: that writer was killed
+// after its row and before this index. Read the sequence before calling, so
+// that every number in it was taken with its change lock already held.
+bool IndexSet::lostChange(const IndexCoverage& cov, std::uint64_t sequence) const {
+    if (sequence < cov.changesDone) return true;  // the table's numbering is not the one recorded
+    if (sequence == cov.changesDone) return false;
+    std::uint64_t missing = sequence - cov.changesDone;
+    for (std::uint64_t bits = cov.changesAbove, c = cov.changesDone + 1; bits != 0 && c <= sequence;
+         bits >>= 1, ++c)
+        if (bits & 1) --missing;
+    if (missing == 0) return false;
+    std::uint64_t held = 0;
+    for (std::uint64_t c : table_->changesInFlight(cov.changesDone + 1, sequence)) {
+        const std::uint64_t bit = c - cov.changesDone - 1;
+        if (bit >= 64 || !((cov.changesAbove >> bit) & 1)) ++held;
+    }
+    return held < missing;
+}
+
+bool IndexSet::bringUpToDate(Entry& e) {
     bool needRebuild = false;
+    bool added = false;
     try {
         IndexFile::WriteLock lock(*e.file);
         IndexCoverage cov = e.file->coverage();
-        // The stamp before the count: a write that lands between makes the
-        // stamp older than the table, and the next look repairs again.
+        // The sequence first, then the stamp, then the count: a write that
+        // lands between makes them older than the table, and the next look
+        // repairs again.
+        const std::uint64_t sequence = table_->changeSequence();
         const std::uint64_t stamp = table_->modificationStamp();
         const std::uint32_t count = table_->headerCount();
         if (count < cov.records) {
             needRebuild = true;  // packed, zapped or replaced by another program
+        } else if (lostChange(cov, sequence)) {
+            needRebuild = true;
         } else if (count > cov.records) {
             // Rows appended by a writer that did not add them (another
             // program, or appends held back under a file lock).
@@ -239,7 +282,10 @@ void IndexSet::bringUpToDate(Entry& e) {
                 }
                 if (whole < n) break;  // the count runs ahead of the data: the rest later
             }
-            e.file->setCoverage({covered, covered == count ? stamp : 0});
+            cov.records = covered;
+            cov.stamp = covered == count ? stamp : 0;
+            e.file->setCoverage(cov);
+            added = true;
         } else if (stamp != cov.stamp) {
             // The table changed and the index was not told. An engine write
             // tells it before it lets its table lock go, so while anyone else
@@ -251,10 +297,22 @@ void IndexSet::bringUpToDate(Entry& e) {
         needRebuild = true;
     }
     if (needRebuild) rebuild(e);
+    return needRebuild || added;
 }
 
 void IndexSet::rebuild(Entry& e) {
     e.file->rebuild([&](KeyList& keys) {
+        // Which changes the rows read below hold, before reading them: every
+        // one numbered by now whose writer is done (or gone) is in them; one
+        // still held is recorded by its writer when it reaches this index.
+        const std::uint64_t sequence = table_->changeSequence();
+        const std::vector<std::uint64_t> held =
+            sequence > 0 ? table_->changesInFlight(1, sequence) : std::vector<std::uint64_t>{};
+        IndexCoverage cov;
+        cov.changesDone = held.empty() ? sequence : held.front() - 1;
+        for (std::uint64_t c = cov.changesDone + 1; c <= sequence && c - cov.changesDone <= 64; ++c)
+            if (!std::binary_search(held.begin(), held.end(), c))
+                cov.changesAbove |= std::uint64_t{1} << (c - cov.changesDone - 1);
         const std::uint64_t stamp = table_->modificationStamp();
         std::uint32_t count = table_->headerCount();
         struct stat st {};
@@ -281,7 +339,9 @@ void IndexSet::rebuild(Entry& e) {
                 keys.add(key, r);
             }
         }
-        return IndexCoverage{count, count == table_->headerCount() ? stamp : 0};
+        cov.records = count;
+        cov.stamp = count == table_->headerCount() ? stamp : 0;
+        return cov;
     });
 }
 
@@ -306,7 +366,9 @@ void IndexSet::appended(std::uint32_t recno, std::string_view record) {
     const std::uint64_t stamp = table_->modificationStamp();
     const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(record.data()),
                                               record.size()};
-    for (Entry& e : entries_) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (indexUpdateHook) indexUpdateHook(i);
         guarded(e, [&] {
             std::string key = e.expr.evaluate(bytes);
             IndexFile::WriteLock lock(*e.file);
@@ -315,24 +377,30 @@ void IndexSet::appended(std::uint32_t recno, std::string_view record) {
             // Coverage moves only over a gapless run: rows before this one that
             // the index lacks are added by the next catch-up, which the old
             // stamp calls for.
-            if (cov.records + 1 == recno)
-                e.file->setCoverage({recno, stamp});
-            else if (cov.records < recno)
-                e.file->setCoverage({cov.records, 0});
-            else if (cov.records == table_->headerCount())
-                e.file->setCoverage({cov.records, stamp});  // a catch-up took it already
+            if (cov.records + 1 == recno) {
+                cov.records = recno;
+                cov.stamp = stamp;
+            } else if (cov.records < recno) {
+                cov.stamp = 0;
+            } else if (cov.records == table_->headerCount()) {
+                cov.stamp = stamp;  // a catch-up took it already
+            }
+            e.file->setCoverage(cov);
         });
     }
 }
 
-void IndexSet::changed(std::uint32_t recno, std::string_view oldRecord, std::string_view newRecord) {
+void IndexSet::changed(std::uint32_t recno, std::string_view oldRecord, std::string_view newRecord,
+                       std::uint64_t change) {
     if (entries_.empty()) return;
     const std::uint64_t stamp = table_->modificationStamp();
     const std::uint32_t count = table_->headerCount();
     auto span = [](std::string_view s) {
         return std::span<const std::uint8_t>{reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
     };
-    for (Entry& e : entries_) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (indexUpdateHook) indexUpdateHook(i);
         guarded(e, [&] {
             std::string oldKey = e.expr.evaluate(span(oldRecord));
             std::string newKey = e.expr.evaluate(span(newRecord));
@@ -342,9 +410,13 @@ void IndexSet::changed(std::uint32_t recno, std::string_view oldRecord, std::str
                 e.file->insert(newKey, recno);
             }
             // Even with its key unchanged the index records the table's new
-            // time, so that no reader takes this write for one behind its back.
+            // time, so that no reader takes this write for one behind its back,
+            // and the change's number: the time alone would also hide a change
+            // another writer was killed in the middle of.
             IndexCoverage cov = e.file->coverage();
-            e.file->setCoverage({cov.records, cov.records == count ? stamp : 0});
+            cov.stamp = cov.records == count ? stamp : 0;
+            markChange(cov, change);
+            e.file->setCoverage(cov);
         });
     }
 }
@@ -359,6 +431,8 @@ void IndexSet::flush() {
     for (Entry& e : entries_) bringUpToDate(e);
     pending_ = false;
 }
+
+void IndexSet::setUpdateHookForTests(void (*hook)(std::size_t)) { indexUpdateHook = hook; }
 
 void IndexSet::reindex() {
     pending_ = false;
@@ -388,8 +462,11 @@ IndexSet::Verdict IndexSet::verify(Entry& e, const std::string& key, std::uint32
 }
 
 // From the index's position on, the first entry whose row is current, not
-// hidden, and (for a seek) begins with `prefix`.
-bool IndexSet::land(Entry& e, Dir dir, const std::string* prefix, int& rebuilds) {
+// hidden, and (for a seek) begins with `prefix`. After a rebuild the walk
+// starts again where it began (`restart` puts the index there): rows the old
+// tree lacked may come before the entry that called for it.
+template <class Restart>
+bool IndexSet::land(Entry& e, Dir dir, const std::string* prefix, int& rebuilds, Restart&& restart) {
     IndexFile& f = *e.file;
     std::string& key = landKey_;
     for (;;) {
@@ -406,6 +483,8 @@ bool IndexSet::land(Entry& e, Dir dir, const std::string* prefix, int& rebuilds)
         if (v == Verdict::Rebuild && rebuilds < kMaxRebuilds) {
             ++rebuilds;
             rebuild(e);
+            if (!restart()) return false;
+            continue;
         }
         // Step past (key, recno) wherever the index holds it now.
         if (dir == Dir::Forward) {
@@ -417,17 +496,14 @@ bool IndexSet::land(Entry& e, Dir dir, const std::string* prefix, int& rebuilds)
     }
 }
 
-// An operation over an index that is behind its table repairs it first; a
-// damaged one is rebuilt and the operation done again.
+// An operation over an index that is behind its table repairs it first and
+// is done again; a damaged one is rebuilt and the operation done again.
 template <class F>
 bool IndexSet::navigate(Entry& e, F&& op) {
     for (int attempt = 0;; ++attempt) {
         try {
             bool result = op();
-            if (attempt == 0 && !isCurrent(e)) {
-                bringUpToDate(e);
-                continue;
-            }
+            if (attempt == 0 && !isCurrent(e) && bringUpToDate(e)) continue;
             return result;
         } catch (const TableError& x) {
             if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds) throw;
@@ -448,27 +524,33 @@ bool IndexSet::seek(int order, std::string_view key, SeekRule rule) {
         return false;  // longer than every key: nothing begins with it
     }
     int rebuilds = 0;
-    return navigate(e, [&] {
+    auto start = [&] {
         e.file->seek(probe);
-        return land(e, Dir::Forward, &probe, rebuilds);
+        return true;
+    };
+    return navigate(e, [&] {
+        start();
+        return land(e, Dir::Forward, &probe, rebuilds, start);
     });
 }
 
 bool IndexSet::first(int order) {
     Entry& e = entry(order);
     int rebuilds = 0;
+    auto start = [&] { return e.file->first(); };
     return navigate(e, [&] {
-        e.file->first();
-        return land(e, Dir::Forward, nullptr, rebuilds);
+        start();
+        return land(e, Dir::Forward, nullptr, rebuilds, start);
     });
 }
 
 bool IndexSet::last(int order) {
     Entry& e = entry(order);
     int rebuilds = 0;
+    auto start = [&] { return e.file->last(); };
     return navigate(e, [&] {
-        e.file->last();
-        return land(e, Dir::Backward, nullptr, rebuilds);
+        start();
+        return land(e, Dir::Backward, nullptr, rebuilds, start);
     });
 }
 
@@ -484,26 +566,40 @@ void IndexSet::placeAt(Entry& e) {
     f.seekAt(keyBuf_, table_->recno_);
 }
 
+// A step goes on from the current record's key, also after a repair found
+// the index behind: the rows it lacked may come right after it.
 bool IndexSet::next(int order) {
     Entry& e = entry(order);
     int rebuilds = 0;
+    // The record the step starts from: land() loads the rows it checks.
+    const std::string fromRow(table_->current_.bytes());
+    const std::uint32_t fromRecno = table_->recno_;
+    auto start = [&] {
+        IndexFile& f = *e.file;
+        keyBuf_.resize(static_cast<std::size_t>(e.expr.keyLength()));
+        e.expr.evaluate({reinterpret_cast<const std::uint8_t*>(fromRow.data()), fromRow.size()},
+                        reinterpret_cast<std::uint8_t*>(keyBuf_.data()));
+        f.seekAt(keyBuf_, fromRecno);
+        // On the record's entry: step over it. Not there (a row the index
+        // lacks): the entry after its key is the next one already.
+        if (f.positioned() && f.recno() == fromRecno && f.key() == keyBuf_) f.next();
+        return f.positioned();
+    };
     for (int attempt = 0;; ++attempt) {
         try {
             placeAt(e);
             IndexFile& f = *e.file;
-            // On the record's entry: step over it. Not there (a row the index
-            // lacks): the entry after its key is the next one already.
-            if (f.positioned() && f.recno() == table_->recno_ && f.key() == keyBuf_) f.next();
-            if (land(e, Dir::Forward, nullptr, rebuilds)) return true;
-            // At the end: rows appended behind the index may follow.
-            if (attempt == 0 && !isCurrent(e)) {
-                bringUpToDate(e);
+            if (f.positioned() && f.recno() == fromRecno && f.key() == keyBuf_) f.next();
+            const bool on = land(e, Dir::Forward, nullptr, rebuilds, start);
+            if (attempt == 0 && !isCurrent(e) && bringUpToDate(e)) {
+                restore(fromRow, fromRecno);
                 continue;
             }
-            return false;
+            return on;
         } catch (const TableError& x) {
             if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds) throw;
             rebuild(e);
+            restore(fromRow, fromRecno);
         }
     }
 }
@@ -511,17 +607,40 @@ bool IndexSet::next(int order) {
 bool IndexSet::prev(int order) {
     Entry& e = entry(order);
     int rebuilds = 0;
+    const std::string fromRow(table_->current_.bytes());
+    const std::uint32_t fromRecno = table_->recno_;
+    auto start = [&] {
+        IndexFile& f = *e.file;
+        keyBuf_.resize(static_cast<std::size_t>(e.expr.keyLength()));
+        e.expr.evaluate({reinterpret_cast<const std::uint8_t*>(fromRow.data()), fromRow.size()},
+                        reinterpret_cast<std::uint8_t*>(keyBuf_.data()));
+        f.seekAt(keyBuf_, fromRecno);
+        return f.prev();
+    };
     for (int attempt = 0;; ++attempt) {
         try {
             placeAt(e);
             IndexFile& f = *e.file;
             if (!f.prev()) return false;
-            return land(e, Dir::Backward, nullptr, rebuilds);
+            const bool on = land(e, Dir::Backward, nullptr, rebuilds, start);
+            if (attempt == 0 && !isCurrent(e) && bringUpToDate(e)) {
+                restore(fromRow, fromRecno);
+                continue;
+            }
+            return on;
         } catch (const TableError& x) {
             if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds) throw;
             rebuild(e);
+            restore(fromRow, fromRecno);
         }
     }
+}
+
+// Back on the record a step started from, as it was read then.
+void IndexSet::restore(const std::string& row, std::uint32_t recno) {
+    table_->current_.assign(row);
+    table_->recno_ = recno;
+    table_->atEof_ = table_->atBof_ = false;
 }
 
 }  // namespace korvex::table::detail

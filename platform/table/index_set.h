@@ -43,10 +43,13 @@ public:
     // Refuses a record with a number too wide for a key (ValueDoesNotFit).
     void checkFits(std::string_view record) const;
     void appended(std::uint32_t recno, std::string_view record);
-    void changed(std::uint32_t recno, std::string_view oldRecord, std::string_view newRecord);
+    // `change`: the row change's number in the table's change sequence.
+    void changed(std::uint32_t recno, std::string_view oldRecord, std::string_view newRecord,
+                 std::uint64_t change);
     void reset();    // zap or pack renumbered the records
     void flush();    // appends held back under the file lock or exclusive use
     void reindex();  // every index, from the table
+    static void setUpdateHookForTests(void (*hook)(std::size_t indexesDone));
 
     // ---- navigation in order `order` (1-based); each leaves the table on the
     // record found (loaded), or returns false for the caller to place it.
@@ -77,13 +80,17 @@ private:
     template <class F>
     void guarded(Entry& e, F&& op);
     bool isCurrent(Entry& e);
-    void bringUpToDate(Entry& e);
+    // True when it added rows or rebuilt the index.
+    bool bringUpToDate(Entry& e);
     void rebuild(Entry& e);
+    bool lostChange(const IndexCoverage& cov, std::uint64_t sequence) const;
     bool deferring() const;
 
-    bool land(Entry& e, Dir dir, const std::string* prefix, int& rebuilds);
+    template <class Restart>
+    bool land(Entry& e, Dir dir, const std::string* prefix, int& rebuilds, Restart&& restart);
     Verdict verify(Entry& e, const std::string& key, std::uint32_t recno);
     void placeAt(Entry& e);
+    void restore(const std::string& row, std::uint32_t recno);
     template <class F>
     bool navigate(Entry& e, F&& op);
 

@@ -26,6 +26,14 @@ constexpr unsigned char kVersionPlain = 0x03;
 constexpr unsigned char kVersionMemo = 0xF5;  // FoxPro 2 with an .fpt memo file
 constexpr unsigned char kCodePageAnsi = 0x03;  // Windows ANSI (1252)
 constexpr off_t kFileLockLength = (off_t{1} << 32) + 1;
+constexpr off_t kChangeNumberLock = Table::kLockBase + 1 + kFileLockLength;
+constexpr off_t kChangeLocks = Table::kLockBase + (off_t{1} << 33);
+constexpr std::uint64_t kChangeLockMask = (std::uint64_t{1} << 40) - 1;
+constexpr std::uint64_t kChangeSequenceAt = 16;  // reserved bytes of the header
+
+off_t changeLockOf(std::uint64_t change) {
+    return kChangeLocks + static_cast<off_t>(change & kChangeLockMask);
+}
 
 std::uint32_t getLE32(const unsigned char* p) {
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
@@ -316,6 +324,89 @@ bool Table::lockedByOthers(off_t start, off_t len) const {
     return fl.l_type != F_UNLCK;
 }
 
+std::uint64_t Table::changeSequence() const {
+    unsigned char c[8];
+    preadAll(fd_, c, 8, kChangeSequenceAt, what());
+    return std::uint64_t{getLE32(c)} | std::uint64_t{getLE32(c + 4)} << 32;
+}
+
+std::uint64_t Table::beginRowChange() {
+    if (!indexes_) return 0;
+    const bool shared = !isExclusive();
+    // Waited for: a writer holds it only to read, count and write 8 bytes.
+    if (shared) setLock(F_WRLCK, kChangeNumberLock, 1, true);
+    std::uint64_t change = 0;
+    try {
+        change = changeSequence() + 1;
+        if (change == 0) change = 1;
+        // The change lock before the number is out: whoever reads the number
+        // finds the change either finished or still held.
+        if (shared) setLock(F_WRLCK, changeLockOf(change), 1, true);
+        unsigned char c[8];
+        putLE32(c, static_cast<std::uint32_t>(change));
+        putLE32(c + 4, static_cast<std::uint32_t>(change >> 32));
+        pwriteAll(fd_, c, 8, kChangeSequenceAt, what());
+    } catch (...) {
+        if (shared) {
+            if (change != 0) setLock(F_UNLCK, changeLockOf(change), 1, false);
+            setLock(F_UNLCK, kChangeNumberLock, 1, false);
+        }
+        throw;
+    }
+    if (shared) setLock(F_UNLCK, kChangeNumberLock, 1, false);
+    return change;
+}
+
+void Table::endRowChange(std::uint64_t change) noexcept {
+    if (change == 0 || isExclusive()) return;
+    try {
+        setLock(F_UNLCK, changeLockOf(change), 1, false);
+    } catch (...) {
+        // Closing the handle lets it go.
+    }
+}
+
+std::vector<std::uint64_t> Table::changesInFlight(std::uint64_t from, std::uint64_t to) const {
+    std::vector<std::uint64_t> out;
+    if (from > to || isExclusive()) return out;
+    // Far more changes than could ever run side by side: the older ones are done.
+    constexpr std::uint64_t kWidest = std::uint64_t{1} << 20;
+    if (to - from >= kWidest) from = to - kWidest + 1;
+    // Each probe names one held lock; the ranges on both sides of it are
+    // probed again. Few changes are ever on their way at once.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    if ((from & kChangeLockMask) > (to & kChangeLockMask)) {  // the lock numbers wrap
+        ranges.push_back({from, from | kChangeLockMask});
+        ranges.push_back({(from | kChangeLockMask) + 1, to});
+    } else {
+        ranges.push_back({from, to});
+    }
+    while (!ranges.empty()) {
+        auto [lo, hi] = ranges.back();
+        ranges.pop_back();
+        if (lo > hi) continue;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = changeLockOf(lo);
+        fl.l_len = static_cast<off_t>(hi - lo + 1);
+        if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0)
+            throw TableError(ErrorCode::IoError, std::string("lock: ") + errnoText());
+        if (fl.l_type == F_UNLCK) continue;
+        const off_t at = std::max(fl.l_start, changeLockOf(lo));
+        const std::uint64_t first = lo + static_cast<std::uint64_t>(at - changeLockOf(lo));
+        const std::uint64_t last =
+            fl.l_len == 0 ? hi
+                          : std::min(hi, lo + static_cast<std::uint64_t>(fl.l_start + fl.l_len - 1 -
+                                                                          changeLockOf(lo)));
+        for (std::uint64_t c = first; c <= last; ++c) out.push_back(c);
+        if (first > lo) ranges.push_back({lo, first - 1});
+        if (last < hi) ranges.push_back({last + 1, hi});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 void Table::flushIndexes() noexcept {
     if (!indexes_) return;
     try {
@@ -373,6 +464,10 @@ bool Table::seek(std::string_view key, SeekRule rule) {
         toEof();
     }
     return found_;
+}
+
+void Table::setIndexUpdateHookForTests(void (*hook)(std::size_t)) {
+    detail::IndexSet::setUpdateHookForTests(hook);
 }
 
 void Table::reindex() {
@@ -787,12 +882,19 @@ void Table::commit(std::uint32_t recno, const Record& updated) {
     while (to > from && oldBytes[to - 1] == newBytes[to - 1]) --to;
     if (from == to) return;
     if (indexes_) indexes_->checkFits(newBytes);
-    // Only the bytes that changed: fields written by others under their own
-    // record lock of other records are never touched, and neither are ours.
-    pwriteAll(fd_, newBytes.data() + from, to - from, recordOffset(recno) + from, what());
+    const std::uint64_t change = beginRowChange();
     std::string oldCopy(oldBytes);
-    current_.assign(newBytes);
-    if (indexes_) indexes_->changed(recno, oldCopy, current_.bytes());
+    try {
+        // Only the bytes that changed: fields written by others under their own
+        // record lock of other records are never touched, and neither are ours.
+        pwriteAll(fd_, newBytes.data() + from, to - from, recordOffset(recno) + from, what());
+        current_.assign(newBytes);
+        if (indexes_) indexes_->changed(recno, oldCopy, current_.bytes(), change);
+    } catch (...) {
+        endRowChange(change);
+        throw;
+    }
+    endRowChange(change);
     for (RecordObserver* o : observers_) o->onChange(recno, oldCopy, current_.bytes());
 }
 

@@ -17,6 +17,10 @@
 //   kLockBase + 1 + recno  record lock
 //   kLockBase + 1 .. + 2^32  file lock (covers the header and every record,
 //                          so it conflicts with any record lock or append)
+//   kLockBase + 2^32 + 2   change numbering: held while a writer takes the
+//                          next number of the change sequence (below)
+//   kLockBase + 2^33 + n   change n: held by its writer from before its row
+//                          bytes until every index has the change
 // A record write without a lock takes the record lock for that one write
 // (with the handle's LockWait) and reads the record again first.
 //
@@ -39,7 +43,13 @@
 //     reached through the index whose key is no longer the entry's;
 //   - a process killed in the middle of an index change leaves a page that
 //     disagrees with the index header (or the in-change mark), and the next
-//     reader that reaches it, or the next writer, rebuilds.
+//     reader that reaches it, or the next writer, rebuilds;
+//   - a writer killed between its row and its last index: every change of a
+//     row is numbered (the change sequence, bytes 16..23 of the table header,
+//     a part standard readers leave alone), the number written before the
+//     row, and each index records which numbers it holds. An index missing a
+//     number whose writer is gone (its change lock free) is rebuilt by
+//     whoever opens or writes it next; no later writer can hide the gap.
 // Lock order: a table lock (record, header or file lock) is taken before an
 // index lock and never waited for while an index lock is held; index locks are
 // held one at a time. Appends made under this handle's file lock or exclusive
@@ -178,6 +188,10 @@ public:
     bool found() const { return found_; }  // what the last seek() said
     // Rebuilds every index of the table from its records (the table check).
     void reindex();
+    // Called before each index a write updates (with the number of indexes
+    // already updated), for the tests that stop a writer between two; null
+    // in programs.
+    static void setIndexUpdateHookForTests(void (*hook)(std::size_t indexesDone));
 
     // ---- navigation in physical order (or in the order in use, see above)
     // The record count in the header, read now (appends of others included).
@@ -291,6 +305,14 @@ private:
     std::uint32_t headerCount() const;  // the count in the header, read now
     std::uint64_t modificationStamp() const;
     bool lockedByOthers(off_t start, off_t len) const;
+    // The change sequence: the number of the last row change begun.
+    std::uint64_t changeSequence() const;
+    // Numbers a change of a row (0 without indexes) and holds its change lock.
+    std::uint64_t beginRowChange();
+    void endRowChange(std::uint64_t change) noexcept;
+    // Changes numbered from..to whose writers hold their change lock (this
+    // handle's own excepted), in ascending order.
+    std::vector<std::uint64_t> changesInFlight(std::uint64_t from, std::uint64_t to) const;
     void requireOpen() const;
     void requireWritable() const;
     void requireCurrent() const;

@@ -492,6 +492,8 @@ void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::ui
     h.entries = order.size();
     h.coveredRecords = coverage.records;
     h.tableStamp = coverage.stamp;
+    h.changesDone = coverage.changesDone;
+    h.changesAbove = coverage.changesAbove;
     h.changeCounter = counter;
     h.inChange = 1;
     header_ = h;
@@ -983,15 +985,17 @@ void IndexFile::removeChild(std::vector<PathStep>& path, std::size_t level) {
 
 void IndexFile::setCoverage(IndexCoverage coverage) {
     Guard g(*this, true);
-    if (header_.coveredRecords == coverage.records && header_.tableStamp == coverage.stamp) return;
+    if (lastCoverage() == coverage) return;
     beginChange();
     header_.coveredRecords = coverage.records;
     header_.tableStamp = coverage.stamp;
+    header_.changesDone = coverage.changesDone;
+    header_.changesAbove = coverage.changesAbove;
 }
 
 IndexCoverage IndexFile::coverage() {
     Guard g(*this, false);
-    return {header_.coveredRecords, header_.tableStamp};
+    return lastCoverage();
 }
 
 std::uint64_t IndexFile::entryCount() {

@@ -33,10 +33,15 @@ namespace korvex::table {
 inline constexpr const char* kIndexExtension = ".kix";
 
 // What part of its table an index covers: the table's record count and the
-// table's change stamp at the last time the index was brought up to date.
+// table's change stamp at the last time the index was brought up to date, and
+// which of the table's numbered row changes it holds: every one up to
+// changesDone, and those above it whose bits are set in changesAbove (bit 0:
+// changesDone + 1).
 struct IndexCoverage {
     std::uint32_t records = 0;
     std::uint64_t stamp = 0;
+    std::uint64_t changesDone = 0;
+    std::uint64_t changesAbove = 0;
     bool operator==(const IndexCoverage&) const = default;
 };
 
@@ -124,7 +129,9 @@ public:
     std::uint64_t changeCounter();
     // The coverage in the header as the last operation of this handle read it
     // (no file access): right after a seek it is the index's present state.
-    IndexCoverage lastCoverage() const { return {header_.coveredRecords, header_.tableStamp}; }
+    IndexCoverage lastCoverage() const {
+        return {header_.coveredRecords, header_.tableStamp, header_.changesDone, header_.changesAbove};
+    }
 
     // Navigation. The position is this handle's own; a change made meanwhile
     // (by this or another handle) does not lose it: the next step goes on from

@@ -86,7 +86,7 @@ namespace {
 
 std::uint32_t headerCrc(const std::uint8_t* b, std::uint32_t exprLength) {
     std::uint32_t crc = crc32(b, 72);
-    return crc32(b + 76, 4 + exprLength, crc);
+    return crc32(b + 76, kExpressionAt - 76 + exprLength, crc);
 }
 
 }  // namespace
@@ -124,7 +124,9 @@ bool decodeHeader(const std::uint8_t* b, std::size_t size, Header& h, std::strin
     h.tableStamp = load64(b + 56);
     h.changeCounter = load64(b + 64);
     h.lastPage = load32(b + 76);
-    h.expression.assign(reinterpret_cast<const char*>(b + 80), exprLength);
+    h.changesDone = load64(b + 80);
+    h.changesAbove = load64(b + 88);
+    h.expression.assign(reinterpret_cast<const char*>(b + kExpressionAt), exprLength);
     if (h.keyLength < 1 || h.keyLength > 240) {
         why = "bad key length";
         return false;
@@ -160,7 +162,9 @@ void encodeHeader(const Header& h, std::uint8_t* b) {
     store64(b + 56, h.tableStamp);
     store64(b + 64, h.changeCounter);
     store32(b + 76, h.lastPage);
-    std::memcpy(b + 80, h.expression.data(), exprLength);
+    store64(b + 80, h.changesDone);
+    store64(b + 88, h.changesAbove);
+    std::memcpy(b + kExpressionAt, h.expression.data(), exprLength);
     store32(b + 72, headerCrc(b, exprLength));
 }
 

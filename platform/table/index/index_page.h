@@ -10,10 +10,13 @@
 //   36 u32 first free page     40 u64 entries
 //   48 u32 table records covered                       52 u32 in-change flag
 //   56 u64 table stamp covered 64 u64 change counter
-//   72 u32 CRC-32 of bytes 0..71 and 76..(80 + expression bytes)
+//   72 u32 CRC-32 of bytes 0..71 and 76..(96 + expression bytes)
 //   76 u32 last page: the one page the change of this header wrote after it
 //      (0: none, or a change of several pages under the in-change flag)
-//   80 expression text (canonical form)
+//   80 u64 table changes done: every change of the table's rows numbered up to
+//      this one is in the index      88 u64 the changes done above it, one
+//      bit each (bit 0: done + 1), for changes of writers that ran side by side
+//   96 expression text (canonical form)
 // Tree pages (1..page count - 1):
 //   0  u32 CRC-32 of the page number and bytes 4..4095
 //   4  u8 type (1 leaf, 2 internal, 3 free)   6 u16 entries
@@ -31,10 +34,12 @@
 namespace korvex::table::index_page {
 
 inline constexpr std::uint32_t kPageSize = 4096;
-inline constexpr std::uint32_t kVersion = 3;  // 2: CRC-32C checksums; 3: page stamps
+// 2: CRC-32C checksums; 3: page stamps; 4: the table changes done
+inline constexpr std::uint32_t kVersion = 4;
 inline constexpr char kMagic[8] = {'K', 'V', 'X', 'I', 'N', 'D', 'E', 'X'};
 inline constexpr std::uint32_t kMaxExpression = 512;
-inline constexpr std::uint32_t kHeaderBytes = 80 + kMaxExpression;
+inline constexpr std::uint32_t kExpressionAt = 96;
+inline constexpr std::uint32_t kHeaderBytes = kExpressionAt + kMaxExpression;
 inline constexpr std::uint32_t kMaxHeight = 32;
 inline constexpr std::uint32_t kStampAt = 20;
 inline constexpr std::uint32_t kEntriesAt = 28;
@@ -81,6 +86,8 @@ struct Header {
     std::uint64_t tableStamp = 0;
     std::uint64_t changeCounter = 0;
     std::uint32_t lastPage = 0;
+    std::uint64_t changesDone = 0;
+    std::uint64_t changesAbove = 0;
     std::string expression;
 };
 

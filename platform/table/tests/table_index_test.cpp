@@ -373,6 +373,12 @@ TEST_F(TableIndex, MissingDamagedOrForeignIndexFilesAreRebuilt) {
              f.write("garbage garbage", 15);
          }},
         {"empty", [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 0); }},
+        {"an older format",
+         [](const std::filesystem::path& p) {
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(8);
+             f.write("\x03\0\0\0", 4);
+         }},
         {"another key",
          [](const std::filesystem::path& p) {
              std::filesystem::copy_file(p.parent_path() / "DIA3.kix", p,
@@ -407,6 +413,46 @@ TEST_F(TableIndex, AWriterKilledInTheMiddleOfAnIndexChangeLeavesARebuild) {
     EXPECT_EQ(t.recno(), 8u);
     t.close();
     expectEveryIndexMatchesRebuild(dir.path(), path);
+}
+
+// A writer killed after its row and its first two indexes, before the third:
+// another handle's write must not make that index look current, so a fresh
+// opening repairs it and finds the row by its new key.
+TEST_F(TableIndex, AWriterKilledBetweenTwoIndexesLeavesNoIndexClaimingToBeCurrent) {
+    struct Case {
+        const char* what;
+        std::uint32_t recno;  // the row the killed writer changed or appended
+    } cases[] = {{"a change of a key", 1}, {"an append", 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table other = Table::open(path, diario());  // open before, as a workstation is
+        const std::int64_t number = 4242 + c.recno;
+        testing::Child child([&] {
+            Table t = Table::open(path, diario());
+            // DIA3 is the third index of the list and keys the changed number.
+            Table::setIndexUpdateHookForTests([](std::size_t done) {
+                if (done == 2) ::kill(::getpid(), SIGKILL);
+            });
+            if (c.recno == 8) {
+                add(t, {"20240701", "FA", "0005", number, "killed"});
+            } else {
+                t.goTo(c.recno);
+                t.setInt("DIANRO", number);
+            }
+            return 0;
+        });
+        ASSERT_EQ(child.wait(), 128 + SIGKILL);
+        other.goTo(2);
+        other.setString("DIADES", "other");
+        other.close();
+
+        Table t = Table::open(path, diario());
+        t.setOrder("DIA3");
+        ASSERT_TRUE(t.seek(keyStr(number, 8), SeekRule::Exact));
+        EXPECT_EQ(t.recno(), c.recno);
+        t.close();
+        expectEveryIndexMatchesRebuild(dir.path(), path);
+    }
 }
 
 TEST_F(TableIndex, ANumberTooWideForItsKeyIsRefusedBeforeAnythingIsWritten) {
@@ -500,6 +546,89 @@ TEST(TableIndexSharing, FourProcessesAppendingAndChangingEndWithExactIndexes) {
     for (auto& c : children) EXPECT_EQ(c->wait(), 0);
     EXPECT_EQ(Table::open(path).recCount(), 600u);
     expectEveryIndexMatchesRebuild(dir.path(), path);
+}
+
+// Every row that is not deleted, sought by its key in every order, is found.
+void everyRowFoundByEveryKey(const std::filesystem::path& path) {
+    Table t = Table::open(path, diario());
+    const std::uint32_t count = t.recCount();
+    for (int order = 1; order <= t.orderCount(); ++order) {
+        for (std::uint32_t r = 1; r <= count; ++r) {
+            t.setOrder(0);
+            t.goTo(r);
+            if (t.isDeleted()) continue;
+            t.setOrder(order);
+            const std::string key = t.currentKey();
+            ASSERT_TRUE(t.seek(key, SeekRule::Exact)) << "order " << order << " row " << r;
+            bool seen = false;
+            for (bool on = true; on && !seen && t.currentKey() == key; on = t.next())
+                seen = t.recno() == r;
+            ASSERT_TRUE(seen) << "order " << order << " row " << r;
+        }
+    }
+}
+
+// Writers appending and re-keying side by side, one of them killed at a
+// random moment in every round: at the end every index equals a rebuild and
+// every row is found by every key.
+TEST(TableIndexSharing, WritersKilledAtRandomMomentsLeaveNoRowUnfound) {
+    testing::TempDir dir;
+    const auto path = dir / "DIARIO.DBF";
+    Table::create(path, diario());
+    std::mt19937 rng(20240901);
+    constexpr int kRounds = 30;
+    constexpr int kWriters = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<testing::Child>> children;
+        for (int p = 0; p < kWriters; ++p) {
+            const unsigned seed = rng();
+            children.push_back(std::make_unique<testing::Child>([&, seed] {
+                try {
+                    Table t = Table::open(path, diario());
+                    t.setLockWait(LockWait::untilGranted());
+                    std::mt19937 r(seed);
+                    for (int i = 0; i < 150; ++i) {
+                        if (r() % 4 == 0 || t.recCount() == 0) {
+                            const std::string text = "d" + std::to_string(r() % 100000);
+                            add(t, {i % 2 ? "20240902" : "20240901", "FA", "0001",
+                                    static_cast<long>(r() % 100000), text.c_str()});
+                            continue;
+                        }
+                        t.goTo(1 + r() % t.recCount());
+                        if (!t.lockRecord()) return 1;
+                        Record rec = t.record();
+                        rec.setInt("DIANRO", static_cast<std::int64_t>(r() % 100000));
+                        rec.setString("DIADES", "c" + std::to_string(r() % 100000));
+                        t.write(rec);
+                        t.unlockRecord(t.recno());
+                    }
+                } catch (const TableError&) {
+                    return 3;
+                }
+                return 0;
+            }));
+        }
+        // Two of the three are killed, the last goes on writing after them.
+        const int spared = static_cast<int>(rng() % kWriters);
+        for (int p = 0; p < kWriters; ++p) {
+            if (p == spared) continue;
+            ::usleep(static_cast<useconds_t>(1000 + rng() % 4000));
+            children[static_cast<std::size_t>(p)]->kill(SIGKILL);
+        }
+        for (int p = 0; p < kWriters; ++p) {
+            const int code = children[static_cast<std::size_t>(p)]->wait();
+            if (p != spared) {
+                EXPECT_TRUE(code == 0 || code == 128 + SIGKILL) << code;
+            } else {
+                EXPECT_EQ(code, 0) << "round " << round;
+            }
+        }
+        // A fresh opening after every round: each round's leftovers are
+        // looked for before the next writers' rows could hide them.
+        everyRowFoundByEveryKey(path);
+        expectEveryIndexMatchesRebuild(dir.path(), path);
+        if (HasFailure()) break;
+    }
 }
 
 TEST(SeekKeyParts, GiveTheBytesOfTheKeyExpression) {
