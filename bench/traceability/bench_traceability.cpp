@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_traceability [units] [records]\n");
         return 2;
     }
-    auto dir = std::filesystem::temp_directory_path() /
-               ("bench_traceability_" + std::to_string(getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("bench_traceability_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     auto create = [&](const table::TableDef& def) {
         auto p = dir / (def.name + ".dbf");
@@ -100,10 +100,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "record %d: no product\n", i);
             return 1;
         }
-        const purchasing::UnitResult r = purchasing::receiveUnit(
-            t, reports, *a.unit,
-            stock::TraceableUnit::fromAnswerFile(a.unit->codigo, "07", rec.fields[purchasing::kNrofact]),
-            table::LockWait::tryOnce());
+        const purchasing::UnitResult r =
+            purchasing::receiveUnit(t, reports, *a.unit,
+                                    stock::TraceableUnit::fromAnswerFile(
+                                        a.unit->codigo, "07", rec.fields[purchasing::kNrofact]),
+                                    table::LockWait::tryOnce());
         if (r.outcome != purchasing::UnitOutcome::Received) {
             std::fprintf(stderr, "record %d: not received\n", i);
             return 1;
@@ -116,10 +117,11 @@ int main(int argc, char** argv) {
     t0 = Clock::now();
     std::size_t listed = 0;
     for (int i = 0; i < searches; ++i)
-        listed += purchasing::unitsInStock(prmalote, code(pick(rng)), "20260101", "20261231").rowCount();
+        listed +=
+            purchasing::unitsInStock(prmalote, code(pick(rng)), "20260101", "20261231").rowCount();
     t1 = Clock::now();
-    std::printf("serial search of one product (%zu units on average): %.2f ms\n",
-                listed / searches, seconds(t0, t1) * 1e3 / searches);
+    std::printf("serial search of one product (%zu units on average): %.2f ms\n", listed / searches,
+                seconds(t0, t1) * 1e3 / searches);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -46,10 +46,12 @@ RecordButtons::RecordButtons(table::Table& table, Binding binding, std::string w
         b->setAutoDefault(false);
         row->addWidget(b);
         const std::string at = where_ + "." + name;
-        connect(b, &QPushButton::clicked, this, [this, at, action] { guarded(at, [&] { action(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, at, action] { guarded(at, [&] { action(); }); });
         return b;
     };
-    first_ = button(QStringLiteral("Primero"), "Primero", [this] { move([this] { table_.first(); }); });
+    first_ =
+        button(QStringLiteral("Primero"), "Primero", [this] { move([this] { table_.first(); }); });
     prev_ = button(QStringLiteral("Anterior"), "Anterior", [this] {
         move([this] {
             if (!table_.prev())
@@ -129,7 +131,8 @@ bool RecordButtons::refused(const table::Record& row, std::uint32_t recno) {
 }
 
 void RecordButtons::save() {
-    const table::LockWait wait = binding_.lockWait ? binding_.lockWait() : table::LockWait::tryOnce();
+    const table::LockWait wait =
+        binding_.lockWait ? binding_.lockWait() : table::LockWait::tryOnce();
     if (mode_ == Mode::Adding) {
         table::Record row = table_.blankRecord();
         if (!fill(row))
@@ -156,7 +159,8 @@ void RecordButtons::save() {
     const std::uint32_t recno = table_.recno();
     if (!table_.lockRecord(recno, wait)) {
         if (binding_.gaveUp)
-            binding_.gaveUp("row " + std::to_string(recno) + " was not changed: it is locked elsewhere");
+            binding_.gaveUp("row " + std::to_string(recno) +
+                            " was not changed: it is locked elsewhere");
         return;
     }
     {
@@ -201,9 +205,11 @@ void RecordButtons::remove() {
     }
     if (!interaction().askYesNo(kDeleteQuestion, kMensajeDelSistema, Answer::No))
         return;
-    if (!table_.lockRecord(recno, binding_.lockWait ? binding_.lockWait() : table::LockWait::tryOnce())) {
+    if (!table_.lockRecord(recno,
+                           binding_.lockWait ? binding_.lockWait() : table::LockWait::tryOnce())) {
         if (binding_.gaveUp)
-            binding_.gaveUp("row " + std::to_string(recno) + " was not deleted: it is locked elsewhere");
+            binding_.gaveUp("row " + std::to_string(recno) +
+                            " was not deleted: it is locked elsewhere");
         return;
     }
     {

@@ -28,7 +28,16 @@ inline constexpr std::size_t kAnswerFields = 11;
 
 // The TRRECIBO columns in field order.
 enum AnswerField {
-    kNrofact, kNroremi, kGlnorig, kRazorig, kFechtra, kGtin, kLote, kSerie, kIdtras, kIdvali,
+    kNrofact,
+    kNroremi,
+    kGlnorig,
+    kRazorig,
+    kFechtra,
+    kGtin,
+    kLote,
+    kSerie,
+    kIdtras,
+    kIdvali,
     kObserv,
 };
 

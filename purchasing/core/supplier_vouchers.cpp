@@ -43,7 +43,8 @@ void put(std::string_view field, Set&& set) {
     } catch (const TableError& e) {
         if (e.code() != ErrorCode::ValueDoesNotFit)
             throw;
-        throw TableError(ErrorCode::ValueDoesNotFit, "CTAPRO." + std::string(field) + ": " + e.what());
+        throw TableError(ErrorCode::ValueDoesNotFit,
+                         "CTAPRO." + std::string(field) + ": " + e.what());
     }
 }
 

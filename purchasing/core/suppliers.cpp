@@ -45,8 +45,8 @@ std::vector<SupplierEntry> supplierList(Table& prove, SupplierOrder order) {
 std::vector<VoucherType> voucherTypeList(Table& comProv) {
     std::vector<VoucherType> out;
     comProv.scan([&](std::uint32_t, const Record& r) {
-        out.push_back({std::string(r.raw("TIPO")), std::string(r.raw("DESCRIP")),
-                       r.getDecimal("MULTIP")});
+        out.push_back(
+            {std::string(r.raw("TIPO")), std::string(r.raw("DESCRIP")), r.getDecimal("MULTIP")});
         return true;
     });
     std::stable_sort(out.begin(), out.end(), [](const VoucherType& a, const VoucherType& b) {

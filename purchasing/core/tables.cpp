@@ -115,10 +115,20 @@ const TableDef& renta1() {
         "RENTA1",
         {
             // Every width is the one the return's file layout gives.
-            text("CUIT_FARM", 11), text("ESTB_FARM", 2), text("PERIODO", 6), text("CUIT_PROV", 11),
-            text("ESTB_PROV", 2), text("FACT_PROV", 10), text("FECH_RETE", 10),
-            text("CPBT_RETE", 10), text("FECH_PERC", 10), text("CPBT_NRO", 14),
-            text("BASE_IMPO", 12), text("ALICUOTA", 5), text("IMPORTE", 12), text("ANULADO", 1),
+            text("CUIT_FARM", 11),
+            text("ESTB_FARM", 2),
+            text("PERIODO", 6),
+            text("CUIT_PROV", 11),
+            text("ESTB_PROV", 2),
+            text("FACT_PROV", 10),
+            text("FECH_RETE", 10),
+            text("CPBT_RETE", 10),
+            text("FECH_PERC", 10),
+            text("CPBT_NRO", 14),
+            text("BASE_IMPO", 12),
+            text("ALICUOTA", 5),
+            text("IMPORTE", 12),
+            text("ANULADO", 1),
             text("INSC_DGR", 1),
         },
         {},
@@ -145,7 +155,7 @@ const TableDef& prmalote() {
             date("FEC_VENC"),
             text("GTIN", 14),
             date("FEC_ALTA"),
-            text("HORA_ALTA", 8),  // hh:mm:ss
+            text("HORA_ALTA", 8),    // hh:mm:ss
             number("CAN_STOCK", 1),  // 1 in stock, 0 taken out
             text("TIPO_COMPR", 2),
             text("PROV_COMPR", 4),  // PROVE.procod
@@ -164,9 +174,17 @@ const TableDef& trrecibo() {
     static const TableDef def{
         "TRRECIBO",
         {
-            text("NROFACT", 15), text("NROREMI", 15), text("GLNORIG", 15), text("RAZORIG", 25),
-            text("FECHTRA", 16), text("GTIN", 15), text("LOTE", 25), text("SERIE", 25),
-            text("IDTRAS", 25), text("IDVALI", 20), text("OBSERV", 25),
+            text("NROFACT", 15),
+            text("NROREMI", 15),
+            text("GLNORIG", 15),
+            text("RAZORIG", 25),
+            text("FECHTRA", 16),
+            text("GTIN", 15),
+            text("LOTE", 25),
+            text("SERIE", 25),
+            text("IDTRAS", 25),
+            text("IDVALI", 20),
+            text("OBSERV", 25),
         },
         {},
     };
@@ -186,10 +204,16 @@ const TableDef& tmpmalot() {
     static const TableDef def{
         "TMPMALOT",
         {
-            number("CAN_STOCK", 1), text("COD_LOTE", kSerial), text("GTIN", 14),
-            text("NUM_SERIE", kSerial), date("FEC_ALTA"), text("TEMP_COMPR", 4),
-            number("CPBT_COMPR", kVoucherNumber), number("VALI_COMPR", kIdentifier),
-            text("COD_ALFA", 7), text("PROV_COMPR", 4),
+            number("CAN_STOCK", 1),
+            text("COD_LOTE", kSerial),
+            text("GTIN", 14),
+            text("NUM_SERIE", kSerial),
+            date("FEC_ALTA"),
+            text("TEMP_COMPR", 4),
+            number("CPBT_COMPR", kVoucherNumber),
+            number("VALI_COMPR", kIdentifier),
+            text("COD_ALFA", 7),
+            text("PROV_COMPR", 4),
         },
         {},
     };
@@ -200,8 +224,11 @@ const TableDef& tramapa() {
     static const TableDef def{
         "TRAMAPA",
         {
-            number("ID", 3), text("UNID", 2),  // "c:"
-            text("CARPETA1", 20), text("CARPETA2", 20), text("CARPETA3", 20),
+            number("ID", 3),
+            text("UNID", 2),  // "c:"
+            text("CARPETA1", 20),
+            text("CARPETA2", 20),
+            text("CARPETA3", 20),
         },
         {},
     };
@@ -218,9 +245,9 @@ const TableDef& tipoingr() {
 }
 
 const std::vector<const TableDef*>& all() {
-    static const std::vector<const TableDef*> defs{
-        &faltas(), &prove(),   &comProv(),  &ctapro(),   &renta1(),
-        &prmalote(), &trrecibo(), &tmpcof(), &tmpmalot(), &tramapa(), &tipoingr()};
+    static const std::vector<const TableDef*> defs{&faltas(),   &prove(),    &comProv(),  &ctapro(),
+                                                   &renta1(),   &prmalote(), &trrecibo(), &tmpcof(),
+                                                   &tmpmalot(), &tramapa(),  &tipoingr()};
     return defs;
 }
 

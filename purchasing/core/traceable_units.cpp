@@ -148,8 +148,8 @@ UnitResult receiveUnit(TraceTables& t, stock::ErrorReporter& reporter, const Uni
         t.prmalote.append(*row);
     } catch (const TableError& e) {
         const std::string what = "PRMALOTE.DBF: unit " + trimmed(u.codigo) + " " +
-                                 trimmed(u.serie) + " not recorded after its pack moved: " +
-                                 e.what();
+                                 trimmed(u.serie) +
+                                 " not recorded after its pack moved: " + e.what();
         reporter.report("graprmalote", static_cast<int>(e.code()), what);
         return {UnitOutcome::UnitRowFailed, what};
     }
@@ -269,9 +269,8 @@ TakeOutResult takeOut(TraceTables& t, stock::ErrorReporter& reporter, std::strin
         t.prmalote.goTo(*recno);
         t.prmalote.setInt("CAN_STOCK", 0);
     } catch (const TableError& e) {
-        const std::string what = "PRMALOTE.DBF: unit " + trimmed(own) + " " +
-                                 trimmed(serie) + " not marked out after its pack moved: " +
-                                 e.what();
+        const std::string what = "PRMALOTE.DBF: unit " + trimmed(own) + " " + trimmed(serie) +
+                                 " not marked out after its pack moved: " + e.what();
         reporter.report("frm_trprmalote", static_cast<int>(e.code()), what);
         return {TakeOutOutcome::MarkFailed, what};
     }

@@ -39,8 +39,8 @@ namespace {
 const QString kMensajesDelZep = QStringLiteral("Mensajes del ZEP");
 const QString kMensajeDelZep = QStringLiteral("Mensaje del ZEP");
 
-const char* const kPartCaptions[] = {"Total Gravado",  "Total Iva 21.00", "Total IVA 10.5",
-                                     "Excento",        "Reten.IVA",       "Reten.Ing.BRUTO",
+const char* const kPartCaptions[] = {"Total Gravado", "Total Iva 21.00", "Total IVA 10.5",
+                                     "Excento",       "Reten.IVA",       "Reten.Ing.BRUTO",
                                      "D.G.R."};
 
 QString currentPeriod() {
@@ -76,8 +76,8 @@ frm_pro08::frm_pro08(QWidget* parent)
     korvex::forms::degrades(this);
 
     korvex::forms::PublicVariables& v = publicVariables();
-    for (const char* name : {"procod", "proraz", "vuelta", "tipo", "descrip", "vuelta1", "letra",
-                             "vuelta2"})
+    for (const char* name :
+         {"procod", "proraz", "vuelta", "tipo", "descrip", "vuelta1", "letra", "vuelta2"})
         v.declare(name, Value::text(""));
     v.declare("multip", Value::number(report::Decimal::of(0, 0)));
 

@@ -52,8 +52,8 @@ bool plainFileName(const std::string& name) {
 
 // TRAMAPA row 6 as a Windows path, or empty when the table has no such row.
 std::string tramapaFolder(const std::string& dataFolder) {
-    table::Table t =
-        table::Table::open(os::paths().mapFile(dataFolder + "\\TRAMAPA", ".dbf"), tables::tramapa());
+    table::Table t = table::Table::open(os::paths().mapFile(dataFolder + "\\TRAMAPA", ".dbf"),
+                                        tables::tramapa());
     std::string out;
     t.scan([&](std::uint32_t, const table::Record& r) {
         if (r.getDecimal("ID") != table::Decimal::fromInt(kTramapaAnswerRow))
@@ -184,10 +184,9 @@ void frm_recianmat::leotxt() {
     std::error_code ec;
     if (!plainFileName(name) || folder.empty() ||
         !std::filesystem::equivalent(os::paths().map(folder), os::paths().map(kAnswerFolder), ec)) {
-        shell::forms::logSkippedWrite("frm_recianmat.LeeArchi",
-                                      static_cast<long>(table::ErrorCode::InvalidArgument),
-                                      "answer file refused: " + path + " is not a file of " +
-                                          kAnswerFolder);
+        shell::forms::logSkippedWrite(
+            "frm_recianmat.LeeArchi", static_cast<long>(table::ErrorCode::InvalidArgument),
+            "answer file refused: " + path + " is not a file of " + kAnswerFolder);
         interaction().tell(cannot);
         return;
     }
@@ -243,10 +242,10 @@ void frm_recianmat::confirm() {
         AnswerUnit a = answerUnit(shared_->stock, rec);
         UnitResult r{a.refused, {}};
         if (a.unit)
-            r = receiveUnit(t, reporter, *a.unit,
-                            stock::TraceableUnit::fromAnswerFile(a.unit->codigo, op,
-                                                                 rec.fields[kNrofact]),
-                            lockPrompt());
+            r = receiveUnit(
+                t, reporter, *a.unit,
+                stock::TraceableUnit::fromAnswerFile(a.unit->codigo, op, rec.fields[kNrofact]),
+                lockPrompt());
         ++counts[r.outcome];
         switch (r.outcome) {
             case UnitOutcome::NoProduct:
@@ -290,7 +289,8 @@ void frm_recianmat::confirm() {
     for (const auto& [outcome, what] : reasons)
         if (counts[outcome] > 0)
             text += QStringLiteral("\nNO INGRESADAS: ") + count(counts[outcome], what);
-    const bool problems = counts[UnitOutcome::PackNotMoved] + counts[UnitOutcome::UnitRowFailed] > 0;
+    const bool problems =
+        counts[UnitOutcome::PackNotMoved] + counts[UnitOutcome::UnitRowFailed] > 0;
     interaction().tell(text, korvex::forms::kMensajesDelSistema,
                        problems ? Icon::Warning : Icon::Information);
     limpio();
@@ -325,7 +325,8 @@ void frm_recianmat::muevo() {
         const std::string name(table::trim(r.raw("COF")));
         if (!plainFileName(name))
             return true;
-        const std::filesystem::path from = os::paths().map(std::string(kAnswerFolder) + "\\" + name);
+        const std::filesystem::path from =
+            os::paths().map(std::string(kAnswerFolder) + "\\" + name);
         const std::filesystem::path to = os::paths().map(std::string(kBackupFolder) + "\\" + name);
         std::string error;
         if (!std::filesystem::exists(from)) {
@@ -342,10 +343,9 @@ void frm_recianmat::muevo() {
             moved.push_back(n);
         } else {
             failed.push_back(name);
-            shell::forms::logSkippedWrite("frm_recianmat.Cerrar",
-                                          static_cast<long>(table::ErrorCode::IoError),
-                                          from.string() + " not moved to " + kBackupFolder +
-                                              ": " + error);
+            shell::forms::logSkippedWrite(
+                "frm_recianmat.Cerrar", static_cast<long>(table::ErrorCode::IoError),
+                from.string() + " not moved to " + kBackupFolder + ": " + error);
         }
         return true;
     });

@@ -249,8 +249,8 @@ void frm_trmanual::alfa() {
     }
     stock::forms::frm_selestock picker(publicVariables(), workf0_, this);
     if (picker.run() && !workf0_.eof()) {
-        publicVariables().setText("vecpro",
-                                  os::cp1252ToUtf8(table::trimRight(workf0_.record().raw("WORCOD"))));
+        publicVariables().setText(
+            "vecpro", os::cp1252ToUtf8(table::trimRight(workf0_.record().raw("WORCOD"))));
         nombre_->setText(shown(workf0_.record().raw("WORNOM")));
         presenta_->setText(shown(workf0_.record().raw("WORPRES")));
     }
@@ -304,11 +304,11 @@ void frm_trmanual::ingresar() {
     const std::string op = stored(QString::fromStdString(publicVariables().wvende()));
     SysErrReporter reporter;
     TraceTables t{shared_->stock, shared_->critico, shared_->prmalote};
-    const UnitResult r = receiveUnit(
-        t, reporter, u,
-        stock::TraceableUnit::fromManualEntry(codigo, op, u.supplier, stored(pto_->text()),
-                                              stored(nro_->text())),
-        lockPrompt());
+    const UnitResult r =
+        receiveUnit(t, reporter, u,
+                    stock::TraceableUnit::fromManualEntry(
+                        codigo, op, u.supplier, stored(pto_->text()), stored(nro_->text())),
+                    lockPrompt());
     switch (r.outcome) {
         case UnitOutcome::Received:
             limpiar();

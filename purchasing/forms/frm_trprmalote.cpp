@@ -190,9 +190,9 @@ void frm_trprmalote::alfa() {
 bool frm_trprmalote::buscar(bool tell) {
     desde_->commit();
     hasta_->commit();
-    const table::Result units =
-        unitsInStock(shared_->prmalote, stored(QString::fromStdString(publicVariables().text("vecpro"))),
-                     desde_->date().yyyymmdd, hasta_->date().yyyymmdd);
+    const table::Result units = unitsInStock(
+        shared_->prmalote, stored(QString::fromStdString(publicVariables().text("vecpro"))),
+        desde_->date().yyyymmdd, hasta_->date().yyyymmdd);
     writeTmpmalot(tmpmalot_, units);
     rows_.clear();
     for (std::size_t i = 0; i < units.rowCount(); ++i) {

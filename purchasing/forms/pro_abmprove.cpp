@@ -129,9 +129,9 @@ void pro_abmprove::collect(table::Record& row) const {
         }
         std::optional<table::Decimal> n = table::Decimal::parse(text.toStdString());
         if (!n)
-            throw table::TableError(table::ErrorCode::ValueDoesNotFit,
-                                    "PROVE." + field + ": \"" + text.toStdString() +
-                                        "\" no es un número");
+            throw table::TableError(
+                table::ErrorCode::ValueDoesNotFit,
+                "PROVE." + field + ": \"" + text.toStdString() + "\" no es un número");
         if (!(n->rescaled(def.decimals) == *n))
             throw table::TableError(table::ErrorCode::ValueDoesNotFit,
                                     "PROVE." + field + ": más decimales de los que admite");
@@ -151,7 +151,8 @@ QString pro_abmprove::refuseSave(const table::Record& row, std::uint32_t recno) 
         if (before != code) {
             table::Table ctapro = table::Table::open(legacyTable("CTAPRO"), tables::ctapro());
             if (supplierHasVouchers(ctapro, before))
-                return QStringLiteral("EL PROVEEDOR TIENE COMPROBANTES: NO SE PUEDE CAMBIAR SU CODIGO");
+                return QStringLiteral(
+                    "EL PROVEEDOR TIENE COMPROBANTES: NO SE PUEDE CAMBIAR SU CODIGO");
         }
     }
     return {};

@@ -25,15 +25,15 @@ table::LockWait lockPrompt() {
     return table::LockWait::withPrompt([] {
         return interaction().message(
                    {kMensajesDelSistema,
-                    QStringLiteral("REGISTRO EN USO POR OTRA TERMINAL <ENTER>=ReIntenta <ESC>=Sale"),
+                    QStringLiteral(
+                        "REGISTRO EN USO POR OTRA TERMINAL <ENTER>=ReIntenta <ESC>=Sale"),
                     Icon::Warning, Buttons::RetryCancel, Answer::Retry}) == Answer::Retry;
     });
 }
 
 void tellSkipped(const std::string& where, const QString& text, const std::string& detail,
                  table::ErrorCode code) {
-    const QString problem =
-        shell::forms::logSkippedWrite(where, static_cast<long>(code), detail);
+    const QString problem = shell::forms::logSkippedWrite(where, static_cast<long>(code), detail);
     interaction().tell(problem.isEmpty() ? text : text + QStringLiteral("\n\n") + problem,
                        kMensajesDelSistema, Icon::Warning);
 }

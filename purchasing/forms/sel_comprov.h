@@ -24,8 +24,8 @@ class sel_comprov : public korvex::forms::DatasetPicker {
     void leftWithoutChoice() override;
 
   private:
-    sel_comprov(korvex::forms::PublicVariables& vars,
-                std::unique_ptr<report::MemoryDataset> rows, QWidget* parent);
+    sel_comprov(korvex::forms::PublicVariables& vars, std::unique_ptr<report::MemoryDataset> rows,
+                QWidget* parent);
     std::unique_ptr<report::MemoryDataset> tcomprov_;
 };
 

@@ -60,12 +60,12 @@ sel_proveedor::sel_proveedor(korvex::forms::PublicVariables& vars, table::Table&
     const QString captions[] = {QStringLiteral("Razon Social"), QStringLiteral("Código Proveedor")};
     const report::MemoryDataset* sets[] = {&byName_, &byCode_};
     for (int p = 0; p < 2; ++p) {
-        auto* page = new SupplierPage(
-            QString(), *sets[p],
-            {{"procod", QStringLiteral("Codigo"), true},
-             {"proraz", QStringLiteral("Razon Social"), true},
-             {"procuit", QStringLiteral("C.u.i.t."), true}},
-            {{"procod", "procod"}, {"proraz", "proraz"}}, vars, {"vuelta", "1", "0"}, pages_);
+        auto* page = new SupplierPage(QString(), *sets[p],
+                                      {{"procod", QStringLiteral("Codigo"), true},
+                                       {"proraz", QStringLiteral("Razon Social"), true},
+                                       {"procuit", QStringLiteral("C.u.i.t."), true}},
+                                      {{"procod", "procod"}, {"proraz", "proraz"}}, vars,
+                                      {"vuelta", "1", "0"}, pages_);
         page->setObjectName(QStringLiteral("sel_proveedor"));
         page->setWindowFlags(Qt::Widget);
         if (sets[p]->rowCount() > 0)

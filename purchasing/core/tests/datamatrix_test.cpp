@@ -23,8 +23,8 @@ TEST(Ingmatrix, ReadsTheElementsWhateverTheirOrderAndLength) {
         Kind kind;
         const char *gtin, *serie, *lote, *vence;
     } cases[] = {
-        {"010779000000001921ABC1234567<GS>10L1234<GS>17270531", Kind::DataMatrix,
-         "07790000000019", "ABC1234567", "L1234", "20270531"},
+        {"010779000000001921ABC1234567<GS>10L1234<GS>17270531", Kind::DataMatrix, "07790000000019",
+         "ABC1234567", "L1234", "20270531"},
         {"]d2010779000000001921ABC1234567<GS>10L1234<GS>17270531", Kind::DataMatrix,
          "07790000000019", "ABC1234567", "L1234", "20270531"},
         {"<GS>010779000000001921ABC1234567<GS>10L1234<GS>17270531", Kind::DataMatrix,

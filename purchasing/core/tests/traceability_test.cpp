@@ -23,36 +23,65 @@ std::vector<std::string> firstFields(const AnswerRead& r) {
 }
 
 TEST(Leotxt, ReadsEveryLineEndAndSkipsWhatItCannotTake) {
-    const std::string rec1 = "0001-00012345,R1,779,EMISOR,2013-06-15,07790000000019,L1,S1,10,20,OBS,";
-    const std::string rec2 = "0001-00012346,R2,779,EMISOR,2013-06-15,07790000000019,L1,S2,10,20,OBS,";
+    const std::string rec1 =
+        "0001-00012345,R1,779,EMISOR,2013-06-15,07790000000019,L1,S1,10,20,OBS,";
+    const std::string rec2 =
+        "0001-00012346,R2,779,EMISOR,2013-06-15,07790000000019,L1,S2,10,20,OBS,";
     struct Case {
         const char* what;
         std::string bytes;
         std::vector<std::string> expected;
         std::size_t blank, tooWide;
     } cases[] = {
-        {"CR LF", rec1 + "\r\n" + rec2 + "\r\n",
-         {"0001-00012345|S1|OBS", "0001-00012346|S2|OBS"}, 0, 0},
-        {"CR alone", rec1 + "\r" + rec2 + "\r", {"0001-00012345|S1|OBS", "0001-00012346|S2|OBS"}, 0,
+        {"CR LF",
+         rec1 + "\r\n" + rec2 + "\r\n",
+         {"0001-00012345|S1|OBS", "0001-00012346|S2|OBS"},
+         0,
          0},
-        {"LF alone", rec1 + "\n" + rec2 + "\n", {"0001-00012345|S1|OBS", "0001-00012346|S2|OBS"}, 0,
+        {"CR alone",
+         rec1 + "\r" + rec2 + "\r",
+         {"0001-00012345|S1|OBS", "0001-00012346|S2|OBS"},
+         0,
          0},
-        {"no final line end", rec1 + "\r\n" + rec2, {"0001-00012345|S1|OBS", "0001-00012346|S2|OBS"},
-         0, 0},
+        {"LF alone",
+         rec1 + "\n" + rec2 + "\n",
+         {"0001-00012345|S1|OBS", "0001-00012346|S2|OBS"},
+         0,
+         0},
+        {"no final line end",
+         rec1 + "\r\n" + rec2,
+         {"0001-00012345|S1|OBS", "0001-00012346|S2|OBS"},
+         0,
+         0},
         {"a leading comma ends an empty first field", "," + rec1 + "\r\n", {"|L1|20"}, 0, 0},
-        {"control bytes and blanks dropped", "\x01" "0001-000\x01" "12345,R1,,,,,L 1,S 1,,,OBS,\r\n",
-         {"0001-00012345|S1|OBS"}, 0, 0},
-        {"a remark without its comma is lost", "0001-00012345,,,,,,,S1,,,OBS\r\n",
-         {"0001-00012345|S1|"}, 0, 0},
+        {"control bytes and blanks dropped",
+         "\x01"
+         "0001-000\x01"
+         "12345,R1,,,,,L 1,S 1,,,OBS,\r\n",
+         {"0001-00012345|S1|OBS"},
+         0,
+         0},
+        {"a remark without its comma is lost",
+         "0001-00012345,,,,,,,S1,,,OBS\r\n",
+         {"0001-00012345|S1|"},
+         0,
+         0},
         {"twelve fields: the twelfth ignored", rec1 + "EXTRA,\r\n", {"0001-00012345|S1|OBS"}, 0, 0},
-        {"a blank record skipped", ",,,,,,,,,,,\r\n" + rec1 + "\r\n\r\n", {"0001-00012345|S1|OBS"}, 1,
+        {"a blank record skipped",
+         ",,,,,,,,,,,\r\n" + rec1 + "\r\n\r\n",
+         {"0001-00012345|S1|OBS"},
+         1,
          0},
         {"an over-wide serial skips its record",
          "0001-00012345,,,,,,,S12345678901234567890123456,,,,\r\n" + rec2 + "\r\n",
-         {"0001-00012346|S2|OBS"}, 0, 1},
+         {"0001-00012346|S2|OBS"},
+         0,
+         1},
         {"an over-wide remark is cut",
          "0001-00012345,,,,,,,S1,,,OBSERVACION-DE-MAS-DE-25-LETRAS,\r\n",
-         {"0001-00012345|S1|OBSERVACION-DE-MAS-DE-25-"}, 0, 0},
+         {"0001-00012345|S1|OBSERVACION-DE-MAS-DE-25-"},
+         0,
+         0},
         {"an empty file", "", {}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -79,8 +108,8 @@ class Units : public ::testing::Test {
         const std::filesystem::path p = data.dir.path() / "PRMALOTE.dbf";
         Table::create(p, tables::prmalote());
         prmalote.emplace(Table::open(p, tables::prmalote()));
-        for (auto [codigo, barcode] : {std::pair{"0000001", "7790000000019"},
-                                       std::pair{"0000002", "1234567890123"}}) {
+        for (auto [codigo, barcode] :
+             {std::pair{"0000001", "7790000000019"}, std::pair{"0000002", "1234567890123"}}) {
             const std::uint32_t n = data.add({codigo, 5});
             data.stock.goTo(n);
             data.stock.setString("CODBARRA", barcode);
@@ -104,10 +133,10 @@ class Units : public ::testing::Test {
         if (!a.unit)
             return {a.refused, {}};
         TraceTables t{data.stock, data.critico, *prmalote};
-        return receiveUnit(t, reports, *a.unit,
-                           stock::TraceableUnit::fromAnswerFile(a.unit->codigo, "07",
-                                                                r.fields[kNrofact]),
-                           wait, clock);
+        return receiveUnit(
+            t, reports, *a.unit,
+            stock::TraceableUnit::fromAnswerFile(a.unit->codigo, "07", r.fields[kNrofact]), wait,
+            clock);
     }
     std::uint32_t units() { return prmalote->recCount(); }
 
@@ -132,9 +161,9 @@ TEST_F(Units, AReceivedUnitTakenOutLeavesTheStockWhereItWas) {
     EXPECT_EQ(prmalote->getString("HORA_ALTA"), "10:30:05");
 
     TraceTables t{data.stock, data.critico, *prmalote};
-    EXPECT_EQ(takeOut(t, reports, "0000001", "SER1", "07", table::LockWait::tryOnce(), clock)
-                  .outcome,
-              TakeOutOutcome::TakenOut);
+    EXPECT_EQ(
+        takeOut(t, reports, "0000001", "SER1", "07", table::LockWait::tryOnce(), clock).outcome,
+        TakeOutOutcome::TakenOut);
     EXPECT_EQ(data.counter("0000001", "STOACT"), 5);
     ASSERT_TRUE(prmalote->first());
     EXPECT_TRUE(prmalote->getDecimal("CAN_STOCK").isZero());
@@ -143,9 +172,9 @@ TEST_F(Units, AReceivedUnitTakenOutLeavesTheStockWhereItWas) {
     EXPECT_EQ(log[0].criant + ">" + log[0].criact, "5>6");
     EXPECT_EQ(log[1].criant + ">" + log[1].criact, "6>5");
     EXPECT_EQ(table::trimRight(log[0].crinro), "   12345");
-    EXPECT_EQ(takeOut(t, reports, "0000001", "SER1", "07", table::LockWait::tryOnce(), clock)
-                  .outcome,
-              TakeOutOutcome::NotIdentified);
+    EXPECT_EQ(
+        takeOut(t, reports, "0000001", "SER1", "07", table::LockWait::tryOnce(), clock).outcome,
+        TakeOutOutcome::NotIdentified);
     // Taken out, it is still recorded: it cannot come in again.
     EXPECT_EQ(receive(record("07790000000019", "SER1")).outcome, UnitOutcome::Duplicate);
 }
@@ -201,8 +230,8 @@ TEST_F(Units, OneUnitTakenOutTwiceAtOnceMovesOnePack) {
         Table units = Table::open(prmalote->path(), tables::prmalote());
         TraceTables t{stock, critico, units};
         stock::testing::KeptReports kept;
-        const TakeOutResult r = takeOut(t, kept, "0000001", "SER1", "07",
-                                        table::LockWait::untilGranted(), clock);
+        const TakeOutResult r =
+            takeOut(t, kept, "0000001", "SER1", "07", table::LockWait::untilGranted(), clock);
         return r.outcome == TakeOutOutcome::TakenOut        ? 10
                : r.outcome == TakeOutOutcome::NotIdentified ? 11
                                                             : 1;
@@ -233,11 +262,11 @@ TEST_F(Units, TheSerialSearchListsOneProductsUnitsInStockWithinTheDates) {
     };
     add("000001", "B", "20130610", 1);
     add("000001", "A", "20130610", 1);
-    add("000001", "A", "20130610", 1);  // recorded twice: listed once
-    add("000001", "C", "20130531", 1);  // before the range
-    add("000001", "D", "20130701", 1);  // after it
-    add("000001", "E", "20130601", 0);  // taken out
-    add("0000011", "F", "20130615", 1); // a code that only begins with the chosen one
+    add("000001", "A", "20130610", 1);   // recorded twice: listed once
+    add("000001", "C", "20130531", 1);   // before the range
+    add("000001", "D", "20130701", 1);   // after it
+    add("000001", "E", "20130601", 0);   // taken out
+    add("0000011", "F", "20130615", 1);  // a code that only begins with the chosen one
     add("000001", "G", "20130630", 1);
     const table::Result r = unitsInStock(*prmalote, "000001  ", "20130601", "20130630");
     std::vector<std::string> series;

@@ -28,7 +28,7 @@ class WithholdingReturn : public ::testing::Test {
         Table ctapro = Table::open(dir / "CTAPRO.DBF", tables::ctapro());
         addVoucher(ctapro, {"07", "0001", 1234, "0001", "20130601", "1000.00", "123.45"});
         addVoucher(ctapro, {"07", "3", 77, "0002", "20130630", "500.00", "5.00"});
-        addVoucher(ctapro, {"07", "0001", 1, "0001", "20130615", "10.00", "0"});   // none withheld
+        addVoucher(ctapro, {"07", "0001", 1, "0001", "20130615", "10.00", "0"});  // none withheld
         addVoucher(ctapro, {"07", "0001", 2, "0009", "20130615", "10.00", "1.00"});  // no supplier
         addVoucher(ctapro, {"07", "0001", 3, "0001", "20130701", "10.00", "1.00"});  // after
         files = {dir / "CTAPRO.DBF", dir / "PROVE.DBF", dir / "TRENTAS.DBF", dir / "RENTA1.DBF",
@@ -50,8 +50,18 @@ class WithholdingReturn : public ::testing::Test {
 // "00", the withholding (zero-padded to 12, decimal comma), the point
 // (zero-padded to 4) and the number (zero-padded to 10); then CR LF.
 const char kJune[] =
-    "R01/06/201330111111112" "00" "000000123,45" "0001" "0000001234" "\r\n"
-    "R30/06/20133022222222 " "00" "000000005,00" "0003" "0000000077" "\r\n";
+    "R01/06/201330111111112"
+    "00"
+    "000000123,45"
+    "0001"
+    "0000001234"
+    "\r\n"
+    "R30/06/20133022222222 "
+    "00"
+    "000000005,00"
+    "0003"
+    "0000000077"
+    "\r\n";
 
 TEST_F(WithholdingReturn, WritesTheFileByteForByteAndTheSameOnASecondRun) {
     for (int run = 0; run < 2; ++run) {
@@ -138,8 +148,8 @@ TEST(SiteCuitSetting, ElevenDigitsAreValidAnythingElseIsRefused) {
         const char* value;  // nullptr: unset
         SiteCuit::State state;
     } cases[] = {
-        {nullptr, SiteCuit::State::Unset},       {"", SiteCuit::State::Unset},
-        {"30712345678", SiteCuit::State::Valid}, {"3071234567", SiteCuit::State::Invalid},
+        {nullptr, SiteCuit::State::Unset},           {"", SiteCuit::State::Unset},
+        {"30712345678", SiteCuit::State::Valid},     {"3071234567", SiteCuit::State::Invalid},
         {"30-71234567-8", SiteCuit::State::Invalid},
     };
     for (const Case& c : cases) {

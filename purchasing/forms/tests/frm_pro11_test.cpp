@@ -42,10 +42,9 @@ class VatBookForm : public ::testing::Test {
   protected:
     void SetUp() override {
         Table prove = site.open("PROVE", tables::prove());
-        for (auto [code, name, cuit] :
-             {std::tuple{"0001", "DROGUERIA SUR SA", "30111111112"},
-              std::tuple{"0002", "LABORATORIO NORTE", "30222222223"},
-              std::tuple{"0002", "NORTE DUPLICADO", "30999999999"}}) {
+        for (auto [code, name, cuit] : {std::tuple{"0001", "DROGUERIA SUR SA", "30111111112"},
+                                        std::tuple{"0002", "LABORATORIO NORTE", "30222222223"},
+                                        std::tuple{"0002", "NORTE DUPLICADO", "30999999999"}}) {
             table::Record r = prove.blankRecord();
             r.setString("PROCOD", code);
             r.setString("PRORAZ", name);
@@ -138,11 +137,12 @@ TEST_F(VatBookForm, RunsOnlyWithATypeChosenAndCerrarCancelsTheChoice) {
     EXPECT_EQ(f.tipoName()->text(), "FACTURA");
     run(f);
     EXPECT_FALSE(f.lastRun().has_value());
-    EXPECT_EQ(messages(),
-              (std::vector<QString>{
-                  QString::fromUtf8("Mensajes del Sistema: DEBE SELECCIONAR FACTURAS Ó N.CR-N.DB"),
-                  "Mensajes del KORVEX: No Selecciono Ningun Comprobante",
-                  QString::fromUtf8("Mensajes del Sistema: DEBE SELECCIONAR FACTURAS Ó N.CR-N.DB")}));
+    EXPECT_EQ(
+        messages(),
+        (std::vector<QString>{
+            QString::fromUtf8("Mensajes del Sistema: DEBE SELECCIONAR FACTURAS Ó N.CR-N.DB"),
+            "Mensajes del KORVEX: No Selecciono Ningun Comprobante",
+            QString::fromUtf8("Mensajes del Sistema: DEBE SELECCIONAR FACTURAS Ó N.CR-N.DB")}));
 }
 
 TEST_F(VatBookForm, ATypeTheBookLeavesOutSaysSinDatos) {

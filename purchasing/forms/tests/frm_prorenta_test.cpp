@@ -76,7 +76,8 @@ TEST_F(ReturnForm, ANegativeWithholdingWritesNothingAndNamesTheVoucher) {
     EXPECT_EQ(korvex::testing::readFile(file()), before);
     const auto shown = site.fx.ui.shown(Shown::Kind::Message);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(shown[1].text.contains("07 0001 77: retención negativa")) << shown[1].text.toStdString();
+    EXPECT_TRUE(shown[1].text.contains("07 0001 77: retención negativa"))
+        << shown[1].text.toStdString();
 }
 
 TEST_F(ReturnForm, ATaxNumberSettingNotElevenDigitsIsRefused) {

@@ -36,9 +36,8 @@ const char kAnswer[] =
 class AnswerReceipt : public ::testing::Test {
   protected:
     void SetUp() override {
-        runner_ = shell::forms::setLoginRunner([](shell::LoginDialog, QWidget*) {
-            publicVariables().setLogin(true, "07", {3});
-        });
+        runner_ = shell::forms::setLoginRunner(
+            [](shell::LoginDialog, QWidget*) { publicVariables().setLogin(true, "07", {3}); });
         Table conffis = site.fx.site.create("c:\\korvex\\data\\conffis", engine::tables::conffis());
         table::Record c = conffis.blankRecord();
         c.setString("RUTADBF", "c:\\datos");
@@ -77,8 +76,8 @@ class AnswerReceipt : public ::testing::Test {
         return site.fx.site.file(std::string(kBackupFolder) + "\\" + name);
     }
     std::int64_t stoact() {
-        Table stock = Table::open(site.fx.site.file(std::string(kFolder) + "STOCK"),
-                                  stock::tables::stock());
+        Table stock =
+            Table::open(site.fx.site.file(std::string(kFolder) + "STOCK"), stock::tables::stock());
         EXPECT_TRUE(stock.seek("0000001"));
         return stock.getDecimal("STOACT").toInt64();
     }
@@ -144,7 +143,8 @@ TEST_F(AnswerReceipt, ReadsConfirmsAndMovesTheFileAtCerrar) {
 }
 
 TEST_F(AnswerReceipt, AFailedCopyKeepsTheFileAndItsRow) {
-    korvex::testing::writeFile(site.fx.site.mapper().map("c:\\Kelvaro\\Eventos\\Bkp"), "not a folder");
+    korvex::testing::writeFile(site.fx.site.mapper().map("c:\\Kelvaro\\Eventos\\Bkp"),
+                               "not a folder");
     auto f = openForm();
     ASSERT_NE(f, nullptr);
     read(*f);

@@ -33,9 +33,8 @@ constexpr const char* kFolder = "c:\\datos\\";
 class ManualReceipt : public ::testing::Test {
   protected:
     void SetUp() override {
-        runner_ = shell::forms::setLoginRunner([](shell::LoginDialog, QWidget*) {
-            publicVariables().setLogin(true, "07", {3});
-        });
+        runner_ = shell::forms::setLoginRunner(
+            [](shell::LoginDialog, QWidget*) { publicVariables().setLogin(true, "07", {3}); });
         Table conffis = site.fx.site.create("c:\\korvex\\data\\conffis", engine::tables::conffis());
         table::Record c = conffis.blankRecord();
         c.setString("RUTADBF", "c:\\datos");
@@ -77,7 +76,8 @@ class ManualReceipt : public ::testing::Test {
         return Table::open(site.fx.site.file(kFolder + name), def);
     }
     std::unique_ptr<frm_trmanual> openForm() {
-        return std::unique_ptr<frm_trmanual>(static_cast<frm_trmanual*>(frm_trmanual::open(nullptr)));
+        return std::unique_ptr<frm_trmanual>(
+            static_cast<frm_trmanual*>(frm_trmanual::open(nullptr)));
     }
     void groupSeparatorAsText(QWidget* box) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x1d)));
@@ -167,7 +167,7 @@ TEST_F(ManualReceipt, RefusalsWriteNothing) {
     f->serie()->setText("S1");
     site.fx.ui.answer(Answer::Yes);
     QTest::mouseClick(f->ingresarButton(), Qt::LeftButton);  // the same unit again
-    f->entry()->setText("07790000000019");  // a GTIN without its element
+    f->entry()->setText("07790000000019");                   // a GTIN without its element
     QTest::keyClick(f->entry(), Qt::Key_Return);
     EXPECT_EQ(stoact(), 6);
     const auto told = messages();

@@ -48,8 +48,8 @@ class SerialControl : public ::testing::Test {
         c.setString("MARCA", "X");
         conffis.append(c);
         Table stock = make("STOCK", stock::tables::stock());
-        for (auto [codigo, nombre, stoact] :
-             {std::tuple{"0000001", "PARACETAMOL 500", 5}, std::tuple{"0000002", "IBUPROFENO", 3}}) {
+        for (auto [codigo, nombre, stoact] : {std::tuple{"0000001", "PARACETAMOL 500", 5},
+                                              std::tuple{"0000002", "IBUPROFENO", 3}}) {
             table::Record r = stock.blankRecord();
             r.setString("CODIGO", codigo);
             r.setString("NOMBRE", nombre);

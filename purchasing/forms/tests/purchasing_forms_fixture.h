@@ -23,9 +23,9 @@ class PurchasingSite {
         make("PROVE", tables::prove());
         make("CTAPRO", tables::ctapro());
         table::Table types = make("COM_PROV", tables::comProv());
-        for (auto [tipo, descrip, multip] : {std::tuple{"07", "FACTURA", 1},
-                                             std::tuple{"08", "NOTA DE CREDITO", -1},
-                                             std::tuple{"21", "NOTA DE DEBITO", 1}}) {
+        for (auto [tipo, descrip, multip] :
+             {std::tuple{"07", "FACTURA", 1}, std::tuple{"08", "NOTA DE CREDITO", -1},
+              std::tuple{"21", "NOTA DE DEBITO", 1}}) {
             table::Record r = types.blankRecord();
             r.setString("TIPO", tipo);
             r.setString("DESCRIP", descrip);
@@ -35,7 +35,8 @@ class PurchasingSite {
         fx.site.create(std::string(kData) + "sys_err", shell::tables::sysErr());
         // The work folder, as the start-up finds it.
         std::filesystem::create_directories(fx.site.root() / "c" / "korvex" / "data");
-        shell::forms::installErrorLog([] { return std::vector<std::string>{"\\oldsys\\prg\\dbf"}; });
+        shell::forms::installErrorLog(
+            [] { return std::vector<std::string>{"\\oldsys\\prg\\dbf"}; });
     }
     table::Table make(const std::string& name, const table::TableDef& def) {
         std::filesystem::path p = fx.site.file(kData + name);

@@ -33,8 +33,8 @@ class SupplierForms : public ::testing::Test {
   protected:
     void SetUp() override {
         Table prove = site.open("PROVE", tables::prove());
-        for (auto [code, name] : {std::pair{"0002", "BETA SA"}, {"0001", "ZETA SRL"},
-                                  {"0003", "ALFA SA"}}) {
+        for (auto [code, name] :
+             {std::pair{"0002", "BETA SA"}, {"0001", "ZETA SRL"}, {"0003", "ALFA SA"}}) {
             table::Record r = prove.blankRecord();
             r.setString("PROCOD", code);
             r.setString("PRORAZ", name);
