@@ -108,7 +108,11 @@ int main(int argc, char** argv) {
     engine = &window.engine();
     QObject::connect(&window, &korvex::engine::forms::rudizadacalT::ended, &app,
                      &QApplication::quit, Qt::QueuedConnection);
+    // An error log that cannot be written is said where someone may see it.
+    log.setNotice([&window](const std::string& text) { window.note(text); });
     window.show();
     window.start();
-    return app.exec();
+    int rc = app.exec();
+    log.setNotice({});
+    return rc;
 }

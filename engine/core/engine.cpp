@@ -226,6 +226,7 @@ TickResult Engine::tick() {
             break;
     }
     triggerNumber_ = tr.number.value_or(0);
+    keepBlocked_ = false;
     TickResult r;
     try {
         r = serve(path, tr.number);
@@ -234,7 +235,7 @@ TickResult Engine::tick() {
         return TickResult::Faulted;
     }
     // A condition that repeats every tick stays shown and is not logged again.
-    if (r != TickResult::Faulted && r != TickResult::PortNotOpen)
+    if (!keepBlocked_ && r != TickResult::Faulted && r != TickResult::PortNotOpen)
         unblock();
     return r;
 }
@@ -257,9 +258,12 @@ bool Engine::eraseTrigger(const std::string& path, std::optional<std::int64_t> n
     EraseOutcome o = eraseTriggerIfNames(path, number, &why);
     if (o != EraseOutcome::Failed)
         return true;
-    refuse(kErrTrigger, "rudizadacalT.buscar_file",
-           "NO SE PUDO BORRAR " + settings_->lcinfile() + " (" + why +
-               "): el comprobante no se imprime");
+    // Told once: the trigger stays, and every tick would bring the box back.
+    std::string text = "NO SE PUDO BORRAR " + settings_->lcinfile() + " (" + why +
+                       "): el comprobante no se imprime";
+    keepBlocked_ = true;
+    block("erase\n" + text, "PREVENTA " + std::to_string(number.value_or(0)) + " SIN IMPRIMIR: " + text,
+          [&] { refuse(kErrTrigger, "rudizadacalT.buscar_file", text); });
     return false;
 }
 

@@ -92,6 +92,7 @@ class Engine {
     std::string searchDate_;
     std::string lastFault_;  // the condition shown and logged at its start
     std::string blockedText_;
+    bool keepBlocked_ = false;  // this tick met the shown condition again
     std::int64_t triggerNumber_ = -1;  // the pre-sale the trigger names, -1 none read
     std::optional<std::uint32_t> emptySince_;  // tick counter when the trigger was first seen empty
 };

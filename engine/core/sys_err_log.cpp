@@ -35,13 +35,26 @@ void SysErrLog::log(std::string_view procedure, long line, long number, std::str
             std::filesystem::create_directories(file.parent_path());
             table::Table::create(file, shell::tables::sysErr().fields);
         }
-        if (shell::syserror(file, r, wait_) == shell::LogResult::Written)
+        if (shell::syserror(file, r, wait_) == shell::LogResult::Written) {
+            failing_ = false;
             return;
+        }
         std::cerr << "quillon: SYS_ERR locked, row not written: ";
+        failed("bloqueado por otro programa");
     } catch (const std::exception& e) {
         std::cerr << "quillon: SYS_ERR not written (" << e.what() << "): ";
+        failed(e.what());
     }
     std::cerr << procedure << " " << line << " " << number << " " << message << "\n";
+}
+
+void SysErrLog::failed(const std::string& why) {
+    if (failing_)
+        return;
+    failing_ = true;
+    if (notice_)
+        notice_("NO SE PUEDE ESCRIBIR EL REGISTRO DE ERRORES " + tablePath() + " (" + why +
+                "): los errores no quedan registrados");
 }
 
 }  // namespace korvex::engine

@@ -44,6 +44,8 @@ class rudizadacalT : public QWidget {
     void tick();
     bool ticking() const { return timer_.isActive(); }
     bool inCycle() const { return busy_; }
+    // A message in the window's list, from any thread.
+    void note(std::string_view text) { ui_.note(text); }
     Engine& engine() { return engine_; }
 
     QLineEdit* Text1;       // Fecha Caja
