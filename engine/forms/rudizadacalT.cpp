@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <exception>
+#include <filesystem>
 #include <thread>
 
 #include "engine/core/closings.h"
@@ -49,7 +50,8 @@ rudizadacalT::rudizadacalT(const os::PathMapper& mapper, ErrorSink& log, Options
     : QWidget(parent),
       log_(log),
       options_(std::move(options)),
-      engine_(mapper, ui_, log, options_.dispatcher, options_.lockWait) {
+      engine_(mapper, ui_, log, options_.dispatcher, options_.lockWait),
+      mapper_(mapper) {
     setObjectName(QStringLiteral("rudizadacalT"));
     setWindowTitle(QStringLiteral("MOTOR FISCAL"));
     QString icon;
@@ -120,6 +122,8 @@ rudizadacalT::rudizadacalT(const os::PathMapper& mapper, ErrorSink& log, Options
             [this] { closing(Closing::Cancel, "rudizadacalT.Command6"); });
 
     connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this,
+            [this] { triggerFolderChanged(); });
 
     tray_ = new korvex::forms::TrayIcon(this, windowIcon(), windowTitle());
 
@@ -186,8 +190,14 @@ void rudizadacalT::start() {
         }
         Text1->setText(dmy(engine_.shift().turfec));
         Text2->setText(fromTable(engine_.shift().turope));
-        if (r.ticking)
+        if (r.ticking) {
             timer_.start(r.interval);
+            // A dropped trigger is taken at once rather than at the next tick.
+            std::error_code ec;
+            std::filesystem::path folder = mapper_.map(engine_.settings().rutfiscal);
+            if (std::filesystem::is_directory(folder, ec))
+                watcher_.addPath(QString::fromStdString(folder.string()));
+        }
     });
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -198,17 +208,31 @@ void rudizadacalT::setButtonsEnabled(bool on) {
         b->setEnabled(on);
 }
 
-void rudizadacalT::tick() {
-    if (busy_)
+void rudizadacalT::triggerFolderChanged() {
+    if (busy_) {
+        changedMeanwhile_ = true;
         return;
+    }
+    QTimer::singleShot(0, this, [this] { tick(); });
+}
+
+void rudizadacalT::tick() {
+    if (busy_ || closed_)
+        return;
+    changedMeanwhile_ = false;
     busy_ = true;
     setButtonsEnabled(false);
     offThread("rudizadacalT.buscar_file", [this] { engine_.tick(); });
     setButtonsEnabled(true);
     busy_ = false;
     update();
-    if (closeAsked_)
+    if (closeAsked_) {
         close();
+        return;
+    }
+    // The next pre-sale's trigger may have come during this cycle.
+    if (changedMeanwhile_)
+        QTimer::singleShot(0, this, [this] { tick(); });
 }
 
 void rudizadacalT::closing(Closing kind, const char* where) {
@@ -253,6 +277,9 @@ void rudizadacalT::closeEvent(QCloseEvent* e) {
         return;
     }
     timer_.stop();
+    if (!watcher_.directories().isEmpty())
+        watcher_.removePaths(watcher_.directories());
+    closed_ = true;
     QWidget::closeEvent(e);
     emit ended();
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QFileSystemWatcher>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -43,6 +44,9 @@ class rudizadacalT : public QWidget {
     // dropped. Returns when the cycle has ended.
     void tick();
     bool ticking() const { return timer_.isActive(); }
+    // The trigger folder is watched as well (the timer stays, for folders
+    // whose changes the watcher never sees, such as network shares).
+    bool watching() const { return !watcher_.directories().isEmpty(); }
     bool inCycle() const { return busy_; }
     // A message in the window's list, from any thread.
     void note(std::string_view text) { ui_.note(text); }
@@ -80,14 +84,20 @@ class rudizadacalT : public QWidget {
     // an error it throws goes to the error boundary as `where`.
     void offThread(const std::string& where, const std::function<void()>& work);
     void showStatus();
+    // A change in the trigger folder: a tick now, or once the cycle ends.
+    void triggerFolderChanged();
 
     FormsUi ui_;
     ErrorSink& log_;
     Options options_;
     Engine engine_;
     QTimer timer_;
+    QFileSystemWatcher watcher_;
+    bool changedMeanwhile_ = false;
+    const os::PathMapper& mapper_;
     bool busy_ = false;
     bool closeAsked_ = false;
+    bool closed_ = false;
     QString blocked_, stage_;
     korvex::forms::TrayIcon* tray_;  // a child of the window
 };

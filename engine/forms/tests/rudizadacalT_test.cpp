@@ -14,6 +14,7 @@
 #include "platform/forms/scripted_interaction.h"
 #include "engine/print/epson_procedure.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdlib>
 
@@ -117,6 +118,28 @@ TEST_F(Window, NoTickReEntersAndTheButtonsWaitWhileACycleRuns) {
     EXPECT_TRUE(printer.calls().empty());
     EXPECT_TRUE(w->Command3->isEnabled());
     EXPECT_FALSE(std::filesystem::exists(site.triggerFile()));
+}
+
+TEST_F(Window, ATriggerDroppedIsTakenAtOnceWithoutWaitingForTheTimer) {
+    {
+        table::Table t = table::Table::open(site.engineFile(kEngineConffis));
+        for (bool on = t.first(); on; on = t.next())
+            t.setInt("TIEMPO", 60000);  // a tick a minute: only the watcher can take it
+    }
+    site.write(wanted(presale::walkIn(59, 0)));
+    auto w = open();
+    ASSERT_TRUE(w->ticking());
+    ASSERT_TRUE(w->watching());
+    site.trigger(59);
+    QElapsedTimer waited;
+    waited.start();
+    while (std::filesystem::exists(site.triggerFile()) && waited.elapsed() < 5000)
+        app().processEvents(QEventLoop::AllEvents, 20);
+    while (w->inCycle() && waited.elapsed() < 5000)
+        app().processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(std::filesystem::exists(site.triggerFile()));
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO")[0],
+              (Identity{"04", "B003", 59}));
 }
 
 TEST_F(Window, MinimisingHidesTheWindowAndTheTimerGoesOn) {
