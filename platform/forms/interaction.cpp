@@ -1,11 +1,16 @@
 #include "platform/forms/interaction.h"
 
 #include "platform/forms/qt_interaction.h"
+#include "platform/report/dataset.h"
 
 namespace korvex::forms {
 
 namespace {
 Interaction* installed = nullptr;
+}
+
+void Interaction::browseEditable(const QString& title, report::EditableDataset& rows) {
+    browse(title, rows);
 }
 
 void Interaction::tell(const QString& text, const QString& title, Icon icon) {

@@ -10,6 +10,7 @@
 
 namespace korvex::report {
 class Dataset;
+class EditableDataset;
 struct Document;
 }  // namespace korvex::report
 
@@ -57,6 +58,9 @@ class Interaction {
     virtual bool pageSetup() = 0;
     // A read-only window over the rows; returns when the operator closes it.
     virtual void browse(const QString& title, const report::Dataset& rows) = 0;
+    // The same window with every cell editable, each accepted value written
+    // into `rows` at once. By default the read-only window.
+    virtual void browseEditable(const QString& title, report::EditableDataset& rows);
     // The print preview of a paginated report; returns when it is closed.
     virtual void preview(const report::Document& doc) = 0;
     // Prints to the chosen printer; false with `error` when printing failed.

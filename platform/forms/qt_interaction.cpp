@@ -205,6 +205,17 @@ void QtInteraction::browse(const QString& title, const report::Dataset& rows) {
     dialog.exec();
 }
 
+void QtInteraction::browseEditable(const QString& title, report::EditableDataset& rows) {
+    QDialog dialog(activeParent());
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* grid = new DataGrid(&dialog);
+    grid->setEditableDataset(&rows);
+    layout->addWidget(grid);
+    dialog.resize(720, 420);
+    dialog.exec();
+}
+
 void QtInteraction::preview(const report::Document& doc) {
     QPrintPreviewDialog dialog(&printer(), activeParent());
     dialog.setWindowTitle(QString::fromStdString(doc.name));

@@ -24,6 +24,7 @@ class QtInteraction : public Interaction {
     bool choosePrinter() override;
     bool pageSetup() override;
     void browse(const QString& title, const report::Dataset& rows) override;
+    void browseEditable(const QString& title, report::EditableDataset& rows) override;
     void preview(const report::Document& doc) override;
     bool print(const report::Document& doc, QString* error) override;
 

@@ -7,7 +7,7 @@ namespace korvex::forms {
 namespace {
 
 Shown item(Shown::Kind kind, const QString& title, const QString& text) {
-    Shown s{kind, title, text, Icon::None, Buttons::Ok, Answer::Ok, {}, 0, {}};
+    Shown s{kind, title, text, Icon::None, Buttons::Ok, Answer::Ok, {}, 0, {}, false};
     return s;
 }
 
@@ -61,7 +61,7 @@ T ScriptedInteraction::next(const char* what) {
 
 Answer ScriptedInteraction::message(const MessageBox& box) {
     Shown s{Shown::Kind::Message, box.title, box.text, box.icon, box.buttons,
-            box.defaultAnswer,    {},        0,        {}};
+            box.defaultAnswer,    {},        0,        {},       false};
     shown_.push_back(s);
     if (box.buttons == Buttons::Ok) {
         return Answer::Ok;
@@ -134,6 +134,13 @@ bool ScriptedInteraction::pageSetup() {
 void ScriptedInteraction::browse(const QString& title, const report::Dataset& rows) {
     Shown s = item(Shown::Kind::Browse, title, {});
     s.rows = rows.rowCount();
+    shown_.push_back(s);
+}
+
+void ScriptedInteraction::browseEditable(const QString& title, report::EditableDataset& rows) {
+    Shown s = item(Shown::Kind::Browse, title, {});
+    s.rows = rows.rowCount();
+    s.editable = true;
     shown_.push_back(s);
 }
 

@@ -43,6 +43,7 @@ struct Shown {
     QStringList entries;        // pick list
     std::size_t rows = 0;       // browse
     report::Document document;  // preview, print
+    bool editable = false;      // browse: browseEditable
 };
 
 class ScriptedInteraction : public Interaction {
@@ -71,6 +72,7 @@ class ScriptedInteraction : public Interaction {
     bool choosePrinter() override;
     bool pageSetup() override;
     void browse(const QString& title, const report::Dataset& rows) override;
+    void browseEditable(const QString& title, report::EditableDataset& rows) override;
     void preview(const report::Document& doc) override;
     bool print(const report::Document& doc, QString* error) override;
 
