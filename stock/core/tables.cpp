@@ -148,9 +148,27 @@ const TableDef& workf0() {
     return def;
 }
 
+const TableDef& tmpcagasto() {
+    static const TableDef def{
+        "TMPCAGASTO",
+        {
+            number("CANT", 4),
+            text("NOMBRE", 25),
+            text("PRESENTA", 25),
+            number("PRECIO", 8, 2),
+            text("CODBARRA", 15),
+            number("STOACT", 6),
+            number("STOFRA", 6),
+        },
+        {},
+    };
+    return def;
+}
+
 const std::vector<const TableDef*>& all() {
-    static const std::vector<const TableDef*> defs{&stock(),   &critico(),  &labor(), &monoDro(),
-                                                   &accionf(), &descuent(), &workf0()};
+    static const std::vector<const TableDef*> defs{&stock(),   &critico(),  &labor(),
+                                                   &monoDro(), &accionf(),  &descuent(),
+                                                   &workf0(),  &tmpcagasto()};
     return defs;
 }
 

@@ -14,6 +14,7 @@ const korvex::table::TableDef& monoDro();   // active ingredients MONO_DRO, no i
 const korvex::table::TableDef& accionf();   // pharmacological actions, no index
 const korvex::table::TableDef& descuent();  // discounts by section, no index
 const korvex::table::TableDef& workf0();    // candidates of a name search (work table)
+const korvex::table::TableDef& tmpcagasto();  // the stock loading sheet (work table)
 
 // Every table above, for the table check and the tests.
 const std::vector<const korvex::table::TableDef*>& all();
