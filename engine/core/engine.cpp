@@ -331,8 +331,9 @@ TickResult Engine::serve(const std::string& path, std::optional<std::int64_t> nu
     }
     if (!result_.grabosn)
         return TickResult::NotClosed;
-    afterWriteBack(writeBack(mapper_, *settings_, loaded_, result_, lockWait_));
-    return TickResult::Closed;
+    WriteBackReport report = writeBack(mapper_, *settings_, loaded_, result_, lockWait_);
+    afterWriteBack(report);
+    return report.heldBy.empty() ? TickResult::Closed : TickResult::NotRecorded;
 }
 
 bool Engine::stillPending(const LoadedPresale& p) {
@@ -345,6 +346,17 @@ bool Engine::stillPending(const LoadedPresale& p) {
 }
 
 void Engine::afterWriteBack(const WriteBackReport& report) {
+    if (!report.heldBy.empty()) {
+        std::string letter = result_.ptemi.substr(0, 1);
+        std::string text = "COMPROBANTE IMPRESO (" + letter + " " + std::to_string(result_.nro) +
+                           ") Y NO REGISTRADO: YA EXISTE " + report.heldBy +
+                           ". NO LO VUELVA A IMPRIMIR";
+        ui_.tell(text);
+        log_.log("rudizadacalT.grabar", 0, kErrIdentityHeld,
+                 text + " (preventa " + loaded_.wdiaptem + "-" + std::to_string(loaded_.wdianro) +
+                     " pendiente)");
+        return;
+    }
     if (!report.headerFound) {
         ui_.tell(kNotFoundGradiario);
         log_.log("rudizadacalT.gradiario", 0, kErrWriteBack,

@@ -38,6 +38,7 @@ enum class TickResult {
     NotClosed,  // loaded, but the document was not closed: pre-sale still pending
     Faulted,    // a fault stopped the tick before printing; logged, trigger kept
     PortNotOpen,  // the port did not open: nothing sent, pre-sale pending, trigger kept
+    NotRecorded,  // printed, but its identity is another voucher's: nothing re-keyed
 };
 
 class Engine {

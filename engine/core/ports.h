@@ -56,5 +56,8 @@ inline constexpr long kErrAfterClose = 1709;
 inline constexpr long kErrPlanNotFound = 1710;
 // A fault that repeated at every tick (logged once when it started) ended.
 inline constexpr long kErrFaultEnded = 1711;
+// A printed document whose voucher identity another voucher holds: not
+// re-keyed, so that two documents never merge.
+inline constexpr long kErrIdentityHeld = 1712;
 
 }  // namespace korvex::engine

@@ -80,6 +80,19 @@ WriteBackReport writeBack(const os::PathMapper& mapper, const EngineSettings& se
     WriteBackReport report;
     if (!result.grabosn)
         return report;
+    {
+        // DIA1 leads with the date, and a voucher of any day may hold the
+        // identity: every header is looked at.
+        Table t = openDataTable(mapper, settings, invoicing::tables::diario());
+        for (bool on = t.first(); on; on = t.next()) {
+            if (t.getString("DIATIP") == kFiscalType && t.getString("DIAPTEM") == result.ptemi &&
+                t.getDecimal("DIANRO").toInt64() == result.nro) {
+                report.heldBy = std::string(kFiscalType) + " " + result.ptemi + " " +
+                                std::to_string(result.nro);
+                return report;
+            }
+        }
+    }
     Rekeyer rekey(p, result, wait);
     auto guardedStep = [&](const char* name, const std::function<void()>& body) {
         try {

@@ -16,14 +16,19 @@
 namespace korvex::engine {
 
 struct WriteBackReport {
+    // The voucher already holding the target identity ("04 B003 42"): then
+    // nothing was re-keyed, since two documents would merge under one key.
+    std::string heldBy;
     bool headerFound = true;  // false: "NO SE ENCONTRO COMPROBANTE (...<Gradiario>)"
     // One entry per row left as it was: the step and what was left
     // ("<Gramovim> linea 3: bloqueado").
     std::vector<std::string> left;
-    bool complete() const { return headerFound && left.empty(); }
+    bool complete() const { return heldBy.empty() && headerFound && left.empty(); }
 };
 
-// Runs the five steps in order (gradiario, gramovim, gractacli, gravtamut,
+// First looks the target identity (type "04", the point and number printed)
+// up in DIARIO: when another voucher holds it nothing is re-keyed. Then runs
+// the five steps in order (gradiario, gramovim, gractacli, gravtamut,
 // graventar). `wait` is the bounded retry of a refused record lock.
 // Nothing happens unless `result.grabosn`. A step whose table cannot be
 // opened or written is left, with the error, and the others still run.

@@ -99,5 +99,57 @@ TEST(OneIdentityLive, InvoiceAAndInvoiceBOfOneNumberKeepTheirOwnVouchers) {
     }
 }
 
+// The printer numbers its tickets apart from its invoices B, yet both take
+// the point "B00" + puntov: a ticket numbered as an invoice B already
+// re-keyed would merge with it. It is printed, but nothing is re-keyed: told,
+// logged, and the pre-sale stays pending.
+TEST(OneIdentityLive, ATicketWhoseIdentityAnInvoiceBHoldsIsNotReKeyed) {
+    for (const char* sigla : {"HAS615", "HAS715", "EPU220"}) {
+        SCOPED_TRACE(sigla);
+        EngineSite site(sigla, 3, 1);
+        os::setPaths(site.mapper());
+        install(site);
+        sim::Simulator printer(std::string(sigla).rfind("HAS", 0) == 0 ? sim::Family::Hasar
+                                                                       : sim::Family::Epson);
+        ::setenv("KORVEX_COM1", printer.start().c_str(), 1);
+        printer.control("counter invoice_A 41\ncounter invoice_B 41\ncounter ticket 41");
+
+        presale::PresaleSpec a = presale::onAccount(57, 1);
+        presale::PresaleSpec b = presale::walkIn(58, 1);
+        presale::PresaleSpec t = presale::walkIn(59, 1);
+        t.diafac = 'T';
+        RecordingUi ui;
+        RecordingLog log;
+        Engine engine = engineFor(sigla, site, ui, log);
+        ASSERT_TRUE(engine.start().ticking);
+        for (const presale::PresaleSpec& s : {a, b}) {
+            site.write(s);
+            site.trigger(s.number);
+            EXPECT_EQ(engine.tick(), TickResult::Closed) << s.number;
+        }
+        site.write(t);
+        site.trigger(t.number);
+        EXPECT_EQ(engine.tick(), TickResult::NotRecorded);
+        ASSERT_EQ(printer.lastNumber("ticket"), 42);
+
+        std::string text =
+            "COMPROBANTE IMPRESO (B 42) Y NO REGISTRADO: YA EXISTE 04 B003 42. NO LO VUELVA A "
+            "IMPRIMIR";
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{text});
+        ASSERT_EQ(log.rows.size(), 1u);
+        EXPECT_EQ(log.rows[0].number, kErrIdentityHeld);
+        EXPECT_EQ(log.rows[0].message.rfind(text, 0), 0u) << log.rows[0].message;
+
+        std::map<std::string, int> headers = {
+            {"04/A003/42", 1}, {"04/B003/42", 1}, {"0X/0001/59", 1}};
+        EXPECT_EQ(byIdentity(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO")), headers);
+        std::map<std::string, int> lines = {{"04/A003/42", int(a.lines.size())},
+                                            {"04/B003/42", int(b.lines.size())},
+                                            {"0X/0001/59", int(t.lines.size())}};
+        EXPECT_EQ(byIdentity(site.identities("MOVIM", "MOVTIP", "MOVPTEM", "MOVNRO")), lines);
+        printer.stop();
+    }
+}
+
 }  // namespace
 }  // namespace korvex::engine::print
