@@ -1,11 +1,13 @@
 #include "engine/forms/fis_conepson.h"
 
+#include <QCloseEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "engine/core/settings.h"
@@ -123,6 +125,16 @@ fis_conepson::fis_conepson(const os::PathMapper& mapper, ConfigVariant variant, 
         std::size_t column = *col;
         connect(edit, &QLineEdit::editingFinished, this,
                 [this, column, edit] { boxEdited(column, edit->text()); });
+        // The row is locked at the first key, not at the save: two editors
+        // would otherwise overwrite each other.
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+            if (current_ < 0 || locked_.count(current_))
+                return;
+            if (lockRow(current_))
+                refreshRow(current_, edit);
+            else
+                setCurrentRow(current_);
+        });
     }
 
     std::vector<korvex::forms::GridColumn> columns;
@@ -138,7 +150,19 @@ fis_conepson::fis_conepson(const os::PathMapper& mapper, ConfigVariant variant, 
     connect(Grid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) { setCurrentRow(now.row()); });
     connect(Grid1->datasetModel(), &QAbstractItemModel::dataChanged, this,
-            [this] { setCurrentRow(current_); });
+            [this](const QModelIndex& from) {
+                int row = from.row();
+                if (row >= 0 && !locked_.count(row)) {
+                    if (!lockRow(row)) {
+                        // Given up: the cell goes back to what the form read.
+                        for (std::size_t c = 0; c < rows_.columns().size(); ++c)
+                            rows_.setValue(static_cast<std::size_t>(row), c,
+                                           original_.value(static_cast<std::size_t>(row), c));
+                    }
+                    QTimer::singleShot(0, this, [this] { Grid1->datasetModel()->reload(); });
+                }
+                setCurrentRow(current_);
+            });
     if (rows_.rowCount() > 0)
         Grid1->setCurrentRow(0);
     setCurrentRow(rows_.rowCount() > 0 ? 0 : -1);
@@ -187,9 +211,86 @@ void fis_conepson::setCurrentRow(int row) {
     }
 }
 
+korvex::table::LockWait lockPromptFor(const QString& what) {
+    return table::LockWait::withPrompt([what] {
+        return interaction().message({korvex::forms::kMensajeDelSistema,
+                                      what + QStringLiteral(" <ENTER>=ReIntenta <ESC>=Sale"),
+                                      korvex::forms::Icon::Warning,
+                                      korvex::forms::Buttons::RetryCancel,
+                                      korvex::forms::Answer::Retry}) == korvex::forms::Answer::Retry;
+    });
+}
+
+bool fis_conepson::lockRow(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= recnos_.size())
+        return false;
+    if (locked_.count(row))
+        return true;
+    if (!table_)
+        table_.emplace(table::Table::open(conffisFile(mapper_)));
+    if (!table_->lockRecord(recnos_[static_cast<std::size_t>(row)],
+                            lockPromptFor(QStringLiteral("INTENTANDO GRABAR.....CONFFIS.DBF..")))) {
+        return false;
+    }
+    locked_.insert(row);
+    // Another editor may have saved it since the form read it: what this
+    // operator has not changed takes the row as it is now.
+    table_->goTo(recnos_[static_cast<std::size_t>(row)]);
+    auto r = static_cast<std::size_t>(row);
+    for (int i = 0; i < static_cast<int>(table_->fields().size()); ++i) {
+        auto c = static_cast<std::size_t>(i);
+        report::Value now = toValue(*table_, i);
+        if (rows_.value(r, c) == original_.value(r, c))
+            rows_.setValue(r, c, now);
+        original_.setValue(r, c, now);
+    }
+    return true;
+}
+
+void fis_conepson::refreshRow(int row, const QLineEdit* keep) {
+    Grid1->datasetModel()->reload();
+    if (row != current_)
+        return;
+    for (const auto& [name, edit] : boxes_) {
+        if (edit == keep)
+            continue;
+        auto col = rows_.columnIndex(name);
+        edit->setText(QString::fromStdString(rows_.value(static_cast<std::size_t>(row), *col).display()));
+    }
+}
+
+void fis_conepson::releaseLocks() {
+    if (table_)
+        table_->unlockAll();
+    locked_.clear();
+    table_.reset();
+}
+
+void fis_conepson::closeEvent(QCloseEvent* e) {
+    releaseLocks();
+    QWidget::closeEvent(e);
+}
+
 void fis_conepson::boxEdited(std::size_t column, const QString& text) {
     if (current_ < 0 || static_cast<std::size_t>(current_) >= rows_.rowCount())
         return;
+    const report::Column& c0 = rows_.columns()[column];
+    bool same = (c0.type == report::ColumnType::Number)
+                    ? text.trimmed() == QString::fromStdString(
+                                            rows_.value(static_cast<std::size_t>(current_), column)
+                                                .display())
+                                            .trimmed()
+                    : text.toStdString() ==
+                          rows_.value(static_cast<std::size_t>(current_), column).display();
+    if (same)
+        return;  // left without a change
+    if (!locked_.count(current_)) {
+        if (!lockRow(current_)) {
+            setCurrentRow(current_);  // given up: nothing changes
+            return;
+        }
+        refreshRow(current_, box(rows_.columns()[column].name.c_str()));
+    }
     const report::Column& c = rows_.columns()[column];
     report::Value v;
     if (c.type == report::ColumnType::Number) {
@@ -206,8 +307,9 @@ void fis_conepson::boxEdited(std::size_t column, const QString& text) {
 }
 
 std::string fis_conepson::save() {
-    table::Table t = table::Table::open(conffisFile(mapper_));
-    t.setLockWait(table::LockWait::bounded(10, std::chrono::milliseconds(100)));
+    if (!table_)
+        table_.emplace(table::Table::open(conffisFile(mapper_)));
+    table::Table& t = *table_;
     std::string problems;
     for (std::size_t r = 0; r < rows_.rowCount(); ++r) {
         bool changed = false;
@@ -217,7 +319,7 @@ std::string fis_conepson::save() {
             continue;
         try {
             std::uint32_t recno = recnos_[r];
-            if (!t.lockRecord(recno)) {
+            if (!lockRow(static_cast<int>(r))) {
                 problems += "fila " + std::to_string(r + 1) + ": bloqueada por otro programa\n";
                 continue;
             }
@@ -233,15 +335,15 @@ std::string fis_conepson::save() {
                     updated.setString(name, os::utf8ToCp1252(v.asText()));
             }
             t.write(updated);
-            t.unlockRecord(recno);
             // Written: a later save need not write it again.
             for (std::size_t c = 0; c < rows_.columns().size(); ++c)
                 original_.setValue(r, c, rows_.value(r, c));
         } catch (const std::exception& e) {
-            t.unlockAll();
             problems += "fila " + std::to_string(r + 1) + ": " + e.what() + "\n";
         }
     }
+    if (problems.empty())
+        releaseLocks();
     return problems;
 }
 
@@ -268,6 +370,7 @@ bool fis_conepson::grabar() {
 }
 
 void fis_conepson::cerrar() {
+    releaseLocks();
     close();
     emit ended();
 }

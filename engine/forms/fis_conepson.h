@@ -7,11 +7,14 @@
 #include <QPushButton>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/forms/data_grid.h"
 #include "platform/os/paths.h"
 #include "platform/report/dataset.h"
+#include "platform/table/table.h"
 
 namespace korvex::engine::forms {
 
@@ -31,6 +34,11 @@ class fis_conepson : public QWidget {
     bool grabar();
     // "Cerrar": ends without saving.
     void cerrar();
+    // The row's record lock, taken as its editing starts and kept until the
+    // save or the end of the form; another editor holding it brings the
+    // standard prompt (Enter retries, Esc gives up). Taken, the row is read
+    // again. False when given up: the row is not to be changed.
+    bool lockRow(int row);
 
     QLineEdit* box(const char* field) const;
     korvex::forms::DataGrid* Grid1;
@@ -54,6 +62,14 @@ class fis_conepson : public QWidget {
     std::vector<std::uint32_t> recnos_;
     std::vector<std::pair<std::string, QLineEdit*>> boxes_;
     int current_ = -1;
+    // The conffis handle that holds the row locks (and writes the rows).
+    std::optional<table::Table> table_;
+    std::set<int> locked_;
+    void refreshRow(int row, const QLineEdit* keep);
+    void releaseLocks();
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
 };
 
 }  // namespace korvex::engine::forms

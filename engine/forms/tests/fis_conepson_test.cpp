@@ -81,22 +81,18 @@ TEST_F(Editor, GrabarNoAndCerrarLeaveTheTableUnchanged) {
     EXPECT_EQ(sigla(kDataConffis), "MATRIZ");
 }
 
-TEST_F(Editor, AFailedSaveIsToldAndTheFormStaysOpenWithTheEdits) {
-    fis_conepson f(site.mapper(), ConfigVariant::StandAlone);
-    bool ended = false;
-    QObject::connect(&f, &fis_conepson::ended, [&] { ended = true; });
-    type(f, "SIGLA", "EP2000");
+TEST_F(Editor, ARowAnotherProgramHoldsIsAskedForAtTheFirstChangeAndGivenUpWithoutAWrite) {
     table::Table other = table::Table::open(site.engineFile(kDataConffis));
     ASSERT_TRUE(other.lockRecord(1));
-    ui.answer(Answer::Yes);
-    EXPECT_FALSE(f.grabar());
-    EXPECT_FALSE(ended);
-    ASSERT_EQ(ui.shown().size(), 2u);
-    EXPECT_TRUE(ui.shown()[1].text.startsWith("NO SE GRABARON LOS DATOS"));
-    EXPECT_EQ(sigla(kDataConffis), "MATRIZ");
-    EXPECT_EQ(f.box("SIGLA")->text(), "EP2000");
+    fis_conepson f(site.mapper(), ConfigVariant::StandAlone);
+    ui.answer(Answer::Cancel);
+    type(f, "SIGLA", "EP2000");
+    ASSERT_EQ(ui.shown().size(), 1u);
+    EXPECT_EQ(ui.shown()[0].text, "INTENTANDO GRABAR.....CONFFIS.DBF.. <ENTER>=ReIntenta <ESC>=Sale");
+    EXPECT_EQ(f.box("SIGLA")->text().trimmed(), "MATRIZ");
 
     other.unlockAll();
+    type(f, "SIGLA", "EP2000");
     ui.answer(Answer::Yes);
     EXPECT_TRUE(f.grabar());
     EXPECT_EQ(sigla(kDataConffis), "EP2000");
@@ -113,6 +109,32 @@ TEST_F(Editor, TheMainProgramsVariantHasNoPresaleDigitAndNoHints) {
     // Ten grid columns, pprevta not among them.
     EXPECT_EQ(alone.Grid1->datasetModel()->columnCount(), 10);
     EXPECT_EQ(alone.Grid1->datasetModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole), "Id");
+}
+
+TEST_F(Editor, TwoEditorsOnOneRowTheSecondWaitsOrGivesUpAndNothingIsOverwritten) {
+    fis_conepson first(site.mapper(), ConfigVariant::StandAlone);
+    fis_conepson second(site.mapper(), ConfigVariant::StandAlone);
+    type(first, "SIGLA", "EP2000");  // the first editor's row is locked from here
+
+    // The second asks, retries once, then gives up: its change is dropped.
+    ui.answer(Answer::Retry).answer(Answer::Cancel);
+    type(second, "PUERTO", "com9");
+    ASSERT_EQ(ui.shown().size(), 2u);
+    EXPECT_NE(ui.shown()[0].text.indexOf("<ENTER>=ReIntenta <ESC>=Sale"), -1);
+    EXPECT_EQ(second.box("PUERTO")->text().trimmed(), "COM1");
+
+    ui.answer(Answer::Yes);
+    EXPECT_TRUE(first.grabar());
+    EXPECT_EQ(sigla(kDataConffis), "EP2000");
+
+    // Now free: the second's edit takes the row as the first left it.
+    type(second, "PUERTO", "com9");
+    ui.answer(Answer::Yes);
+    EXPECT_TRUE(second.grabar());
+    table::Table t = table::Table::open(site.engineFile(kDataConffis));
+    t.goTo(1);
+    EXPECT_EQ(table::trimRight(t.getString("SIGLA")), "EP2000");
+    EXPECT_EQ(table::trimRight(t.getString("PUERTO")), "com9");
 }
 
 }  // namespace
