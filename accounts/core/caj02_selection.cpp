@@ -7,10 +7,14 @@ namespace korvex::accounts {
 Caj02mType caj02mType(std::string_view code) {
     if (code.size() == 1) {
         switch (code[0]) {
-            case 'F': return Caj02mType::Fiscal;
-            case 'T': return Caj02mType::Todo;
-            case '0': return Caj02mType::EstadoX0;
-            case 'I': return Caj02mType::EstadoXI;
+            case 'F':
+                return Caj02mType::Fiscal;
+            case 'T':
+                return Caj02mType::Todo;
+            case '0':
+                return Caj02mType::EstadoX0;
+            case 'I':
+                return Caj02mType::EstadoXI;
         }
     }
     throw std::invalid_argument("frm_caj02m: no voucher type of code '" + std::string(code) + "'");
@@ -19,9 +23,12 @@ Caj02mType caj02mType(std::string_view code) {
 Caj02Type caj02Type(std::string_view code) {
     if (code.size() == 1) {
         switch (code[0]) {
-            case 'T': return Caj02Type::Todos;
-            case 'A': return Caj02Type::Anulados;
-            case 'K': return Caj02Type::Tickets;
+            case 'T':
+                return Caj02Type::Todos;
+            case 'A':
+                return Caj02Type::Anulados;
+            case 'K':
+                return Caj02Type::Tickets;
         }
     }
     throw std::invalid_argument("frm_caj02: no voucher type of code '" + std::string(code) + "'");
@@ -45,10 +52,9 @@ CashListing selectCaj02m(table::Table& diario, const Caj02mInputs& in) {
     auto tip = [](const table::Record& r) { return r.raw("DIATIP"); };
     switch (in.type) {
         case Caj02mType::Fiscal:
-            return {byCashDate(diario, in.cashDates,
-                               [&](const table::Record& r) {
-                                   return tip(r) == "04" || tip(r) == "11";
-                               }),
+            return {byCashDate(
+                        diario, in.cashDates,
+                        [&](const table::Record& r) { return tip(r) == "04" || tip(r) == "11"; }),
                     "LISTADO FISCAL"};
         case Caj02mType::Todo:
             return {byCashDate(diario, in.cashDates, [](const table::Record&) { return true; }),

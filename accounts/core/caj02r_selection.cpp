@@ -21,8 +21,7 @@ CashListing selectCaj02pre(table::Table& diariore, const Caj02preInputs& in) {
     const std::string_view number = table::trim(in.cashNumber);
     table::Result rows = table::selectFrom(diariore, [&](const table::Record& r) {
         return r.raw("DIATIP") == kQuoteType && !in.dates.from.empty() &&
-               r.getDate("DIAFECTUR") == in.dates.from &&
-               table::trim(r.raw("DIACAJNRO")) == number;
+               r.getDate("DIAFECTUR") == in.dates.from && table::trim(r.raw("DIACAJNRO")) == number;
     });
     return {table::orderBy(rows, {table::SortKey::column("DIAFECTUR")}), "LISTADO POR TURNOS"};
 }

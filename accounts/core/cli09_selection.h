@@ -14,11 +14,11 @@
 namespace korvex::accounts {
 
 struct Month {
-    const char* code;    // "01"
-    const char* entry;   // "ENE " as the month list shows it
-    const char* name;    // "ENERO"
+    const char* code;                    // "01"
+    const char* entry;                   // "ENE " as the month list shows it
+    const char* name;                    // "ENERO"
     std::array<const char*, 4> columns;  // the month first, then the three before
-    const char* layout;  // "\korvex\reports\inf_cli0901"
+    const char* layout;                  // "\korvex\reports\inf_cli0901"
 };
 
 // The twelve months, January first.

@@ -14,10 +14,14 @@ using table::Decimal;
 Ges063Type ges063Type(std::string_view code) {
     if (code.size() == 1) {
         switch (code[0]) {
-            case 'F': return Ges063Type::Fiscal;
-            case 'T': return Ges063Type::Todo;
-            case '0': return Ges063Type::EstadoX0;
-            case 'I': return Ges063Type::EstadoXI;
+            case 'F':
+                return Ges063Type::Fiscal;
+            case 'T':
+                return Ges063Type::Todo;
+            case '0':
+                return Ges063Type::EstadoX0;
+            case 'I':
+                return Ges063Type::EstadoXI;
         }
     }
     throw std::invalid_argument("frm_ges063: no voucher type of code '" + std::string(code) + "'");
@@ -28,8 +32,8 @@ const table::Schema& ldiarioSchema() {
     using table::fields::number;
     using table::fields::text;
     static const table::Schema schema{
-        date("DIAFEC"),           text("DIAPTEM", 4),       number("DIANROMN", 8),
-        number("DIANROMX", 8),    number("DIAGRA", 12, 2),  number("DIAIVA1", 12, 2),
+        date("DIAFEC"),           text("DIAPTEM", 4),      number("DIANROMN", 8),
+        number("DIANROMX", 8),    number("DIAGRA", 12, 2), number("DIAIVA1", 12, 2),
         number("DIAIVA2", 12, 2), number("DIAEXE", 12, 2),
     };
     return schema;
@@ -39,10 +43,14 @@ namespace {
 
 bool takes(Ges063Type type, std::string_view diatip) {
     switch (type) {
-        case Ges063Type::Fiscal: return diatip == "04";
-        case Ges063Type::Todo: return true;
-        case Ges063Type::EstadoX0: return diatip == "0X";
-        case Ges063Type::EstadoXI: return diatip == "0I";
+        case Ges063Type::Fiscal:
+            return diatip == "04";
+        case Ges063Type::Todo:
+            return true;
+        case Ges063Type::EstadoX0:
+            return diatip == "0X";
+        case Ges063Type::EstadoXI:
+            return diatip == "0I";
     }
     return false;
 }

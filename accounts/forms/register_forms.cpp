@@ -1,6 +1,11 @@
 #include "accounts/forms/register_forms.h"
 
+#include "accounts/forms/frm_caj02m.h"
+#include "accounts/forms/frm_caj02r.h"
 #include "accounts/forms/frm_cli073.h"
+#include "accounts/forms/frm_cli09.h"
+#include "accounts/forms/frm_ges063.h"
+#include "accounts/forms/frm_tar003.h"
 #include "platform/forms/listing_form.h"
 
 namespace korvex::accounts::forms {
@@ -8,7 +13,15 @@ namespace korvex::accounts::forms {
 using korvex::forms::ListingForm;
 
 void registerAccountsForms(shell::forms::FormRegistry& registry) {
+    registry.add("frm_caj02m", [](QWidget*) { return new ListingForm(frm_caj02m()); });
+    registry.add("frm_caj02", [](QWidget*) { return open_frm_caj02(); });
+    registry.add("frm_caj02r", [](QWidget*) { return new ListingForm(frm_caj02r()); });
+    registry.add("frm_caj02rm", [](QWidget*) { return new ListingForm(frm_caj02rm()); });
+    registry.add("frm_caj02pre", [](QWidget*) { return open_frm_caj02pre(); });
+    registry.add("frm_ges063", [](QWidget*) { return new ListingForm(frm_ges063()); });
+    registry.add("frm_tar003", [](QWidget*) { return open_frm_tar003(); });
     registry.add("frm_cli073", [](QWidget*) { return new ListingForm(frm_cli073()); });
+    registry.add("frm_cli09", [](QWidget*) { return open_frm_cli09(); });
 }
 
 }  // namespace korvex::accounts::forms

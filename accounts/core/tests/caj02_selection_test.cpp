@@ -17,7 +17,8 @@ using testing::Header;
 std::vector<std::string> vouchers(const table::Result& r) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < r.rowCount(); ++i) {
-        out.push_back(r.ref(i).text("DIATIP") + std::to_string(r.ref(i).number("DIANRO").toInt64()));
+        out.push_back(r.ref(i).text("DIATIP") +
+                      std::to_string(r.ref(i).number("DIANRO").toInt64()));
     }
     return out;
 }
@@ -74,7 +75,8 @@ TEST_F(CashSelection, AVoucherGoesWithTheCashThatRecordedIt) {
     EXPECT_EQ(vouchers(selectCaj02m(*diario, {{"20260131", "20260131"}, Caj02mType::Todo}).tdiario),
               (std::vector<std::string>{"0440"}));
     // from after to: nothing
-    EXPECT_TRUE(selectCaj02m(*diario, {{"20260131", "20260101"}, Caj02mType::Todo}).tdiario.empty());
+    EXPECT_TRUE(
+        selectCaj02m(*diario, {{"20260131", "20260101"}, Caj02mType::Todo}).tdiario.empty());
 }
 
 TEST_F(CashSelection, TheCashListingTakesAllCancelledOrTickets) {

@@ -24,16 +24,17 @@ class DiarioreSelection : public ::testing::Test {
   protected:
     void SetUp() override {
         // diafec, diafectur, type, point, number, state, amounts, cash number
-        testing::writeHeaders(file, tables::diariore(),
-                              {
-                                  {"20260201", "20260131", "PR", "0001", 1, "", "0", "0", "0", "0", " 1"},
-                                  {"20260131", "20260131", "RE", "0001", 2, "", "0", "0", "0", "0", "1"},
-                                  {"20260130", "20260130", "R2", "0001", 3, "", "0", "0", "0", "0", "2"},
-                                  {"20260131", "20260131", "PR", "0001", 4, "", "0", "0", "0", "0", "1 "},
-                                  {"20260131", "20260131", "PR", "0001", 5, "", "0", "0", "0", "0", "10"},
-                                  {"20260131", "20260131", "PR", "0001", 6, "", "0", "0", "0", "0", "2"},
-                                  {"20260105", "20260201", "RE", "0001", 7},
-                              });
+        testing::writeHeaders(
+            file, tables::diariore(),
+            {
+                {"20260201", "20260131", "PR", "0001", 1, "", "0", "0", "0", "0", " 1"},
+                {"20260131", "20260131", "RE", "0001", 2, "", "0", "0", "0", "0", "1"},
+                {"20260130", "20260130", "R2", "0001", 3, "", "0", "0", "0", "0", "2"},
+                {"20260131", "20260131", "PR", "0001", 4, "", "0", "0", "0", "0", "1 "},
+                {"20260131", "20260131", "PR", "0001", 5, "", "0", "0", "0", "0", "10"},
+                {"20260131", "20260131", "PR", "0001", 6, "", "0", "0", "0", "0", "2"},
+                {"20260105", "20260201", "RE", "0001", 7},
+            });
         diariore.emplace(table::Table::open(file, tables::diariore()));
     }
     korvex::testing::TempDir dir;
@@ -51,12 +52,14 @@ TEST_F(DiarioreSelection, DeliveryNotesAreEveryTypeButQuotesByCashDate) {
 
 TEST_F(DiarioreSelection, QuotesBySaleDateTakeTheirOwnDate) {
     // recorded by the cash of 31 January, dated 1 February: a February quote
-    CashListing feb = selectCaj02pre(*diariore, {QuoteListing::BySaleDate, {"20260201", "20260228"}, ""});
+    CashListing feb =
+        selectCaj02pre(*diariore, {QuoteListing::BySaleDate, {"20260201", "20260228"}, ""});
     EXPECT_EQ(numbers(feb.tdiario), (std::vector<int>{1}));
     EXPECT_EQ(feb.XX, "LISTADO MENSUAL");
-    EXPECT_EQ(numbers(selectCaj02pre(*diariore, {QuoteListing::BySaleDate, {"20260101", "20260131"}, ""})
-                          .tdiario),
-              (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(
+        numbers(selectCaj02pre(*diariore, {QuoteListing::BySaleDate, {"20260101", "20260131"}, ""})
+                    .tdiario),
+        (std::vector<int>{4, 5, 6}));
 }
 
 TEST_F(DiarioreSelection, QuotesByCashTakeOneDateAndTheNumberWithoutItsBlanks) {
@@ -69,7 +72,7 @@ TEST_F(DiarioreSelection, QuotesByCashTakeOneDateAndTheNumberWithoutItsBlanks) {
         {"1", {"20260131", ""}, {1, 4}},           // " 1" and "1 " match "1", "10" does not
         {" 1", {"20260131", "20260101"}, {1, 4}},  // the "to" date is not read
         {"10", {"20260131", ""}, {5}},
-        {"2", {"20260131", ""}, {6}},              // the note of cash 2 is no quote
+        {"2", {"20260131", ""}, {6}},  // the note of cash 2 is no quote
         {"1", {"20260130", ""}, {}},
     };
     for (const Case& c : cases) {

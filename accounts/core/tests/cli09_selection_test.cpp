@@ -20,15 +20,16 @@ std::vector<std::string> codesOf(const table::Result& r) {
 
 TEST(Cli09Selection, EachMonthAddsItselfAndTheThreeBefore) {
     korvex::testing::TempDir dir;
-    testing::writeCliente(dir / "CLIENTE.dbf",
-                          {
-                              {"0001", "OCTOBER", {{"CLIOCT", "10.00"}}},
-                              {"0002", "SEPTEMBER", {{"CLISEP", "10.00"}}},
-                              {"0003", "JANUARY CREDIT", {{"CLIENE", "-10.00"}, {"CLIDIC", "9.99"}}},
-                              {"0004", "EXACT ZERO", {{"CLIENE", "0.10"}, {"CLIDIC", "0.20"}, {"CLINOV", "-0.30"}}},
-                              {"0005", "MARCH", {{"CLIMAR", "1.00"}}},
-                              {"A005", "LETTER", {{"CLIENE", "1.00"}}},
-                          });
+    testing::writeCliente(
+        dir / "CLIENTE.dbf",
+        {
+            {"0001", "OCTOBER", {{"CLIOCT", "10.00"}}},
+            {"0002", "SEPTEMBER", {{"CLISEP", "10.00"}}},
+            {"0003", "JANUARY CREDIT", {{"CLIENE", "-10.00"}, {"CLIDIC", "9.99"}}},
+            {"0004", "EXACT ZERO", {{"CLIENE", "0.10"}, {"CLIDIC", "0.20"}, {"CLINOV", "-0.30"}}},
+            {"0005", "MARCH", {{"CLIMAR", "1.00"}}},
+            {"A005", "LETTER", {{"CLIENE", "1.00"}}},
+        });
     table::Table cliente = table::Table::open(dir / "CLIENTE.dbf", tables::cliente());
     struct Case {
         int month;

@@ -20,9 +20,9 @@ std::vector<std::string> rowsOf(const table::Result& r) {
         table::RowRef x = r.ref(i);
         const std::string d = x.date("DIAFEC");
         out.push_back(d.substr(6, 2) + "/" + d.substr(4, 2) + " " + x.text("DIAPTEM") + " " +
-                      x.number("DIANROMN").toString() + "-" + x.number("DIANROMX").toString() + " " +
-                      x.number("DIAGRA").toString() + " " + x.number("DIAIVA1").toString() + " " +
-                      x.number("DIAIVA2").toString() + " " + x.number("DIAEXE").toString());
+                      x.number("DIANROMN").toString() + "-" + x.number("DIANROMX").toString() +
+                      " " + x.number("DIAGRA").toString() + " " + x.number("DIAIVA1").toString() +
+                      " " + x.number("DIAIVA2").toString() + " " + x.number("DIAEXE").toString());
     }
     return out;
 }
@@ -101,7 +101,7 @@ TEST(VatRates, TheNumberAtTheStartOfTheFirstRowWhoseCodeBeginsSo) {
         };
         add("001900", "27 otra");  // after 001000 in key order
         add("001000", " 21.00 general");
-        add("000002", "10.50");    // the old coding: not a second rate
+        add("000002", "10.50");  // the old coding: not a second rate
     }
     shell::CodeTable tabla = shell::CodeTable::open(dir / "TABLA.dbf");
     EXPECT_EQ(vatRate(tabla, "001"), table::Decimal(2100, 2));

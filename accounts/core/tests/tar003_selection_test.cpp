@@ -41,14 +41,14 @@ TEST(CardSummary, EveryValidPaymentOfThePeriodCountsPerCard) {
         const Payment payments[] = {
             {"04", "20260301", "01", "100.00"},
             {"04", "20260315", "01", "100.00"},  // equal to the first: both count
-            {"0X", "20260331", "02", "0.10"},     // a pending pre-sale's, on the last day
+            {"0X", "20260331", "02", "0.10"},    // a pending pre-sale's, on the last day
             {"04", "20260310", "02", "0.20"},
             {"04", "20260311", "02", "-0.30"},
-            {"04", "20260312", "01", "55.55", "A"},  // not valid
+            {"04", "20260312", "01", "55.55", "A"},       // not valid
             {"04", "20260313", "01", "77.77", "", true},  // deleted
-            {"04", "20260314", "99", "12.00"},   // no such card
-            {"04", "20260401", "01", "1.00"},    // after the period
-            {"04", "20260228", "01", "1.00"},    // before it
+            {"04", "20260314", "99", "12.00"},            // no such card
+            {"04", "20260401", "01", "1.00"},             // after the period
+            {"04", "20260228", "01", "1.00"},             // before it
             {"04", "20260320", "03", "5.00"},
         };
         for (const Payment& p : payments) {
@@ -64,8 +64,8 @@ TEST(CardSummary, EveryValidPaymentOfThePeriodCountsPerCard) {
             }
         }
         table::Table t = table::Table::open(dir / "TARJETAS.dbf", tables::tarjetas());
-        for (auto [code, name] : {std::pair{"03", "VISA"}, std::pair{"01", "VISA"},
-                                  std::pair{"02", "CABAL"}}) {
+        for (auto [code, name] :
+             {std::pair{"03", "VISA"}, std::pair{"01", "VISA"}, std::pair{"02", "CABAL"}}) {
             table::Record r = t.blankRecord();
             r.setString("CODIGO", code);
             r.setString("NOMBRE", name);
