@@ -24,8 +24,10 @@
 #include "platform/forms/interaction.h"
 #include "platform/forms/listing.h"
 #include "platform/os/paths.h"
+#include "platform/table/notices.h"
 #include "purchasing/forms/register_forms.h"
 #include "shell/forms/admin_forms.h"
+#include "shell/forms/error_log_handler.h"
 #include "shell/forms/form_registry.h"
 #include "shell/forms/korvex_program.h"
 #include "shell/forms/listing_titles.h"
@@ -88,6 +90,12 @@ int main(int argc, char** argv) {
 
     // Listings read their title lines from the code table at each run.
     korvex::forms::setTitleLineSource(&korvex::shell::forms::legacyTitles());
+
+    // What the table engine mends or refuses on its own goes to SYS_ERR,
+    // without a box: the operator's action went on.
+    korvex::table::setNoticeSink([](const korvex::table::TableNotice& n) {
+        korvex::shell::forms::logSkippedWrite(n.table, static_cast<long>(n.code), n.message);
+    });
 
     korvex::shell::forms::FormRegistry& forms = korvex::shell::forms::formRegistry();
     korvex::shell::forms::registerShellForms(forms);

@@ -26,6 +26,7 @@
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
 #include "platform/os/paths.h"
+#include "platform/table/notices.h"
 #include "shell/core/startup.h"
 #include "shell/forms/recording_interaction.h"
 
@@ -71,6 +72,10 @@ int main(int argc, char** argv) {
     korvex::engine::SysErrLog log(paths);
     korvex::forms::setErrorHandler([&log](const std::string& where, const std::exception& e) {
         korvex::engine::logFault(log, where, e);
+    });
+    // What the table engine mends or refuses on its own goes to the same log.
+    korvex::table::setNoticeSink([&log](const korvex::table::TableNotice& n) {
+        log.log(n.table, 0, static_cast<long>(n.code), n.message);
     });
 
     if (args.isSet(config)) {

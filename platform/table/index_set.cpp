@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/table/memo_file.h"
+#include "platform/table/notices.h"
 #include "platform/table/table.h"
 
 namespace korvex::table::detail {
@@ -30,6 +31,44 @@ std::string upper(std::string_view s) {
 }
 
 bool sameName(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
+
+// An index name of this system: the file name of "<NAME>.kix" beside the
+// table, as the table definitions write them (8 letters, digits or "_" at
+// most, the file names of the system). Anything else in a list anyone with
+// write access to the data folder may change could name a file elsewhere.
+constexpr std::size_t kMaxIndexName = 8;
+
+bool isIndexName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxIndexName) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+// A refused name as the log shows it: bytes outside printable ASCII as \xNN.
+std::string shown(std::string_view name) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (char ch : name.substr(0, 40)) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c > 0x7E) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    if (name.size() > 40) out += "...";
+    return out + '"';
+}
+
+// The cause an IndexDamaged error gives, without the file's path.
+std::string damageOf(const std::string& message) {
+    const std::string mark = " is damaged: ";
+    const auto at = message.find(mark);
+    return at == std::string::npos ? message : message.substr(at + mark.size());
+}
 
 void (*indexUpdateHook)(std::size_t) = nullptr;
 
@@ -64,7 +103,7 @@ std::filesystem::path IndexSet::listPath() const {
     return p;
 }
 
-std::vector<IndexDef> IndexSet::readList() const {
+std::vector<IndexDef> IndexSet::readList(std::vector<std::string>* refused) const {
     std::vector<IndexDef> out;
     std::ifstream in(listPath(), std::ios::binary);
     std::string line;
@@ -72,7 +111,12 @@ std::vector<IndexDef> IndexSet::readList() const {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         auto tab = line.find('\t');
         if (tab == std::string::npos || tab == 0) continue;  // not a line of ours
-        out.push_back({line.substr(0, tab), line.substr(tab + 1)});
+        std::string name = line.substr(0, tab);
+        if (!isIndexName(name)) {
+            if (refused) refused->push_back(std::move(name));
+            continue;
+        }
+        out.push_back({std::move(name), line.substr(tab + 1)});
     }
     return out;
 }
@@ -99,12 +143,25 @@ void IndexSet::writeList(const std::vector<IndexDef>& list) const {
     }
 }
 
-void IndexSet::attach(const std::vector<IndexDef>& requested) {
-    std::vector<IndexDef> list = readList();
+void IndexSet::attach(const std::vector<IndexDef>& requested, const IndexSet* before) {
+    std::vector<std::string> refused;
+    std::vector<IndexDef> list = readList(&refused);
     std::vector<IndexDef> wanted;  // requested, with expressions from the list where left out
-    bool listChanged = false;
+    // Names refused are left out of the list when it is written again.
+    bool listChanged = !refused.empty();
+    refusalsReported_ = before && before->refusalsReported_;
+    if (!refused.empty() && !refusalsReported_) {
+        std::string names;
+        for (const std::string& n : refused) names += (names.empty() ? "" : ", ") + shown(n);
+        notify({ErrorCode::InvalidArgument, table_->what(),
+                "Nombres de índice rechazados en " + listPath().filename().string() + ": " + names +
+                    " (no son nombres de índice); la tabla se abre con los índices de su definición"});
+        refusalsReported_ = true;
+    }
     for (const IndexDef& r : requested) {
-        if (r.name.empty()) throw TableError(ErrorCode::InvalidArgument, "an index without a name");
+        if (!isIndexName(r.name))
+            throw TableError(ErrorCode::InvalidArgument,
+                             table_->what() + ": " + shown(r.name) + " is not an index name");
         auto it = std::find_if(list.begin(), list.end(),
                                [&](const IndexDef& d) { return sameName(d.name, r.name); });
         IndexDef d = r;
@@ -175,6 +232,14 @@ void IndexSet::attach(const std::vector<IndexDef>& requested) {
             }
     }
     for (Entry& e : entries_) {
+        std::error_code ec;
+        e.created = !std::filesystem::exists(e.path, ec);
+        if (before)
+            for (const Entry& b : before->entries_)
+                if (sameName(b.name, e.name)) {
+                    e.reported = b.reported;
+                    e.created = e.created || b.created;
+                }
         e.file.emplace(IndexFile::attach(e.path, e.expr));
         bringUpToDate(e);
     }
@@ -208,8 +273,18 @@ void IndexSet::guarded(Entry& e, F&& op) {
         op();
     } catch (const TableError& x) {
         if (x.code() != ErrorCode::IndexDamaged) throw;
-        rebuild(e);
+        repair(e, damageOf(x.what()));
     }
+}
+
+void IndexSet::repair(Entry& e, const std::string& why) {
+    if (!e.reported && !e.created) {
+        notify({ErrorCode::IndexDamaged, table_->what(),
+                "Se reconstruyó el índice " + e.name + " (" + e.path.filename().string() +
+                    ") desde la tabla: " + why});
+        e.reported = true;
+    }
+    rebuild(e);
 }
 
 bool IndexSet::deferring() const { return table_->isExclusive() || table_->isFileLocked(); }
@@ -246,6 +321,7 @@ bool IndexSet::lostChange(const IndexCoverage& cov, std::uint64_t sequence) cons
 
 bool IndexSet::bringUpToDate(Entry& e) {
     bool needRebuild = false;
+    std::string damage;  // why, when the rebuild is a repair
     bool added = false;
     try {
         IndexFile::WriteLock lock(*e.file);
@@ -260,6 +336,7 @@ bool IndexSet::bringUpToDate(Entry& e) {
             needRebuild = true;  // packed, zapped or replaced by another program
         } else if (lostChange(cov, sequence)) {
             needRebuild = true;
+            damage = "a change was interrupted (a writer stopped between its row and this index)";
         } else if (count > cov.records) {
             // Rows appended by a writer that did not add them (another
             // program, or appends held back under a file lock).
@@ -295,8 +372,13 @@ bool IndexSet::bringUpToDate(Entry& e) {
     } catch (const TableError& x) {
         if (x.code() != ErrorCode::IndexDamaged && x.code() != ErrorCode::NotFound) throw;
         needRebuild = true;
+        if (x.code() == ErrorCode::IndexDamaged) damage = damageOf(x.what());
     }
-    if (needRebuild) rebuild(e);
+    if (needRebuild && !damage.empty())
+        repair(e, damage);
+    else if (needRebuild)
+        rebuild(e);
+    e.created = false;
     return needRebuild || added;
 }
 
@@ -507,7 +589,7 @@ bool IndexSet::navigate(Entry& e, F&& op) {
             return result;
         } catch (const TableError& x) {
             if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds) throw;
-            rebuild(e);
+            repair(e, damageOf(x.what()));
         }
     }
 }
@@ -598,7 +680,7 @@ bool IndexSet::next(int order) {
             return on;
         } catch (const TableError& x) {
             if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds) throw;
-            rebuild(e);
+            repair(e, damageOf(x.what()));
             restore(fromRow, fromRecno);
         }
     }
@@ -630,7 +712,7 @@ bool IndexSet::prev(int order) {
             return on;
         } catch (const TableError& x) {
             if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds) throw;
-            rebuild(e);
+            repair(e, damageOf(x.what()));
             restore(fromRow, fromRecno);
         }
     }

@@ -29,7 +29,9 @@ public:
 
     // Reads the table's list file, adds the requested indexes it lacks (and
     // writes it again then), opens every index and brings it up to date.
-    void attach(const std::vector<IndexDef>& requested);
+    // Names in the list that are not index names are left out and reported
+    // (once per opening: `before` is the set this one replaces, if any).
+    void attach(const std::vector<IndexDef>& requested, const IndexSet* before = nullptr);
     bool empty() const { return entries_.empty(); }
 
     int orderCount() const { return static_cast<int>(orders_.size()); }
@@ -65,6 +67,8 @@ private:
         KeyExpr expr;
         std::filesystem::path path;
         std::optional<IndexFile> file;
+        bool created = false;   // the file was made by this opening: its first build is no repair
+        bool reported = false;  // a repair of this file was reported in this opening
     };
     enum class Dir { Forward, Backward };
     enum class Verdict { Ok, Skip, Rebuild };
@@ -74,7 +78,8 @@ private:
         return entries_[orders_.at(static_cast<std::size_t>(order - 1))];
     }
     std::filesystem::path listPath() const;
-    std::vector<IndexDef> readList() const;
+    // `refused`, when given, gets the names left out.
+    std::vector<IndexDef> readList(std::vector<std::string>* refused = nullptr) const;
     void writeList(const std::vector<IndexDef>& list) const;
 
     template <class F>
@@ -83,6 +88,8 @@ private:
     // True when it added rows or rebuilt the index.
     bool bringUpToDate(Entry& e);
     void rebuild(Entry& e);
+    // Rebuilds an index found damaged, foreign or interrupted, and says so.
+    void repair(Entry& e, const std::string& why);
     bool lostChange(const IndexCoverage& cov, std::uint64_t sequence) const;
     bool deferring() const;
 
@@ -98,6 +105,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<std::size_t> orders_;  // order n is entries_[orders_[n - 1]]
     bool pending_ = false;             // appends not yet in the indexes
+    bool refusalsReported_ = false;
     mutable std::string keyBuf_;
     // Kept between calls so that a seek allocates nothing.
     std::string probe_;

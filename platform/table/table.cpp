@@ -294,7 +294,7 @@ void Table::attachIndexes(const std::vector<IndexDef>& requested) {
     list.replace_extension(".kixl");
     if (requested.empty() && !std::filesystem::exists(list, ec)) return;
     auto set = std::make_unique<detail::IndexSet>(this);
-    set->attach(requested);
+    set->attach(requested, indexes_.get());
     indexes_ = set->empty() ? nullptr : std::move(set);
     order_ = 0;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/table/index/index_file.h"
+#include "platform/table/notices.h"
 #include "platform/table/seek_key.h"
 #include "platform/table/table.h"
 #include "tests/support/child_process.h"
@@ -143,6 +144,15 @@ void outsideAppend(const std::filesystem::path& table, const Row& r) {
     ASSERT_EQ(::pwrite(fd, c, 4, 4), 4);
     ::close(fd);
 }
+
+// Collects what the engine reports while it lives.
+struct Notices {
+    Notices() {
+        setNoticeSink([this](const TableNotice& n) { got.push_back(n); });
+    }
+    ~Notices() { setNoticeSink(nullptr); }
+    std::vector<TableNotice> got;
+};
 
 class TableIndex : public ::testing::Test {
 protected:
@@ -388,16 +398,76 @@ TEST_F(TableIndex, MissingDamagedOrForeignIndexFilesAreRebuilt) {
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
         d.apply(dia1);
+        Notices notices;
         Table t = Table::open(path, diario());
         EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{7, 3, 4, 2, 6, 1, 5}));
         t.close();
+        // Said once, naming the table and the index; a missing file is only built.
+        const bool missing = std::string(d.what) == "missing";
+        ASSERT_EQ(notices.got.size(), missing ? 0u : 1u);
+        if (!missing) {
+            EXPECT_EQ(notices.got[0].code, ErrorCode::IndexDamaged);
+            EXPECT_EQ(notices.got[0].table, "DIARIO.DBF");
+            EXPECT_NE(notices.got[0].message.find("DIA1.kix"), std::string::npos)
+                << notices.got[0].message;
+        }
         expectEveryIndexMatchesRebuild(dir.path(), path);
     }
-    // Damaged while a handle has it open: the next seek rebuilds and goes on.
+    // Damaged while a handle has it open: the next seek rebuilds and goes on,
+    // and damage found again in the same opening is not said again.
+    Notices notices;
     Table t = Table::open(path, diario());
     std::filesystem::resize_file(dia1, 100);
     ASSERT_TRUE(t.seek(SeekKey().date("20240314")));
     EXPECT_EQ(t.recno(), 3u);
+    std::filesystem::resize_file(dia1, 100);
+    ASSERT_TRUE(t.seek(SeekKey().date("20240314")));
+    EXPECT_EQ(notices.got.size(), 1u);
+}
+
+TEST_F(TableIndex, ListedNamesThatAreNotIndexNamesAreRefusedSaidAndNeverUsedAsFiles) {
+    const std::filesystem::path outside = dir.path().parent_path();
+    const std::string absolute = (outside / "ESCAPE").string();
+    const std::vector<std::string> bad = {"/x/y", "../x", "a\\b", std::string("DI\0A9", 5), absolute,
+                                          "TOOLONGNAME"};
+    {
+        std::ofstream list(dir / "DIARIO.kixl", std::ios::binary | std::ios::app);
+        for (const std::string& n : bad) list << n << "\tUPPER(DIADES)\n";
+    }
+    for (const char* how : {"with its definition", "without indexes"}) {
+        SCOPED_TRACE(how);
+        Notices notices;
+        Table t = std::string(how) == "without indexes" ? Table::open(path) : Table::open(path, diario());
+        std::vector<std::string> names;
+        for (const IndexDef& d : t.indexes()) names.push_back(d.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"DIA1", "DIA2", "DIA3"}));
+        add(t, {"20240901", "FA", "0001", 5, "zeta"});
+        t.close();
+        if (std::string(how) == "with its definition") {
+            ASSERT_EQ(notices.got.size(), 1u);  // one row for the table, naming every name
+            EXPECT_EQ(notices.got[0].code, ErrorCode::InvalidArgument);
+            EXPECT_EQ(notices.got[0].table, "DIARIO.DBF");
+            for (const char* shownName : {"\"/x/y\"", "\"../x\"", "\"a\\b\"", "\"DI\\x00A9\"",
+                                          "\"TOOLONGNAME\""})
+                EXPECT_NE(notices.got[0].message.find(shownName), std::string::npos)
+                    << shownName << " in " << notices.got[0].message;
+        } else {
+            // The list was written again without them: nothing left to say.
+            EXPECT_TRUE(notices.got.empty());
+        }
+    }
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+        files.push_back(f.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"DIA1.kix", "DIA2.kix", "DIA3.kix", "DIARIO.DBF",
+                                               "DIARIO.kixl"}));
+    EXPECT_FALSE(std::filesystem::exists(outside / "x.kix"));
+    EXPECT_FALSE(std::filesystem::exists(outside / "ESCAPE.kix"));
+    EXPECT_FALSE(std::filesystem::exists("/x/y.kix"));
+    expectEveryIndexMatchesRebuild(dir.path(), path);
+    // An owner's definition with a name that is not one is a mistake of ours.
+    EXPECT_THROW(Table::open(path, {{"../DIA1", "DIADES"}}), TableError);
 }
 
 TEST_F(TableIndex, AWriterKilledInTheMiddleOfAnIndexChangeLeavesARebuild) {
@@ -446,11 +516,16 @@ TEST_F(TableIndex, AWriterKilledBetweenTwoIndexesLeavesNoIndexClaimingToBeCurren
         other.setString("DIADES", "other");
         other.close();
 
+        Notices notices;
         Table t = Table::open(path, diario());
         t.setOrder("DIA3");
         ASSERT_TRUE(t.seek(keyStr(number, 8), SeekRule::Exact));
         EXPECT_EQ(t.recno(), c.recno);
         t.close();
+        if (c.recno != 8) {  // an append left behind is only caught up
+            ASSERT_EQ(notices.got.size(), 1u);
+            EXPECT_NE(notices.got[0].message.find("DIA3"), std::string::npos);
+        }
         expectEveryIndexMatchesRebuild(dir.path(), path);
     }
 }
