@@ -1,6 +1,8 @@
 #pragma once
 // Errors of the table engine carry stable codes, so that callers (and the error
 // log) can tell a lock conflict from a damaged file.
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -27,5 +29,11 @@ public:
 private:
     ErrorCode code_;
 };
+
+// The IoError of a system call that just failed: `what` it was about (a file,
+// or the operation) and the system's reason for errno.
+inline TableError systemError(const std::string& what) {
+    return TableError(ErrorCode::IoError, what + ": " + std::strerror(errno));
+}
 
 }  // namespace korvex::table

@@ -44,7 +44,7 @@ std::size_t preadSome(int fd, void* buf, std::size_t n, std::uint64_t offset,
         ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(offset + done));
         if (r < 0) {
             if (errno == EINTR) continue;
-            throw TableError(ErrorCode::IoError, what + ": " + std::strerror(errno));
+            throw systemError(what);
         }
         if (r == 0) break;
         done += static_cast<std::size_t>(r);
@@ -65,7 +65,7 @@ void pwriteAll(int fd, const void* buf, std::size_t n, std::uint64_t offset,
         ssize_t r = ::pwrite(fd, p + done, n - done, static_cast<off_t>(offset + done));
         if (r < 0) {
             if (errno == EINTR) continue;
-            throw TableError(ErrorCode::IoError, what + ": " + std::strerror(errno));
+            throw systemError(what);
         }
         done += static_cast<std::size_t>(r);
     }
@@ -93,7 +93,7 @@ MemoFile::~MemoFile() {
 void MemoFile::create(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw TableError(ErrorCode::IoError, path.string() + ": " + std::strerror(errno));
+        throw systemError(path.string());
     unsigned char h[kHeaderSize] = {};
     putBE32(h, kHeaderSize / kDefaultBlockSize);
     h[6] = 0;
@@ -110,7 +110,7 @@ void MemoFile::create(const std::filesystem::path& path) {
 std::uint64_t MemoFile::size() const {
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
-        throw TableError(ErrorCode::IoError, path_.string() + ": " + std::strerror(errno));
+        throw systemError(path_.string());
     return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -178,7 +178,7 @@ void MemoFile::reset() {
     if (::ftruncate(fd_, static_cast<off_t>(std::max<std::uint64_t>(
                              kHeaderSize, std::uint64_t{blocksFor(kHeaderSize, blockSize_)} *
                                               blockSize_))) != 0)
-        throw TableError(ErrorCode::IoError, path_.string() + ": " + std::strerror(errno));
+        throw systemError(path_.string());
 }
 
 }  // namespace korvex::table::detail

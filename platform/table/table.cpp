@@ -64,8 +64,6 @@ bool knownVersion(unsigned char v) {
     }
 }
 
-std::string errnoText() { return std::strerror(errno); }
-
 void today(unsigned char out[3]) {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -108,7 +106,7 @@ int openFile(const std::filesystem::path& path, bool& readOnly) {
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             throw TableError(ErrorCode::NotFound, path.string() + ": no such table");
-        throw TableError(ErrorCode::IoError, path.string() + ": " + errnoText());
+        throw systemError(path.string());
     }
     return fd;
 }
@@ -124,7 +122,7 @@ bool ofdLock(int fd, short type, off_t start, off_t len, bool wait) {
         if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EACCES) return false;
-        throw TableError(ErrorCode::IoError, std::string("lock: ") + errnoText());
+        throw systemError("lock");
     }
 }
 
@@ -192,7 +190,7 @@ Table Table::open(const std::filesystem::path& path, OpenMode mode) {
         // The size after the count: appends write their record before the count,
         // so a size taken first could be behind a count that others just raised.
         struct stat st {};
-        if (::fstat(t.fd_, &st) != 0) throw TableError(ErrorCode::IoError, t.what() + errnoText());
+        if (::fstat(t.fd_, &st) != 0) throw systemError(t.what());
         const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
         if (headerLength < 32 + 32 + 1 || headerLength > size)
             throw TableError(ErrorCode::NotATable, t.what() + ": header length is damaged");
@@ -307,7 +305,7 @@ std::uint32_t Table::headerCount() const {
 
 std::uint64_t Table::modificationStamp() const {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw TableError(ErrorCode::IoError, what() + ": " + errnoText());
+    if (::fstat(fd_, &st) != 0) throw systemError(what());
     return static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
            static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
 }
@@ -320,7 +318,7 @@ bool Table::lockedByOthers(off_t start, off_t len) const {
     fl.l_len = len;
     fl.l_pid = 0;
     if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0)
-        throw TableError(ErrorCode::IoError, std::string("lock: ") + errnoText());
+        throw systemError("lock");
     return fl.l_type != F_UNLCK;
 }
 
@@ -391,7 +389,7 @@ std::vector<std::uint64_t> Table::changesInFlight(std::uint64_t from, std::uint6
         fl.l_start = changeLockOf(lo);
         fl.l_len = static_cast<off_t>(hi - lo + 1);
         if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0)
-            throw TableError(ErrorCode::IoError, std::string("lock: ") + errnoText());
+            throw systemError("lock");
         if (fl.l_type == F_UNLCK) continue;
         const off_t at = std::max(fl.l_start, changeLockOf(lo));
         const std::uint64_t first = lo + static_cast<std::uint64_t>(at - changeLockOf(lo));
@@ -484,7 +482,7 @@ void Table::create(const std::filesystem::path& path, const Schema& schema, Crea
             throw TableError(ErrorCode::InvalidArgument, path.string() + ": already exists");
         if (errno == ENOENT || errno == ENOTDIR)
             throw TableError(ErrorCode::NotFound, path.string() + ": no such folder");
-        throw TableError(ErrorCode::IoError, path.string() + ": " + errnoText());
+        throw systemError(path.string());
     }
     try {
         // Rewriting in place under the exclusive-use lock: a table someone has
@@ -492,7 +490,7 @@ void Table::create(const std::filesystem::path& path, const Schema& schema, Crea
         if (!ofdLock(fd, F_WRLCK, kLockBase, 1, false))
             throw TableError(ErrorCode::HeldExclusively, path.string() + ": open elsewhere");
         if (::ftruncate(fd, 0) != 0)
-            throw TableError(ErrorCode::IoError, path.string() + ": " + errnoText());
+            throw systemError(path.string());
         std::string bytes = headerBytes(*layout);
         bytes.push_back(kEndOfFile);
         pwriteAll(fd, bytes.data(), bytes.size(), 0, path.string());
@@ -1066,7 +1064,7 @@ void Table::zap() {
     char eofByte = kEndOfFile;
     pwriteAll(fd_, &eofByte, 1, static_cast<std::uint64_t>(headerLength_), what());
     if (::ftruncate(fd_, headerLength_ + 1) != 0)
-        throw TableError(ErrorCode::IoError, what() + ": " + errnoText());
+        throw systemError(what());
     stampHeader(0);
     count_ = 0;
     if (memo_) memo_->reset();
@@ -1094,7 +1092,7 @@ void Table::pack() {
     char eofByte = kEndOfFile;
     pwriteAll(fd_, &eofByte, 1, recordOffset(kept + 1), what());
     if (::ftruncate(fd_, static_cast<off_t>(recordOffset(kept + 1) + 1)) != 0)
-        throw TableError(ErrorCode::IoError, what() + ": " + errnoText());
+        throw systemError(what());
     count_ = kept;
     if (indexes_) indexes_->reset();
     first();
@@ -1120,7 +1118,7 @@ void copyBytes(int from, const std::filesystem::path& to, const std::string& wha
     // truncated, not even by a race with another copier.
     const int how = target == CopyTarget::Replace ? O_TRUNC : O_EXCL;
     int out = ::open(to.c_str(), O_WRONLY | O_CREAT | how | O_CLOEXEC, 0644);
-    if (out < 0) throw TableError(ErrorCode::IoError, to.string() + ": " + errnoText());
+    if (out < 0) throw systemError(to.string());
     try {
         std::string buf(1 << 16, '\0');
         std::uint64_t at = 0;
@@ -1130,14 +1128,14 @@ void copyBytes(int from, const std::filesystem::path& to, const std::string& wha
             pwriteAll(out, buf.data(), n, at, to.string());
             at += n;
         }
-        if (::fsync(out) != 0) throw TableError(ErrorCode::IoError, to.string() + ": " + errnoText());
+        if (::fsync(out) != 0) throw systemError(to.string());
     } catch (...) {
         ::close(out);
         std::error_code ec;
         std::filesystem::remove(to, ec);
         throw;
     }
-    if (::close(out) != 0) throw TableError(ErrorCode::IoError, to.string() + ": " + errnoText());
+    if (::close(out) != 0) throw systemError(to.string());
 }
 
 }  // namespace
@@ -1147,13 +1145,13 @@ void copyTable(Table& from, const std::filesystem::path& to, CopyTarget target) 
         throw TableError(ErrorCode::InvalidArgument,
                          from.path().filename().string() + ": not locked, not copied");
     int fd = ::open(from.path().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw TableError(ErrorCode::IoError, from.path().string() + ": " + errnoText());
+    if (fd < 0) throw systemError(from.path().string());
     try {
         copyBytes(fd, to, from.path().string(), target);
         if (!from.memoPath().empty()) {
             int mfd = ::open(from.memoPath().c_str(), O_RDONLY | O_CLOEXEC);
             if (mfd < 0)
-                throw TableError(ErrorCode::IoError, from.memoPath().string() + ": " + errnoText());
+                throw systemError(from.memoPath().string());
             try {
                 copyBytes(mfd, Table::memoPathFor(to), from.memoPath().string(), target);
             } catch (...) {
