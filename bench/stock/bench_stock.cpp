@@ -1,7 +1,11 @@
 // bench_stock [products] [log rows] [returns] [lookups]
 // Prints one figure a line: returns through the stock-movement rule (rows/s)
 // on a STOCK of `products` rows and a CRITICO of `log rows`, then the mean
-// time of a lookup by troquel, by barcode and by name prefix (µs).
+// time of a lookup by troquel, by barcode and by name prefix (µs), then
+// frm_sto04 over every section from its run to its first page (the
+// units-per-pack repair, TSTO04 selected and written, the layout paginated),
+// and how long the zeroing holds STOCK's lock (backup written and read back,
+// every row zeroed).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +15,17 @@
 
 #include <unistd.h>
 
+#include "platform/report/layout.h"
+#include "platform/report/paginate.h"
+#include "platform/report/table_dataset.h"
+#include "platform/table/result.h"
 #include "platform/table/table.h"
 #include "stock/core/lookup.h"
 #include "stock/core/movement.h"
 #include "stock/core/product_finder.h"
 #include "stock/core/tables.h"
+#include "stock/core/valued_stock.h"
+#include "stock/core/zeroing.h"
 
 using namespace korvex;
 using Clock = std::chrono::steady_clock;
@@ -79,7 +89,12 @@ int main(int argc, char** argv) {
         r.setString("TROQUEL", troquel(i));
         r.setString("CODBARRA", barcode(i));
         r.setInt("STOACT", 5);
-        r.setInt("UNIDADES", 10);
+        r.setInt("STOFRA", i % 7);
+        // A product in fifty has no units per pack: the listings repair it.
+        r.setInt("UNIDADES", i % 50 == 0 ? 0 : 10);
+        r.setDecimal("PRECIO", table::Decimal(100 + i % 9000, 2));
+        r.setString("LABORA", std::to_string(100 + i % 300));
+        r.setString("SECCION", i % 3 == 0 ? "P" : "F");
         r.setString("ESTADO", "H");
         stockT.append(r);
     }
@@ -129,6 +144,35 @@ int main(int argc, char** argv) {
         std::string prefix = name(i).substr(0, 6);
         return !stock::findByNamePrefix(stockT, prefix).empty();
     });
+
+    t0 = Clock::now();
+    stock::RepairResult repaired = stock::repairUnitsPerPack(stockT, table::LockWait::tryOnce(), reports);
+    table::Result rows = stock::selectValuedStock(
+        stockT, {stock::StockListing::Detailed, " ", table::Decimal(1250, 2)});
+    table::writeWorkTable(rows, dir / "tsto04.dbf");
+    const std::size_t listed = rows.rowCount();
+    report::Layout layout = report::loadLayoutFile(
+        report::findLayout("\\korvex\\reports\\sto04", report::defaultReportFolders()));
+    report::ResultDataset dataset(std::move(rows));
+    report::Variables vars;
+    for (const char* v : {"rn1", "rn2", "rn3", "spro", "nsec"}) vars[v] = report::Value::text(" ");
+    vars["fri"] = report::Value::number(report::Decimal::of(1250, 2));
+    vars["sumastock"] = report::Value::number(report::Decimal::of(0, 0));
+    report::Document doc = report::paginate(layout, {&dataset, {}}, vars);
+    t1 = Clock::now();
+    std::printf("frm_sto04, every section, to its first page: %.2f s (%u repaired, %zu rows, %zu pages)\n",
+                seconds(t0, t1), repaired.rows, listed, doc.pages.size());
+
+    t0 = Clock::now();
+    stock::ZeroingRun z =
+        stock::zeroWithBackup(stockT, dir / "backup", table::LockWait::tryOnce(), reports);
+    t1 = Clock::now();
+    if (z.outcome != stock::ZeroingRun::Outcome::Zeroed) {
+        std::fprintf(stderr, "zeroing: %s\n", z.message.c_str());
+        return 1;
+    }
+    std::printf("zeroing: STOCK's lock held %.2f s (backup written and checked, %u rows zeroed)\n",
+                seconds(t0, t1), z.rows);
     std::filesystem::remove_all(dir);
     return 0;
 }
