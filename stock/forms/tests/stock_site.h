@@ -84,6 +84,7 @@ class StockSite {
         r.setInt("STOFRA", p.stofra);
         r.setInt("UNIDADES", p.unidades);
         r.setDecimal("PRECIO", table::Decimal(p.precioCents, 2));
+        r.setString("BAJAS", "0");  // live
         std::uint32_t n = t.append(r);
         if (p.deleted) t.deleteRecord();
         return n;
