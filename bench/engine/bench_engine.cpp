@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     fo.puntov = 3;
     fo.pprevta = 1;
     presale::createFixtureSite(mapper, fo);
-    std::string install = "'" INSTALL_DRIVERS "' '" + root.string() + "' '" BUILD_DIR "' > /dev/null";
+    std::string install =
+        "'" INSTALL_DRIVERS "' '" + root.string() + "' '" BUILD_DIR "' > /dev/null";
     if (std::system(install.c_str()) != 0) {
         std::fprintf(stderr, "bench_engine: the drivers could not be installed\n");
         return 1;
@@ -144,8 +145,9 @@ int main(int argc, char** argv) {
         ratios.push_back(seconds / printSeconds);
     }
     std::sort(ratios.begin(), ratios.end());
-    double median = ratios.size() % 2 ? ratios[ratios.size() / 2]
-                                      : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
+    double median = ratios.size() % 2
+                        ? ratios[ratios.size() / 2]
+                        : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
     std::printf("engine_drop_to_rekey_ratio_median: %.3f x\n", median);
     std::printf("engine_drop_to_rekey_ratio_worst: %.3f x\n", ratios.back());
     window.close();

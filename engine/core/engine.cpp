@@ -262,7 +262,8 @@ bool Engine::eraseTrigger(const std::string& path, std::optional<std::int64_t> n
     std::string text = "NO SE PUDO BORRAR " + settings_->lcinfile() + " (" + why +
                        "): el comprobante no se imprime";
     keepBlocked_ = true;
-    block("erase\n" + text, "PREVENTA " + std::to_string(number.value_or(0)) + " SIN IMPRIMIR: " + text,
+    block("erase\n" + text,
+          "PREVENTA " + std::to_string(number.value_or(0)) + " SIN IMPRIMIR: " + text,
           [&] { refuse(kErrTrigger, "rudizadacalT.buscar_file", text); });
     return false;
 }
@@ -321,8 +322,8 @@ TickResult Engine::serve(const std::string& path, std::optional<std::int64_t> nu
     procedure->print(ctx);
     if (!result_.portNotOpen.empty()) {
         // Nothing was sent: the trigger stays, and the next ticks try again.
-        std::string shown = "PREVENTA " + loaded_.wdiaptem + "-" +
-                            std::to_string(loaded_.wdianro) + " PENDIENTE: " + result_.portNotOpen;
+        std::string shown = "PREVENTA " + loaded_.wdiaptem + "-" + std::to_string(loaded_.wdianro) +
+                            " PENDIENTE: " + result_.portNotOpen;
         block("port\n" + result_.portNotOpen, shown, [&] {
             log_.log("rudizadacalT.facturar", 0, kErrPrinter,
                      shown + " (se reintenta en cada llamada)");

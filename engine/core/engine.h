@@ -32,11 +32,11 @@ struct StartResult {
 
 enum class TickResult {
     NoTrigger,
-    Waiting,    // a trigger still being written, or one that cannot be read yet
-    NotFound,   // the pre-sale named is not pending under the search dates
-    Closed,     // printed (or closed without printer) and written back
-    NotClosed,  // loaded, but the document was not closed: pre-sale still pending
-    Faulted,    // a fault stopped the tick before printing; logged, trigger kept
+    Waiting,      // a trigger still being written, or one that cannot be read yet
+    NotFound,     // the pre-sale named is not pending under the search dates
+    Closed,       // printed (or closed without printer) and written back
+    NotClosed,    // loaded, but the document was not closed: pre-sale still pending
+    Faulted,      // a fault stopped the tick before printing; logged, trigger kept
     PortNotOpen,  // the port did not open: nothing sent, pre-sale pending, trigger kept
     NotRecorded,  // printed, but its identity is another voucher's: nothing re-keyed
 };
@@ -93,8 +93,8 @@ class Engine {
     std::string searchDate_;
     std::string lastFault_;  // the condition shown and logged at its start
     std::string blockedText_;
-    bool keepBlocked_ = false;  // this tick met the shown condition again
-    std::int64_t triggerNumber_ = -1;  // the pre-sale the trigger names, -1 none read
+    bool keepBlocked_ = false;                 // this tick met the shown condition again
+    std::int64_t triggerNumber_ = -1;          // the pre-sale the trigger names, -1 none read
     std::optional<std::uint32_t> emptySince_;  // tick counter when the trigger was first seen empty
 };
 

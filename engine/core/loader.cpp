@@ -283,8 +283,7 @@ void PresaleLoader::veomutual(LoadedPresale& p) {
     }
     t.close();
 
-    if (!insurerOf(p.cdmu, p.plan, {&p.nommut, &p.forma1, &p.vist, &p.porc, &p.placopi},
-                   p.wdianro))
+    if (!insurerOf(p.cdmu, p.plan, {&p.nommut, &p.forma1, &p.vist, &p.porc, &p.placopi}, p.wdianro))
         p.cdmu = std::string(kNoInsurer);
 
     if (rows.size() > 1) {

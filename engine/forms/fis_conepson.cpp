@@ -213,11 +213,11 @@ void fis_conepson::setCurrentRow(int row) {
 
 korvex::table::LockWait lockPromptFor(const QString& what) {
     return table::LockWait::withPrompt([what] {
-        return interaction().message({korvex::forms::kMensajeDelSistema,
-                                      what + QStringLiteral(" <ENTER>=ReIntenta <ESC>=Sale"),
-                                      korvex::forms::Icon::Warning,
-                                      korvex::forms::Buttons::RetryCancel,
-                                      korvex::forms::Answer::Retry}) == korvex::forms::Answer::Retry;
+        return interaction().message(
+                   {korvex::forms::kMensajeDelSistema,
+                    what + QStringLiteral(" <ENTER>=ReIntenta <ESC>=Sale"),
+                    korvex::forms::Icon::Warning, korvex::forms::Buttons::RetryCancel,
+                    korvex::forms::Answer::Retry}) == korvex::forms::Answer::Retry;
     });
 }
 
@@ -255,7 +255,8 @@ void fis_conepson::refreshRow(int row, const QLineEdit* keep) {
         if (edit == keep)
             continue;
         auto col = rows_.columnIndex(name);
-        edit->setText(QString::fromStdString(rows_.value(static_cast<std::size_t>(row), *col).display()));
+        edit->setText(
+            QString::fromStdString(rows_.value(static_cast<std::size_t>(row), *col).display()));
     }
 }
 
@@ -276,10 +277,10 @@ void fis_conepson::boxEdited(std::size_t column, const QString& text) {
         return;
     const report::Column& c0 = rows_.columns()[column];
     bool same = (c0.type == report::ColumnType::Number)
-                    ? text.trimmed() == QString::fromStdString(
-                                            rows_.value(static_cast<std::size_t>(current_), column)
-                                                .display())
-                                            .trimmed()
+                    ? text.trimmed() ==
+                          QString::fromStdString(
+                              rows_.value(static_cast<std::size_t>(current_), column).display())
+                              .trimmed()
                     : text.toStdString() ==
                           rows_.value(static_cast<std::size_t>(current_), column).display();
     if (same)

@@ -165,7 +165,8 @@ void rudizadacalT::offThread(const std::string& where, const std::function<void(
         } catch (...) {
             error = std::current_exception();
         }
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     // Paints, serves the timer (whose ticks are dropped meanwhile) and the
     // boxes the cycle shows.

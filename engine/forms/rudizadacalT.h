@@ -2,11 +2,11 @@
 // The engine window "MOTOR FISCAL": the settings and the shift on show, the
 // timer that polls for the trigger file, the printer buttons, and the tray
 // icon that hides it when minimised.
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QFileSystemWatcher>
 #include <QTimer>
 #include <QWidget>
 #include <functional>

@@ -4,8 +4,7 @@ namespace korvex::engine::print {
 
 std::optional<PrintOutcome> printEpson(std::string_view sigla, const Sale& sale,
                                        const extlib::PrinterLoader& loader, EngineUi& ui,
-                                       ErrorSink& log, PrintResult& result,
-                                       const RunHooks& hooks) {
+                                       ErrorSink& log, PrintResult& result, const RunHooks& hooks) {
     const Profile* profile = profileFor(sigla, sale.presale);
     if (!profile)
         return std::nullopt;
@@ -22,7 +21,7 @@ void EpsonProcedure::print(PrintContext& ctx) {
     Sale sale{ctx.presale, readWorkLines(mapper_), ctx.settings.comn, ctx.settings.puntov,
               siteLines_};
     if (auto o = printEpson(code_, sale, loader_, ctx.ui, ctx.log, ctx.result,
-                                 RunHooks{ctx.eraseTrigger, &ctx.result.portNotOpen}))
+                            RunHooks{ctx.eraseTrigger, &ctx.result.portNotOpen}))
         outcome_ = *o;
 }
 

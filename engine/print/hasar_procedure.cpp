@@ -4,8 +4,7 @@ namespace korvex::engine::print {
 
 std::optional<PrintOutcome> printHasar(std::string_view sigla, const Sale& sale,
                                        const extlib::PrinterLoader& loader, EngineUi& ui,
-                                       ErrorSink& log, PrintResult& result,
-                                       const RunHooks& hooks) {
+                                       ErrorSink& log, PrintResult& result, const RunHooks& hooks) {
     const Profile* profile = hasarProfileFor(sigla);
     if (!profile)
         return std::nullopt;
@@ -22,7 +21,7 @@ void HasarProcedure::print(PrintContext& ctx) {
     Sale sale{ctx.presale, readWorkLines(mapper_), ctx.settings.comn, ctx.settings.puntov,
               {},          siteLocality_};
     if (auto o = printHasar(code_, sale, loader_, ctx.ui, ctx.log, ctx.result,
-                                 RunHooks{ctx.eraseTrigger, &ctx.result.portNotOpen}))
+                            RunHooks{ctx.eraseTrigger, &ctx.result.portNotOpen}))
         outcome_ = *o;
 }
 

@@ -30,7 +30,13 @@ class Document {
   public:
     Document(const Profile& profile, const Sale& sale, extlib::FiscalPrinter& printer, EngineUi& ui,
              ErrorSink& log, const RunHooks& hooks)
-        : pr_(profile), s_(sale), p_(sale.presale), fp_(printer), ui_(ui), log_(log), hooks_(hooks) {}
+        : pr_(profile),
+          s_(sale),
+          p_(sale.presale),
+          fp_(printer),
+          ui_(ui),
+          log_(log),
+          hooks_(hooks) {}
 
     PrintOutcome run(const std::string& opening) {
         int handle = fp_.open(s_.comn, 9600);
@@ -90,8 +96,8 @@ class Document {
         // said, since the insurer document is the paper the pharmacy is
         // paid with.
         for (int d : pr_.drawers)
-            afterClose("@ABRECAJON" + std::to_string(d), "LA APERTURA DEL CAJON " + std::to_string(d),
-                       point, number);
+            afterClose("@ABRECAJON" + std::to_string(d),
+                       "LA APERTURA DEL CAJON " + std::to_string(d), point, number);
         if (pr_.insurerDocument && insurerDocumentDue(p_))
             afterClose(insurerDocumentCommand(p_, number), "EL DOCUMENTO DE LA OBRA SOCIAL", point,
                        number);

@@ -49,7 +49,7 @@ class RecordingUi : public EngineUi {
     void blocked(std::string_view text) override { shown.emplace_back(text); }
     void stage(std::string_view text) override { stages.emplace_back(text); }
     std::vector<std::string> noted;
-    std::vector<std::string> shown;   // the status line, each change
+    std::vector<std::string> shown;  // the status line, each change
     std::vector<std::string> stages;
     std::vector<std::string> texts() const {
         std::vector<std::string> v;

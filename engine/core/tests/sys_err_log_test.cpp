@@ -22,7 +22,8 @@ TEST(SysErrLog, ARowThatCannotBeWrittenIsSaidOnceUntilOneIsWrittenAgain) {
     log.log("p", 1, 2, "uno");
     log.log("p", 1, 2, "dos");
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0].rfind("NO SE PUEDE ESCRIBIR EL REGISTRO DE ERRORES c:\\datos\\SYS_ERR (", 0), 0u)
+    EXPECT_EQ(said[0].rfind("NO SE PUEDE ESCRIBIR EL REGISTRO DE ERRORES c:\\datos\\SYS_ERR (", 0),
+              0u)
         << said[0];
 
     std::filesystem::remove(file);

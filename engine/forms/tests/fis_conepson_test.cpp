@@ -88,7 +88,8 @@ TEST_F(Editor, ARowAnotherProgramHoldsIsAskedForAtTheFirstChangeAndGivenUpWithou
     ui.answer(Answer::Cancel);
     type(f, "SIGLA", "EP2000");
     ASSERT_EQ(ui.shown().size(), 1u);
-    EXPECT_EQ(ui.shown()[0].text, "INTENTANDO GRABAR.....CONFFIS.DBF.. <ENTER>=ReIntenta <ESC>=Sale");
+    EXPECT_EQ(ui.shown()[0].text,
+              "INTENTANDO GRABAR.....CONFFIS.DBF.. <ENTER>=ReIntenta <ESC>=Sale");
     EXPECT_EQ(f.box("SIGLA")->text().trimmed(), "MATRIZ");
 
     other.unlockAll();

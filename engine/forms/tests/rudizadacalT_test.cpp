@@ -10,9 +10,9 @@
 #include <QApplication>
 
 #include "engine/core/tests/engine_site.h"
+#include "engine/print/epson_procedure.h"
 #include "platform/extlib/testing/recording_printer.h"
 #include "platform/forms/scripted_interaction.h"
-#include "engine/print/epson_procedure.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -260,8 +260,9 @@ TEST(SilentPrinterWindow, APortThatDoesNotOpenIsShownUntilItOpens) {
     site.trigger(57);
     w.tick();
     w.tick();
-    QString why = QString::fromStdString("PREVENTA 0001-57 PENDIENTE: NO SE PUDO ABRIR EL PUERTO COM1 (" +
-                                         missing + ": no existe): COMPROBANTE NO IMPRESO");
+    QString why =
+        QString::fromStdString("PREVENTA 0001-57 PENDIENTE: NO SE PUDO ABRIR EL PUERTO COM1 (" +
+                               missing + ": no existe): COMPROBANTE NO IMPRESO");
     EXPECT_EQ(w.Status->text(), why);
     EXPECT_TRUE(w.Notes->toPlainText().contains(why));
     EXPECT_TRUE(ui.shown().empty());

@@ -134,9 +134,10 @@ TEST(EpsonFailures, PortThatDoesNotOpenSendsNothing) {
         EXPECT_EQ(r.printer.calls().back(), "release") << m.name;
         // Nothing was sent: not printed, and no doubt about it.
         EXPECT_EQ(o.state, PrintOutcome::State::NotPrinted) << m.name;
-        EXPECT_EQ(r.ui.told, std::vector<std::string>{
-                                 "NO SE PUDO ABRIR EL PUERTO COM1 (/dev/ttyS0: permiso denegado): "
-                                 "COMPROBANTE NO IMPRESO"})
+        EXPECT_EQ(r.ui.told,
+                  std::vector<std::string>{
+                      "NO SE PUDO ABRIR EL PUERTO COM1 (/dev/ttyS0: permiso denegado): "
+                      "COMPROBANTE NO IMPRESO"})
             << m.name;
         EXPECT_EQ(r.log.rows.size(), 1u) << m.name;
     }
@@ -203,10 +204,17 @@ TEST(AfterCloseRefusals, AreToldAndLoggedAndTheDocumentStaysPrinted) {
         std::vector<const char*> what;  // named in the message, in order
     };
     const Case cases[] = {
-        {"invoice A", invoiceA(), 1, {"@ABRECAJON1", "@DNFHOBRASOCIAL"},
-         {"LA APERTURA DEL CAJON 1 (@ABRECAJON1)", "EL DOCUMENTO DE LA OBRA SOCIAL (@DNFHOBRASOCIAL)"}},
+        {"invoice A",
+         invoiceA(),
+         1,
+         {"@ABRECAJON1", "@DNFHOBRASOCIAL"},
+         {"LA APERTURA DEL CAJON 1 (@ABRECAJON1)",
+          "EL DOCUMENTO DE LA OBRA SOCIAL (@DNFHOBRASOCIAL)"}},
         {"ticket", epsonTicket(), 5, {"@ABRECAJON2"}, {"LA APERTURA DEL CAJON 2 (@ABRECAJON2)"}},
-        {"Hasar 615", hasar615(), 1, {"@DNFHFarmacias"},
+        {"Hasar 615",
+         hasar615(),
+         1,
+         {"@DNFHFarmacias"},
          {"LAS COPIAS PARA LA FARMACIA (@DNFHFarmacias)"}},
     };
     for (const Case& c : cases) {

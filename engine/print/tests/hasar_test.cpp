@@ -549,9 +549,10 @@ TEST(HasarFailures, PortThatDoesNotOpenSendsNothing) {
         EXPECT_EQ(r.printer.calls().back(), "release") << m.name;
         // Nothing was sent: not printed, and no doubt about it.
         EXPECT_EQ(o.state, PrintOutcome::State::NotPrinted) << m.name;
-        EXPECT_EQ(r.ui.told, std::vector<std::string>{
-                                 "NO SE PUDO ABRIR EL PUERTO COM1 (/dev/ttyS0: permiso denegado): "
-                                 "COMPROBANTE NO IMPRESO"})
+        EXPECT_EQ(r.ui.told,
+                  std::vector<std::string>{
+                      "NO SE PUDO ABRIR EL PUERTO COM1 (/dev/ttyS0: permiso denegado): "
+                      "COMPROBANTE NO IMPRESO"})
             << m.name;
         EXPECT_EQ(r.log.rows.size(), 1u) << m.name;
     }

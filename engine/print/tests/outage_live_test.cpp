@@ -53,8 +53,8 @@ TEST(OutageLive, APortThatDoesNotOpenKeepsTheTriggerUntilItOpens) {
                   (std::vector<Identity>{{"0X", "0001", 57}}));
         // No box waits for a person: the window's status line says it.
         EXPECT_TRUE(ui.told.empty());
-        std::string message = "NO SE PUDO ABRIR EL PUERTO COM1 (" + missing +
-                              ": no existe): COMPROBANTE NO IMPRESO";
+        std::string message =
+            "NO SE PUDO ABRIR EL PUERTO COM1 (" + missing + ": no existe): COMPROBANTE NO IMPRESO";
         ASSERT_EQ(ui.shown.size(), 1u);
         EXPECT_EQ(ui.shown[0], "PREVENTA 0001-57 PENDIENTE: " + message);
         ASSERT_EQ(log.rows.size(), 1u);
