@@ -69,10 +69,17 @@ void fill(Record& r, std::uint32_t i) {
     r.setInt(6, i % 100000);
 }
 
+// A folder of its own for each table: index files are named by index, so
+// tables side by side in one folder would share (and rebuild) each other's.
+std::filesystem::path tablePath(const korvex::testing::TempDir& dir, const std::string& name) {
+    std::filesystem::create_directories(dir / name);
+    return dir / name / (name + ".dbf");
+}
+
 // A table of `rows` vouchers, written under one file lock without indexes.
 std::filesystem::path makeTable(const korvex::testing::TempDir& dir, const std::string& name,
                                 std::uint32_t rows) {
-    auto path = dir / (name + ".dbf");
+    auto path = tablePath(dir, name);
     Table::create(path, kFields);
     Table t = Table::open(path);
     if (!t.lockFile()) std::abort();
@@ -143,7 +150,7 @@ int main(int argc, char** argv) {
     // when it is let go, inside the time measured).
     const std::uint32_t appends = std::max<std::uint32_t>(1000, std::min<std::uint32_t>(rows / 10, 100000));
     for (bool held : {false, true}) {
-        auto path = dir / (held ? "AH.dbf" : "AP.dbf");
+        auto path = tablePath(dir, held ? "AH" : "AP");
         Table::create(path, kFields);
         Table t = Table::open(path, kFour);
         Record r = t.blankRecord();
@@ -156,6 +163,20 @@ int main(int argc, char** argv) {
         if (held) t.unlockFile();
         print(held ? "appends, 4 indexes, one held lock" : "appends, 4 indexes, lock per row",
               appends / since(t0), "rows/s");
+    }
+    {
+        // The same appends into a table that already holds `rows` rows.
+        auto path = makeTable(dir, "AB", rows);
+        Table t = Table::open(path, kFour);
+        Record r = t.blankRecord();
+        auto t0 = Clock::now();
+        for (std::uint32_t i = 1; i <= appends; ++i) {
+            fill(r, rows + i);
+            t.append(r);
+        }
+        char name[80];
+        std::snprintf(name, sizeof name, "appends, 4 indexes, lock per row, into %u rows", rows);
+        print(name, appends / since(t0), "rows/s");
     }
 
 #ifdef KORVEX_BENCH_SQLITE

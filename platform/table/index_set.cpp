@@ -648,13 +648,14 @@ void IndexSet::placeAt(Entry& e) {
     f.seekAt(keyBuf_, table_->recno_);
 }
 
-// A step goes on from the current record's key, also after a repair found
-// the index behind: the rows it lacked may come right after it.
+// A step goes on from the current record's key, also after a repair: the
+// rows the old tree lacked may come right after it.
 bool IndexSet::next(int order) {
     Entry& e = entry(order);
     int rebuilds = 0;
     // The record the step starts from: land() loads the rows it checks.
-    const std::string fromRow(table_->current_.bytes());
+    std::string& fromRow = stepFrom_;
+    fromRow.assign(table_->current_.bytes());
     const std::uint32_t fromRecno = table_->recno_;
     auto start = [&] {
         IndexFile& f = *e.file;
@@ -672,12 +673,13 @@ bool IndexSet::next(int order) {
             placeAt(e);
             IndexFile& f = *e.file;
             if (f.positioned() && f.recno() == fromRecno && f.key() == keyBuf_) f.next();
-            const bool on = land(e, Dir::Forward, nullptr, rebuilds, start);
+            if (land(e, Dir::Forward, nullptr, rebuilds, start)) return true;
+            // At the end: rows appended behind the index may follow.
             if (attempt == 0 && !isCurrent(e) && bringUpToDate(e)) {
                 restore(fromRow, fromRecno);
                 continue;
             }
-            return on;
+            return false;
         } catch (const TableError& x) {
             if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds) throw;
             repair(e, damageOf(x.what()));
@@ -689,7 +691,8 @@ bool IndexSet::next(int order) {
 bool IndexSet::prev(int order) {
     Entry& e = entry(order);
     int rebuilds = 0;
-    const std::string fromRow(table_->current_.bytes());
+    std::string& fromRow = stepFrom_;
+    fromRow.assign(table_->current_.bytes());
     const std::uint32_t fromRecno = table_->recno_;
     auto start = [&] {
         IndexFile& f = *e.file;
@@ -704,12 +707,7 @@ bool IndexSet::prev(int order) {
             placeAt(e);
             IndexFile& f = *e.file;
             if (!f.prev()) return false;
-            const bool on = land(e, Dir::Backward, nullptr, rebuilds, start);
-            if (attempt == 0 && !isCurrent(e) && bringUpToDate(e)) {
-                restore(fromRow, fromRecno);
-                continue;
-            }
-            return on;
+            return land(e, Dir::Backward, nullptr, rebuilds, start);
         } catch (const TableError& x) {
             if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds) throw;
             repair(e, damageOf(x.what()));

@@ -110,6 +110,7 @@ private:
     // Kept between calls so that a seek allocates nothing.
     std::string probe_;
     std::string landKey_;
+    std::string stepFrom_;
 };
 
 }  // namespace korvex::table::detail

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/table/errors.h"
+#include "platform/table/index/index_file.h"
 
 namespace korvex::table::detail {
 namespace {
@@ -72,7 +73,7 @@ void pwriteAll(int fd, const void* buf, std::size_t n, std::uint64_t offset,
 }
 
 MemoFile::MemoFile(const std::filesystem::path& path, bool readOnly) : path_(path) {
-    fd_ = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    fd_ = openWithoutAccessTimes(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd_ < 0) damaged(path, std::string("memo file cannot be opened: ") + std::strerror(errno));
     unsigned char h[8];
     if (preadSome(fd_, h, sizeof h, 0, path.string()) != sizeof h) {

@@ -98,9 +98,9 @@ std::string headerBytes(const Layout& layout) {
 
 int openFile(const std::filesystem::path& path, bool& readOnly) {
     readOnly = false;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = openWithoutAccessTimes(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = openWithoutAccessTimes(path.c_str(), O_RDONLY | O_CLOEXEC);
         readOnly = fd >= 0;
     }
     if (fd < 0) {

@@ -38,6 +38,12 @@ std::uint32_t child0Of(const PageBytes& b) { return load32(b.data() + 16); }
 
 }  // namespace
 
+int openWithoutAccessTimes(const char* path, int flags, unsigned mode) {
+    int fd = ::open(path, flags | O_NOATIME, mode);
+    if (fd < 0 && errno == EPERM) fd = ::open(path, flags, mode);
+    return fd;
+}
+
 // --- KeyList ---------------------------------------------------------------
 
 void KeyList::reserve(std::size_t n) {
@@ -340,7 +346,7 @@ void IndexFile::freePage(std::uint32_t no) {
 // --- open and build -------------------------------------------------------------
 
 IndexFile IndexFile::open(const std::filesystem::path& path, const KeyExpr& expr) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = openWithoutAccessTimes(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
             throw TableError(ErrorCode::NotFound, "index " + path.string() + " does not exist");
@@ -353,7 +359,7 @@ IndexFile IndexFile::open(const std::filesystem::path& path, const KeyExpr& expr
 
 IndexFile IndexFile::build(const std::filesystem::path& path, const KeyExpr& expr,
                            const KeyList& entries, IndexCoverage coverage) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = openWithoutAccessTimes(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) ioError("cannot create index", path);
     IndexFile f(path, fd, expr);
     f.rebuild(entries, coverage);
@@ -361,7 +367,7 @@ IndexFile IndexFile::build(const std::filesystem::path& path, const KeyExpr& exp
 }
 
 IndexFile IndexFile::attach(const std::filesystem::path& path, const KeyExpr& expr) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = openWithoutAccessTimes(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) ioError("cannot open index", path);
     return IndexFile(path, fd, expr);
 }
@@ -422,7 +428,33 @@ void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::ui
         if (c != 0) return c < 0;
         return entries.recno(a) < entries.recno(b);
     };
-    if (!std::is_sorted(order.begin(), order.end(), less)) std::sort(order.begin(), order.end(), less);
+    if (!std::is_sorted(order.begin(), order.end(), less)) {
+        // Sorted by the first eight key bytes held beside the entry's number:
+        // most comparisons end there without reaching the keys themselves,
+        // which a sort of a million entries would otherwise fetch from all
+        // over memory.
+        struct Sortable {
+            std::uint64_t prefix;
+            std::uint32_t at;
+        };
+        std::vector<Sortable> items(order.size());
+        const std::uint32_t head = std::min<std::uint32_t>(kl, 8);
+        for (std::uint32_t i = 0; i < items.size(); ++i) {
+            const auto* k = reinterpret_cast<const std::uint8_t*>(entries.key(i).data());
+            std::uint64_t p = 0;
+            for (std::uint32_t b = 0; b < 8; ++b) p = p << 8 | (b < head ? k[b] : 0);
+            items[i] = {p, i};
+        }
+        std::sort(items.begin(), items.end(), [&](const Sortable& a, const Sortable& b) {
+            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            if (kl > 8) {
+                int c = std::memcmp(entries.key(a.at).data() + 8, entries.key(b.at).data() + 8, kl - 8);
+                if (c != 0) return c < 0;
+            }
+            return entries.recno(a.at) < entries.recno(b.at);
+        });
+        for (std::uint32_t i = 0; i < items.size(); ++i) order[i] = items[i].at;
+    }
     order.erase(std::unique(order.begin(), order.end(),
                             [&](std::uint32_t a, std::uint32_t b) { return !less(a, b) && !less(b, a); }),
                 order.end());

@@ -32,6 +32,11 @@ namespace korvex::table {
 
 inline constexpr const char* kIndexExtension = ".kix";
 
+// open(2) without access-time updates where the process may ask for that (it
+// owns the file): every read of a table or index would otherwise write its
+// inode again. Elsewhere (EPERM) an ordinary open.
+int openWithoutAccessTimes(const char* path, int flags, unsigned mode = 0);
+
 // What part of its table an index covers: the table's record count and the
 // table's change stamp at the last time the index was brought up to date, and
 // which of the table's numbered row changes it holds: every one up to
