@@ -239,7 +239,9 @@ void IndexSet::attach(const std::vector<IndexDef>& requested, const IndexSet* be
                 if (sameName(b.name, e.name)) {
                     e.reported = b.reported;
                     e.created = e.created || b.created;
+                    e.missingAtOpening = b.missingAtOpening;
                 }
+        e.missingAtOpening = e.missingAtOpening || e.created;
         e.file.emplace(IndexFile::attach(e.path, e.expr));
         bringUpToDate(e);
     }
@@ -519,6 +521,12 @@ void IndexSet::setUpdateHookForTests(void (*hook)(std::size_t)) { indexUpdateHoo
 void IndexSet::reindex() {
     pending_ = false;
     for (Entry& e : entries_) rebuild(e);
+}
+
+void IndexSet::reindex(int order) {
+    // Appends held back are in the table already: the rebuild reads them, and
+    // the other indexes still get them at the next flush.
+    rebuild(entry(order));
 }
 
 // ---------------------------------------------------------------- navigation

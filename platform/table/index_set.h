@@ -51,6 +51,12 @@ public:
     void reset();    // zap or pack renumbered the records
     void flush();    // appends held back under the file lock or exclusive use
     void reindex();  // every index, from the table
+    void reindex(int order);  // that one, from the table
+    // Made or repaired (damaged, foreign, interrupted) by this opening.
+    bool rebuiltByOpening(int order) const {
+        const Entry& e = entry(order);
+        return e.missingAtOpening || e.reported;
+    }
     static void setUpdateHookForTests(void (*hook)(std::size_t indexesDone));
 
     // ---- navigation in order `order` (1-based); each leaves the table on the
@@ -69,6 +75,7 @@ private:
         std::optional<IndexFile> file;
         bool created = false;   // the file was made by this opening: its first build is no repair
         bool reported = false;  // a repair of this file was reported in this opening
+        bool missingAtOpening = false;  // its file did not exist when this opening began
     };
     enum class Dir { Forward, Backward };
     enum class Verdict { Ok, Skip, Rebuild };

@@ -473,6 +473,19 @@ void Table::reindex() {
     if (indexes_) indexes_->reindex();
 }
 
+void Table::reindex(int position) {
+    requireOpen();
+    if (position < 1 || position > orderCount())
+        throw TableError(ErrorCode::InvalidArgument, what() + ": no index at that order");
+    indexes_->reindex(position);
+}
+
+bool Table::indexRebuiltByOpening(int position) const {
+    if (position < 1 || position > orderCount())
+        throw TableError(ErrorCode::InvalidArgument, what() + ": no index at that order");
+    return indexes_->rebuiltByOpening(position);
+}
+
 void Table::create(const std::filesystem::path& path, const Schema& schema, CreateMode mode) {
     auto layout = Layout::fromSchema(schema);
     int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mode == CreateMode::FailIfExists ? O_EXCL : 0);

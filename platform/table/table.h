@@ -186,8 +186,14 @@ public:
     // hold exactly the bytes the key expression gives.
     bool seek(std::string_view key, SeekRule rule = SeekRule::Prefix);
     bool found() const { return found_; }  // what the last seek() said
-    // Rebuilds every index of the table from its records (the table check).
+    // Rebuilds every index of the table from its records.
     void reindex();
+    // Rebuilds the index at order `position` (1-based) from the records;
+    // InvalidArgument past orderCount().
+    void reindex(int position);
+    // Whether this opening made the index at `position` (its file was
+    // missing) or rebuilt it as damaged, foreign or interrupted.
+    bool indexRebuiltByOpening(int position) const;
     // Called before each index a write updates (with the number of indexes
     // already updated), for the tests that stop a writer between two; null
     // in programs.

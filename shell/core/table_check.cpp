@@ -1,5 +1,8 @@
 #include "shell/core/table_check.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/table/errors.h"
 #include "platform/table/table.h"
 #include "shell/core/error_log.h"
@@ -29,9 +32,31 @@ const std::vector<CheckedTable>& checkedTables() {
     return tables;
 }
 
-std::optional<TableProblem> checkTable(std::string_view file,
-                                       const std::vector<std::string>& folders,
-                                       const os::PathMapper& mapper, const TableDefLookup& defs) {
+bool indexMatchesTable(table::Table& t, int position) {
+    t.setOrder(position);
+    const bool showing = t.showDeleted();
+    t.setShowDeleted(true);
+    const std::uint32_t count = t.recCount();
+    std::vector<std::pair<std::string, std::uint32_t>> expected;
+    expected.reserve(count);
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        t.goTo(r);
+        expected.emplace_back(t.currentKey(), r);
+    }
+    // Equal keys stand in record order; keys compare as bytes.
+    std::sort(expected.begin(), expected.end());
+    std::size_t i = 0;
+    bool same = true;
+    for (bool on = t.first(); on && same; on = t.next(), ++i)
+        same = i < expected.size() && expected[i].second == t.recno() &&
+               expected[i].first == t.currentKey();
+    t.setShowDeleted(showing);
+    return same && i == expected.size();
+}
+
+TableCheckResult checkTable(std::string_view file, const std::vector<std::string>& folders,
+                            const os::PathMapper& mapper, const TableDefLookup& defs) {
+    TableCheckResult result;
     try {
         std::optional<std::filesystem::path> path = findTable(file, folders, mapper);
         if (!path)
@@ -40,13 +65,26 @@ std::optional<TableProblem> checkTable(std::string_view file,
         std::string_view name = file.substr(0, file.find('.'));
         const table::TableDef* def = defs ? defs(name) : nullptr;
         table::Table t = def ? table::Table::open(*path, *def) : table::Table::open(*path);
-        t.reindex();
+        // Held, no writer changes the table between the two readings; a table
+        // another station is writing is compared all the same, and a
+        // difference that was only their change costs one rebuild.
+        const bool held = t.lockFile();
+        for (int p = 1; p <= t.orderCount(); ++p) {
+            t.setOrder(p);
+            if (t.indexRebuiltByOpening(p)) {
+                result.rebuilt.push_back(t.orderName());
+            } else if (!indexMatchesTable(t, p)) {
+                t.reindex(p);
+                result.rebuilt.push_back(t.orderName());
+            }
+        }
+        if (held) t.unlockFile();
         t.close();
-        return std::nullopt;
     } catch (const std::exception& e) {
         ErrorRecord r = errorRecord("frm_tablas", e);
-        return TableProblem{r.number, r.message};
+        result.problem = TableProblem{r.number, r.message};
     }
+    return result;
 }
 
 }  // namespace korvex::shell

@@ -1,8 +1,10 @@
 #pragma once
 // The table check `frm_tablas`: each of the 48 data tables opened in turn,
-// by name along the check's folders, with its owner's index files (those
-// missing or behind their table are rebuilt, and every index is rebuilt
-// once more from the table). Nothing else is written.
+// by name along the check's folders, with its owner's index files. The check
+// changes no data: opening builds an index whose file is missing and rebuilds
+// one found damaged or left by an interrupted change; then every index is
+// compared entry by entry with the keys its table gives, and only one that
+// differs is rebuilt. A sound site keeps every index file as it was.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/os/paths.h"
+#include "platform/table/table.h"
 #include "platform/table/table_def.h"
 
 namespace korvex::shell {
@@ -33,10 +36,18 @@ struct TableProblem {
     std::string message;  // what went wrong, for SYS_ERR
 };
 
-// Opens the table `file` along `folders` (Windows-style, in order), and
-// closes it again. nullopt when it opened and its indexes were rebuilt.
-std::optional<TableProblem> checkTable(std::string_view file,
-                                       const std::vector<std::string>& folders,
-                                       const os::PathMapper& mapper, const TableDefLookup& defs);
+struct TableCheckResult {
+    std::optional<TableProblem> problem;  // nullopt: opened and checked
+    std::vector<std::string> rebuilt;     // the indexes built or rebuilt, by name
+};
+
+// Opens the table `file` along `folders` (Windows-style, in order), checks
+// its indexes and closes it again.
+TableCheckResult checkTable(std::string_view file, const std::vector<std::string>& folders,
+                            const os::PathMapper& mapper, const TableDefLookup& defs);
+
+// Whether the index at order `position` of `t` holds exactly one entry per
+// record (deleted ones too) with the key the record gives, in key order.
+bool indexMatchesTable(table::Table& t, int position);
 
 }  // namespace korvex::shell

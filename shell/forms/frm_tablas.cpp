@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QStringList>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -85,11 +86,18 @@ void frm_tablas::runCheck() {
     korvex::forms::PublicVariables& vars = korvex::forms::publicVariables();
     QWidget* errorParent = parentWidget();
     QString logProblem;
+    QStringList rebuilt;
     const auto& tables = checkedTables();
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const std::string file(tables[i].file);
         vars.setText("base", file);
-        std::optional<TableProblem> problem = checkTable(file, folders_, os::paths(), defs_);
+        TableCheckResult checked = checkTable(file, folders_, os::paths(), defs_);
+        if (!checked.rebuilt.empty()) {
+            QStringList names;
+            for (const std::string& n : checked.rebuilt) names << q(n);
+            rebuilt << q(file) + " (" + names.join(", ") + ")";
+        }
+        const std::optional<TableProblem>& problem = checked.problem;
         if (!problem) {
             ticks_[static_cast<int>(i)]->setVisible(true);
             continue;
@@ -103,6 +111,9 @@ void frm_tablas::runCheck() {
             logProblem = logged;
     }
     interaction().tell(kControlConcluido, QString());
+    if (!rebuilt.isEmpty())
+        interaction().tell(QStringLiteral("INDICES RECONSTRUIDOS: ") + rebuilt.join("; "),
+                           korvex::forms::kMensajeDelSistema);
     if (!logProblem.isEmpty())
         interaction().tell(logProblem, korvex::forms::kMensajeDelSistema,
                            korvex::forms::Icon::Warning);

@@ -10,11 +10,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <fstream>
+#include <map>
 
 #include "platform/forms/korvex_bar.h"
 #include "platform/forms/public_variables.h"
 #include "platform/table/table.h"
+#include "shell/core/table_check.h"
 #include "shell/core/tables.h"
+#include "stock/core/tables.h"
 #include "shell/forms/error_log_handler.h"
 #include "shell/forms/frm_base01.h"
 #include "shell/forms/tests/forms_fixture.h"
@@ -172,6 +175,73 @@ TEST_F(FrmTablasTest, AMissingIndexIsRebuilt) {
     frm_tablas form(ownerTableDefs());
     EXPECT_TRUE(run(form).empty());
     EXPECT_TRUE(std::filesystem::exists(index));
+}
+
+// Every index file of the data folder, by name, with its bytes.
+std::map<std::string, std::string> indexFiles(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == ".kix") {
+            std::ifstream in(e.path(), std::ios::binary);
+            out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    return out;
+}
+
+void addProducts(const std::filesystem::path& stock, std::initializer_list<const char*> names) {
+    Table t = Table::open(stock, stock::tables::stock());
+    int code = static_cast<int>(t.recCount());
+    for (const char* name : names) {
+        t.append();
+        t.setString("CODIGO", std::to_string(++code));
+        t.setString("NOMBRE", name);
+    }
+}
+
+TEST_F(FrmTablasTest, ASoundSiteKeepsEveryIndexFileAsItWas) {
+    addProducts(path("STOCK.DBF"), {"ASPIRINA", "BAYASPIRINA", "CAFIASPIRINA"});
+    const auto before = indexFiles(path("STOCK.DBF").parent_path());
+    ASSERT_FALSE(before.empty());
+    frm_tablas form(ownerTableDefs());
+    EXPECT_TRUE(run(form).empty());
+    EXPECT_EQ(indexFiles(path("STOCK.DBF").parent_path()), before);
+    auto told = testing::messages(ui);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, QStringLiteral("CONTROL CONCLUIDO"));
+}
+
+TEST_F(FrmTablasTest, OnlyTheIndexesThatWereWrongAreRebuiltAndTheyAreNamed) {
+    const std::filesystem::path folder = path("STOCK.DBF").parent_path();
+    addProducts(path("STOCK.DBF"), {"ASPIRINA", "BAYASPIRINA"});
+    const std::filesystem::path sto2 = folder / "STO2.kix";
+    const std::string old = indexFiles(folder).at("STO2.kix");
+    {
+        // A product renamed, then its name index put back as it was before.
+        Table t = Table::open(path("STOCK.DBF"), stock::tables::stock());
+        ASSERT_TRUE(t.first());
+        ASSERT_TRUE(t.lockRecord());
+        t.setString("NOMBRE", "ZINC");
+    }
+    { std::ofstream(sto2, std::ios::binary | std::ios::trunc) << old; }
+    std::filesystem::remove(folder / "STO1.kix");
+    auto before = indexFiles(folder);
+    frm_tablas form(ownerTableDefs());
+    EXPECT_TRUE(run(form).empty());
+    auto after = indexFiles(folder);
+    for (const auto& [name, bytes] : before)
+        if (name != "STO2.kix")
+            EXPECT_EQ(after.at(name), bytes) << name;
+    {
+        Table t = Table::open(path("STOCK.DBF"), stock::tables::stock());
+        for (int p = 1; p <= t.orderCount(); ++p)
+            EXPECT_TRUE(indexMatchesTable(t, p)) << t.orderName();
+        t.setOrder("STO2");
+        EXPECT_TRUE(t.seek("ZINC"));
+    }
+    auto told = testing::messages(ui);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].text, QStringLiteral("CONTROL CONCLUIDO"));
+    EXPECT_EQ(told[1].text.toStdString(), "INDICES RECONSTRUIDOS: STOCK.DBF (STO1, STO2)");
 }
 
 TEST_F(FrmTablasTest, WithoutARowOfItemTwoOnlyTheDefaultFolderIsSearched) {
