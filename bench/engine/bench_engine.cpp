@@ -36,7 +36,7 @@ namespace {
 using namespace korvex;
 using Clock = std::chrono::steady_clock;
 
-class NullLog : public engine::ErrorSink {
+class NullLog : public shell::ErrorLog {
   public:
     void log(std::string_view p, long, long n, std::string_view m) override {
         std::fprintf(stderr, "logged: %.*s %ld %.*s\n", int(p.size()), p.data(), n, int(m.size()),

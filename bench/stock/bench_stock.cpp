@@ -32,9 +32,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Silent : stock::ErrorReporter {
+struct Silent : shell::ErrorLog {
     int count = 0;
-    void report(std::string_view, int, std::string_view) override { ++count; }
+    void record(const shell::ErrorRecord&) override { ++count; }
 };
 
 std::string code(int i) {

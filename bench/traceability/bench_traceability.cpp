@@ -25,8 +25,8 @@ namespace {
 
 constexpr int kProducts = 2000;
 
-struct Silent : stock::ErrorReporter {
-    void report(std::string_view, int, std::string_view) override {}
+struct Silent : shell::ErrorLog {
+    void record(const shell::ErrorRecord&) override {}
 };
 
 std::string code(int i) {

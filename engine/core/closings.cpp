@@ -82,7 +82,7 @@ void reportStatus(EngineUi& ui, int printerWord, int fiscalWord) {
 }
 
 ClosingOutcome runClosing(Closing kind, const EngineSettings& settings,
-                          const extlib::PrinterLoader& load, EngineUi& ui, ErrorSink& log) {
+                          const extlib::PrinterLoader& load, EngineUi& ui, shell::ErrorLog& log) {
     ClosingOutcome out;
     PrinterFamily family = familyOf(settings.sigla);
     if (family == PrinterFamily::None) {
@@ -114,7 +114,7 @@ ClosingOutcome runClosing(Closing kind, const EngineSettings& settings,
     if (handle == -1) {
         std::string text = std::string(actionName(kind)) +
                            " NO SE REALIZO: no se pudo abrir el puerto " + settings.comn;
-        log.log(where(kind), 0, kErrPrinter, text);
+        log.log(where(kind), kErrPrinter, text);
         ui.tell(text);
         return out;
     }
@@ -137,7 +137,7 @@ ClosingOutcome runClosing(Closing kind, const EngineSettings& settings,
         reportStatus(ui, w1, w2);
         std::string text = std::string(actionName(kind)) + " NO SE REALIZO: el impresor rechazo " +
                            failed.substr(0, failed.find('|'));
-        log.log(where(kind), 0, kErrPrinter, text);
+        log.log(where(kind), kErrPrinter, text);
         ui.tell(text);
         return out;
     }

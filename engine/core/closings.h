@@ -38,6 +38,6 @@ struct ClosingOutcome {
 
 // Loads the family's library for this one action and releases it after.
 ClosingOutcome runClosing(Closing kind, const EngineSettings& settings,
-                          const extlib::PrinterLoader& load, EngineUi& ui, ErrorSink& log);
+                          const extlib::PrinterLoader& load, EngineUi& ui, shell::ErrorLog& log);
 
 }  // namespace korvex::engine

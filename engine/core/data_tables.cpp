@@ -12,9 +12,8 @@ table::Table openDataTable(const os::PathMapper& mapper, const EngineSettings& s
     return table::Table::open(path, def);
 }
 
-void logFault(ErrorSink& log, std::string_view where, const std::exception& error) {
-    shell::ErrorRecord r = shell::errorRecord(where, error);
-    log.log(r.proced, r.line, r.number, r.message);
+void logFault(shell::ErrorLog& log, std::string_view where, const std::exception& error) {
+    log.record(shell::errorRecord(where, error));
 }
 
 }  // namespace korvex::engine

@@ -15,6 +15,6 @@ table::Table openDataTable(const os::PathMapper& mapper, const EngineSettings& s
                            const table::TableDef& def);
 
 // Logs `error` as one SYS_ERR row for the procedure `where`.
-void logFault(ErrorSink& log, std::string_view where, const std::exception& error);
+void logFault(shell::ErrorLog& log, std::string_view where, const std::exception& error);
 
 }  // namespace korvex::engine

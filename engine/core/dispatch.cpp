@@ -23,7 +23,7 @@ void MatrizClose::print(PrintContext& ctx) {
                            std::to_string(ctx.presale.wdianro) +
                            " NO TIENE NUMERO: no se cierra ni se graba";
         ctx.ui.tell(text);
-        ctx.log.log("rudizadacalT.factura_matriz", 0, kErrPresaleZero, text);
+        ctx.log.log("rudizadacalT.factura_matriz", kErrPresaleZero, text);
         return;
     }
     ctx.result.nro = ctx.presale.wdianro;

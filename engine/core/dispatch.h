@@ -24,7 +24,7 @@ struct PrintContext {
     const LoadedPresale& presale;
     PrintResult& result;
     EngineUi& ui;
-    ErrorSink& log;
+    shell::ErrorLog& log;
     // Erases the trigger before anything is sent. False when it could not
     // be removed (already told and logged): the procedure must not print,
     // or the next tick would find the same trigger.

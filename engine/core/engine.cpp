@@ -26,7 +26,7 @@ bool oneDigit(const std::string& text) {
 
 }  // namespace
 
-Engine::Engine(const os::PathMapper& mapper, EngineUi& ui, ErrorSink& log, Dispatcher dispatcher,
+Engine::Engine(const os::PathMapper& mapper, EngineUi& ui, shell::ErrorLog& log, Dispatcher dispatcher,
                table::LockWait lockWait)
     : mapper_(mapper),
       ui_(ui),
@@ -58,15 +58,16 @@ void Engine::block(const std::string& key, const std::string& shown,
 void Engine::unblock() {
     if (lastFault_.empty())
         return;
-    log_.log("rudizadacalT.buscar_file", 0, kErrFaultEnded, "RESUELTO: " + blockedText_);
+    log_.log("rudizadacalT.buscar_file", kErrFaultEnded, "RESUELTO: " + blockedText_);
     lastFault_.clear();
     blockedText_.clear();
     ui_.blocked("");
 }
 
-void Engine::refuse(long number, std::string_view where, const std::string& text) {
+void Engine::refuse(long number, std::string_view where, const std::string& text,
+                    std::source_location at) {
     ui_.tell(text);
-    log_.log(where, 0, number, text);
+    log_.log(where, number, text, at);
 }
 
 StartResult Engine::start() {
@@ -127,7 +128,7 @@ StartResult Engine::start() {
             auto e = LineExpression::compile(lines_[static_cast<std::size_t>(n - 1)], &why);
             if (e && e->evaluate(knownName, &why))
                 continue;
-            log_.log("rudizadacalT.leolineaf", 0, kErrLineExpression,
+            log_.log("rudizadacalT.leolineaf", kErrLineExpression,
                      "lineaSf line" + std::to_string(n) + " refused: " + why);
         }
     } catch (const std::exception& e) {
@@ -164,7 +165,7 @@ void Engine::checkTriggerFolder() {
     // The engine still starts: the folder may be a share not mounted yet.
     std::string text = "NO EXISTE LA CARPETA DE DISPARO " + settings_->rutfiscal +
                        " (conffis rutafiscal): no se imprimira nada hasta que exista";
-    log_.log("rudizadacalT.leoconffis", 0, kErrTrigger,
+    log_.log("rudizadacalT.leoconffis", kErrTrigger,
              text + (folder.empty() ? std::string() : " [" + folder.string() + "]"));
     ui_.note(text);
 }
@@ -177,7 +178,7 @@ std::optional<std::string> Engine::siteLine(int n) {
         lines_[static_cast<std::size_t>(n - 1)],
         [&](std::string_view name) { return namedValue(loaded_, *settings_, name); }, &why);
     if (!v)
-        log_.log("rudizadacalT.lineaSf", 0, kErrLineExpression,
+        log_.log("rudizadacalT.lineaSf", kErrLineExpression,
                  "lineaSf line" + std::to_string(n) + " refused: " + why);
     return v;
 }
@@ -242,7 +243,7 @@ TickResult Engine::tick() {
 
 TickResult Engine::emptyTrigger(const std::string& path) {
     ui_.tell(kNotFoundPreventa);
-    log_.log("rudizadacalT.buscar_file", 0, kErrTrigger,
+    log_.log("rudizadacalT.buscar_file", kErrTrigger,
              settings_->lcinfile() + " vacio durante " +
                  std::to_string(kEmptyTriggerWaitMs / 1000) +
                  " s: no nombra ninguna preventa (preventa 0), se borra");
@@ -325,7 +326,7 @@ TickResult Engine::serve(const std::string& path, std::optional<std::int64_t> nu
         std::string shown = "PREVENTA " + loaded_.wdiaptem + "-" + std::to_string(loaded_.wdianro) +
                             " PENDIENTE: " + result_.portNotOpen;
         block("port\n" + result_.portNotOpen, shown, [&] {
-            log_.log("rudizadacalT.facturar", 0, kErrPrinter,
+            log_.log("rudizadacalT.facturar", kErrPrinter,
                      shown + " (se reintenta en cada llamada)");
         });
         return TickResult::PortNotOpen;
@@ -353,14 +354,14 @@ void Engine::afterWriteBack(const WriteBackReport& report) {
                            ") Y NO REGISTRADO: YA EXISTE " + report.heldBy +
                            ". NO LO VUELVA A IMPRIMIR";
         ui_.tell(text);
-        log_.log("rudizadacalT.grabar", 0, kErrIdentityHeld,
+        log_.log("rudizadacalT.grabar", kErrIdentityHeld,
                  text + " (preventa " + loaded_.wdiaptem + "-" + std::to_string(loaded_.wdianro) +
                      " pendiente)");
         return;
     }
     if (!report.headerFound) {
         ui_.tell(kNotFoundGradiario);
-        log_.log("rudizadacalT.gradiario", 0, kErrWriteBack,
+        log_.log("rudizadacalT.gradiario", kErrWriteBack,
                  std::string(kNotFoundGradiario) + " " + loaded_.wdiaptem + " " +
                      std::to_string(loaded_.wdianro));
     }
@@ -371,7 +372,7 @@ void Engine::afterWriteBack(const WriteBackReport& report) {
                        std::to_string(loaded_.wdianro) + ") NO SE PUDO ACTUALIZAR COMPLETO. Falta:";
     for (const std::string& l : report.left) {
         text += "\n" + l;
-        log_.log("rudizadacalT.grabar", 0, kErrWriteBack, fiscal + " " + l);
+        log_.log("rudizadacalT.grabar", kErrWriteBack, fiscal + " " + l);
     }
     ui_.tell(text);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <source_location>
 #include <string>
 
 #include "engine/core/dispatch.h"
@@ -43,7 +44,7 @@ enum class TickResult {
 
 class Engine {
   public:
-    Engine(const os::PathMapper& mapper, EngineUi& ui, ErrorSink& log,
+    Engine(const os::PathMapper& mapper, EngineUi& ui, shell::ErrorLog& log,
            Dispatcher dispatcher = Dispatcher::standard(),
            table::LockWait lockWait = table::LockWait::bounded(20, std::chrono::milliseconds(250)));
 
@@ -78,11 +79,12 @@ class Engine {
     void block(const std::string& key, const std::string& shown,
                const std::function<void()>& logStart);
     void unblock();
-    void refuse(long number, std::string_view where, const std::string& text);
+    void refuse(long number, std::string_view where, const std::string& text,
+                std::source_location at = std::source_location::current());
 
     const os::PathMapper& mapper_;
     EngineUi& ui_;
-    ErrorSink& log_;
+    shell::ErrorLog& log_;
     Dispatcher dispatcher_;
     table::LockWait lockWait_;
     std::optional<EngineSettings> settings_;

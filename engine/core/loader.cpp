@@ -63,7 +63,7 @@ void createWorkTable(const os::PathMapper& mapper) {
 }
 
 PresaleLoader::PresaleLoader(const os::PathMapper& mapper, const EngineSettings& settings,
-                             EngineUi& ui, ErrorSink& log)
+                             EngineUi& ui, shell::ErrorLog& log)
     : mapper_(mapper), settings_(settings), ui_(ui), log_(log) {}
 
 template <class F>
@@ -246,7 +246,7 @@ bool PresaleLoader::insurerOf(const std::string& cdmu, const std::string& plan, 
             ui_.tell(kNoDiscountMode);
     } else {
         // The sale still prints, without the plan's name, percent and copies.
-        log_.log("rudizadacalT.veomutual1", 0, kErrPlanNotFound,
+        log_.log("rudizadacalT.veomutual1", kErrPlanNotFound,
                  "PLAN \"" + std::string(table::trim(plan)) + "\" DE LA OBRA SOCIAL " + cdmu +
                      " NO ENCONTRADO EN TABLAM (preventa " + std::to_string(number) +
                      "): se imprime sin plan");

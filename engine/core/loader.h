@@ -18,7 +18,7 @@ namespace korvex::engine {
 class PresaleLoader {
   public:
     PresaleLoader(const os::PathMapper& mapper, const EngineSettings& settings, EngineUi& ui,
-                  ErrorSink& log);
+                  shell::ErrorLog& log);
 
     // `preventa`: the header of pre-sale `number` at the pre-sale point,
     // sought under each of `dates` (yyyymmdd) in turn. A fresh loaded
@@ -66,7 +66,7 @@ class PresaleLoader {
     const os::PathMapper& mapper_;
     const EngineSettings& settings_;
     EngineUi& ui_;
-    ErrorSink& log_;
+    shell::ErrorLog& log_;
     const char* faultedStep_ = nullptr;
 };
 

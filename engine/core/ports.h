@@ -1,9 +1,12 @@
 #pragma once
 // What the engine's rules need from the program around them: telling the
-// operator, and the error log. The forms layer puts message boxes and
-// SYS_ERR behind these; the tests record them.
+// operator, and the error log (the shell's ErrorLog, SysErrLog in the
+// program). The forms layer puts message boxes behind EngineUi; the tests
+// record both.
 #include <string>
 #include <string_view>
+
+#include "shell/core/error_log.h"
 
 namespace korvex::engine {
 
@@ -27,16 +30,6 @@ class EngineUi {
     // The stage of the cycle while a pre-sale prints ("IMPRIMIENDO ...");
     // empty when the cycle is back to waiting.
     virtual void stage(std::string_view text) { (void)text; }
-};
-
-class ErrorSink {
-  public:
-    virtual ~ErrorSink() = default;
-    // One SYS_ERR row: procedure, line, error number, message (UTF-8).
-    virtual void log(std::string_view procedure, long line, long number,
-                     std::string_view message) = 0;
-    // The settings named the data folder (Windows-style); the log is there.
-    virtual void useDataFolder(std::string_view /*rdbf*/) {}
 };
 
 // The error numbers of the engine's own refusals in SYS_ERR, apart from

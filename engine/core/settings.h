@@ -11,11 +11,6 @@
 namespace korvex::engine {
 
 inline constexpr std::string_view kEngineFolder = "c:\\korvex\\motorEpson\\";
-// The engine copy drives the engine; no program writes it.
-inline constexpr std::string_view kEngineConffis = tables::kEngineConffisPath;
-// The data-folder copy, the one the editor changes (..\data\conffis seen
-// from either form folder).
-inline constexpr std::string_view kDataConffis = tables::kDataConffisPath;
 inline constexpr std::string_view kWorkTable = "c:\\korvex\\motorEpson\\mimovim4";
 inline constexpr std::string_view kSiteLines = "c:\\korvex\\motorEpson\\lineaSf";
 inline constexpr std::string_view kTrayIconFile = "c:\\korvex\\motorEpson\\PRINT3.ico";
@@ -50,6 +45,6 @@ struct EngineSettings {
 // The first row, in file order, whose marca is exactly "X"; nullopt when
 // there is none. Throws TableError or PathError when the table cannot be read.
 std::optional<EngineSettings> readSettings(const os::PathMapper& mapper,
-                                           std::string_view conffis = kEngineConffis);
+                                           std::string_view conffis = tables::kEngineConffisPath);
 
 }  // namespace korvex::engine

@@ -25,8 +25,7 @@ std::string SysErrLog::tablePath() const {
     return p + "SYS_ERR";
 }
 
-void SysErrLog::log(std::string_view procedure, long line, long number, std::string_view message) {
-    shell::ErrorRecord r{std::string(procedure), line, number, std::string(message)};
+void SysErrLog::record(const shell::ErrorRecord& r) {
     try {
         auto file = mapper_.mapFile(tablePath(), ".dbf");
         // A log that is not there is made: an error must never be lost
@@ -45,7 +44,7 @@ void SysErrLog::log(std::string_view procedure, long line, long number, std::str
         std::cerr << "quillon: SYS_ERR not written (" << e.what() << "): ";
         failed(e.what());
     }
-    std::cerr << procedure << " " << line << " " << number << " " << message << "\n";
+    std::cerr << r.proced << " " << r.line << " " << r.number << " " << r.message << "\n";
 }
 
 void SysErrLog::failed(const std::string& why) {

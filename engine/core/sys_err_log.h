@@ -12,12 +12,12 @@
 
 namespace korvex::engine {
 
-class SysErrLog : public ErrorSink {
+class SysErrLog : public shell::ErrorLog {
   public:
     explicit SysErrLog(
         const os::PathMapper& mapper,
         table::LockWait wait = table::LockWait::bounded(20, std::chrono::milliseconds(100)));
-    void log(std::string_view procedure, long line, long number, std::string_view message) override;
+    void record(const shell::ErrorRecord& row) override;
     void useDataFolder(std::string_view rdbf) override;
     // The Windows-style path of the table the next row goes to.
     std::string tablePath() const;

@@ -14,9 +14,11 @@ namespace korvex::engine::tables {
 const korvex::table::TableDef& conffis();   // printer configuration, no index
 const korvex::table::TableDef& mimovim4();  // lines of the pre-sale being printed
 
-// The two copies of conffis: the engine's own, set up with the engine and
-// read by the engine and the manual class-A invoice, and the data folder's,
-// read by the main program's forms and edited by the configuration form.
+// The two copies of conffis, the only spellings of their paths: the engine's
+// own, set up with the engine and read by the engine and the manual class-A
+// invoice (no program writes it), and the data folder's, read by the main
+// program's forms and edited by the configuration form (..\data\conffis
+// seen from either form folder).
 inline constexpr std::string_view kEngineConffisPath = "c:\\korvex\\motorEpson\\conffis";
 inline constexpr std::string_view kDataConffisPath = "c:\\korvex\\data\\conffis";
 

@@ -63,7 +63,7 @@ report::Column columnOf(const table::FieldDef& def) {
 }
 
 std::filesystem::path conffisFile(const os::PathMapper& mapper) {
-    return mapper.mapFile(kDataConffis, ".dbf");
+    return mapper.mapFile(tables::kDataConffisPath, ".dbf");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ QLineEdit* readOnlyBox(QGridLayout* grid, int row, const QString& label) {
 
 }  // namespace
 
-rudizadacalT::rudizadacalT(const os::PathMapper& mapper, ErrorSink& log, Options options,
+rudizadacalT::rudizadacalT(const os::PathMapper& mapper, shell::ErrorLog& log, Options options,
                            QWidget* parent)
     : QWidget(parent),
       log_(log),

@@ -33,7 +33,7 @@ class rudizadacalT : public QWidget {
         // model's procedures to the standard table.
         Dispatcher dispatcher = Dispatcher::standard();
     };
-    rudizadacalT(const os::PathMapper& mapper, ErrorSink& log, Options options,
+    rudizadacalT(const os::PathMapper& mapper, shell::ErrorLog& log, Options options,
                  QWidget* parent = nullptr);
     ~rudizadacalT() override;
 
@@ -88,7 +88,7 @@ class rudizadacalT : public QWidget {
     void triggerFolderChanged();
 
     FormsUi ui_;
-    ErrorSink& log_;
+    shell::ErrorLog& log_;
     Options options_;
     Engine engine_;
     QTimer timer_;

@@ -15,7 +15,7 @@ namespace korvex::engine::print {
 // that is not an Epson one (nothing is sent).
 std::optional<PrintOutcome> printEpson(std::string_view sigla, const Sale& sale,
                                        const extlib::PrinterLoader& loader, EngineUi& ui,
-                                       ErrorSink& log, PrintResult& result,
+                                       shell::ErrorLog& log, PrintResult& result,
                                        const RunHooks& hooks = {});
 
 class EpsonProcedure : public PrintProcedure {

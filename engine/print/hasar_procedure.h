@@ -14,7 +14,7 @@ namespace korvex::engine::print {
 // that is not a Hasar one (nothing is sent).
 std::optional<PrintOutcome> printHasar(std::string_view sigla, const Sale& sale,
                                        const extlib::PrinterLoader& loader, EngineUi& ui,
-                                       ErrorSink& log, PrintResult& result,
+                                       shell::ErrorLog& log, PrintResult& result,
                                        const RunHooks& hooks = {});
 
 class HasarProcedure : public PrintProcedure {

@@ -29,7 +29,7 @@ struct Row {
 class Document {
   public:
     Document(const Profile& profile, const Sale& sale, extlib::FiscalPrinter& printer, EngineUi& ui,
-             ErrorSink& log, const RunHooks& hooks)
+             shell::ErrorLog& log, const RunHooks& hooks)
         : pr_(profile),
           s_(sale),
           p_(sale.presale),
@@ -51,7 +51,7 @@ class Document {
                 *hooks_.portNotOpen = text;
             } else {
                 ui_.tell(text);
-                log_.log(pr_.name, 0, kErrPrinter,
+                log_.log(pr_.name, kErrPrinter,
                          text + ", pre-sale " + std::to_string(p_.wdianro) + " left pending");
             }
             PrintOutcome o = PrintOutcome::of(PrintOutcome::State::NotPrinted);
@@ -125,7 +125,7 @@ class Document {
         std::string text = "EL IMPRESOR RECHAZO " + what + " (" + commandName(command) +
                            ") DEL COMPROBANTE " + voucher + ": EL COMPROBANTE QUEDA IMPRESO";
         ui_.note(text);
-        log_.log(pr_.name, 0, kErrAfterClose,
+        log_.log(pr_.name, kErrAfterClose,
                  text + " (" + statusWords() + ", pre-sale " + std::to_string(p_.wdianro) + ")");
     }
 
@@ -383,7 +383,7 @@ class Document {
                            reportPrinterState(fp_, ui_).text() + ")";
         fp_.write(pr_.cancel);
         ui_.tell(pr_.notPrinted);
-        log_.log(pr_.name, 0, kErrPrinter,
+        log_.log(pr_.name, kErrPrinter,
                  std::string(pr_.notPrinted) + ": " + what + ", pre-sale " +
                      std::to_string(p_.wdianro) + " left pending");
         finish();
@@ -391,7 +391,7 @@ class Document {
 
     void unknown(const std::string& why) {
         ui_.tell(kStateUnknown);
-        log_.log(pr_.name, 0, kErrPrinter,
+        log_.log(pr_.name, kErrPrinter,
                  std::string(kStateUnknown) + ": " + why + ", pre-sale " +
                      std::to_string(p_.wdianro) + " left pending");
     }
@@ -415,7 +415,7 @@ class Document {
     const LoadedPresale& p_;
     extlib::FiscalPrinter& fp_;
     EngineUi& ui_;
-    ErrorSink& log_;
+    shell::ErrorLog& log_;
     const RunHooks& hooks_;
     int handle_ = -1;
     std::string lastCommand_;
@@ -430,7 +430,7 @@ struct Released {
 }  // namespace
 
 PrintOutcome runDocument(const Profile& profile, const Sale& sale,
-                         const extlib::PrinterLoader& loader, EngineUi& ui, ErrorSink& log,
+                         const extlib::PrinterLoader& loader, EngineUi& ui, shell::ErrorLog& log,
                          const RunHooks& hooks) {
     std::optional<std::string> opening = profile.opening(sale);
     if (!opening) {
@@ -442,7 +442,7 @@ PrintOutcome runDocument(const Profile& profile, const Sale& sale,
         std::string text = std::string(profile.notPrinted) + ": la categoria de IVA " + category +
                            " del cliente no tiene apertura en este impresor";
         ui.tell(text);
-        log.log(profile.name, 0, kErrPrinter,
+        log.log(profile.name, kErrPrinter,
                 text + ", pre-sale " + std::to_string(sale.presale.wdianro) + " left pending");
         return PrintOutcome::of(PrintOutcome::State::NotPrinted);
     }

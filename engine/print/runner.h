@@ -47,7 +47,7 @@ struct RunHooks {
 
 // Prints one document. Throws extlib::LoadError when the library is missing.
 PrintOutcome runDocument(const Profile& profile, const Sale& sale,
-                         const extlib::PrinterLoader& loader, EngineUi& ui, ErrorSink& log,
+                         const extlib::PrinterLoader& loader, EngineUi& ui, shell::ErrorLog& log,
                          const RunHooks& hooks = {});
 
 }  // namespace korvex::engine::print

@@ -56,18 +56,6 @@ namespace {
 
 const Decimal kZero(0, 2);
 
-class StockLog : public stock::ErrorReporter {
-  public:
-    StockLog(invoicing::ErrorReporter& to, std::string where) : to_(to), where_(std::move(where)) {}
-    void report(std::string_view, int number, std::string_view message) override {
-        to_.report({where_, 0, number, std::string(message)});
-    }
-
-  private:
-    invoicing::ErrorReporter& to_;
-    std::string where_;
-};
-
 // What a cancelled line returns, read under the line's lock before it was
 // zeroed.
 struct Returned {
@@ -219,8 +207,7 @@ CancelResult cancelPresale(const CancelContext& ctx, const Presale& p) {
     for (std::uint32_t n : cards)
         voidRow(ventar, kVentar, n, id, ctx.wait, ledger);
 
-    StockLog stockLog(*ctx.reporter, ctx.where);
-    stock::MovementRule rule({stockT, critico, &faltas}, stockLog);
+    stock::MovementRule rule({stockT, critico, &faltas}, *ctx.reporter);
     std::string stockText;
     for (const Returned& b : returned) {
         stock::ReturnLine line;

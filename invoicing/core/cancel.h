@@ -31,7 +31,6 @@ inline constexpr const char* kProcesoConcluido = "Proceso Concluido";
 inline constexpr const char* kSinPreventas = "Sin preventas Generadas";
 inline constexpr const char* kComprobanteNoEncontrado = "Comprobante NO Encontrado";
 inline constexpr const char* kConfirmaCambioEstado = "Confirma Cambio de Estado ?";
-inline constexpr const char* kMensajesDelSistemaMixed = "Mensajes del Sistema";
 
 // The pending pre-sales of the cash date; with a number, only that number
 // under the point box "0000". One row per seller of the lines.
@@ -47,7 +46,7 @@ struct CancelContext {
     std::filesystem::path audi;                         // the audit table
     table::LockWait wait = table::LockWait::tryOnce();  // every row and the stock rule
     table::LockWait audiWait = table::LockWait::tryOnce();  // the AUDI append
-    ErrorReporter* reporter = nullptr;                      // required
+    shell::ErrorLog* reporter = nullptr;                      // required
     std::string where = "frm_anulapreventa.Procesar";
 };
 

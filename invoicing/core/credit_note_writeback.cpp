@@ -57,18 +57,6 @@ struct Tables {
     }
 };
 
-class StockLog : public stock::ErrorReporter {
-  public:
-    StockLog(invoicing::ErrorReporter& to, std::string where) : to_(to), where_(std::move(where)) {}
-    void report(std::string_view, int number, std::string_view message) override {
-        to_.report({where_, 0, number, std::string(message)});
-    }
-
-  private:
-    invoicing::ErrorReporter& to_;
-    std::string where_;
-};
-
 struct HeaderAmounts {
     Decimal texe, tgra, tiva1, tiva2, tdto, rec;
     std::array<Decimal, 7> caj;
@@ -190,8 +178,7 @@ class WriteBack {
         });
 
         // 3. Stock for the marked lines.
-        StockLog stockLog(*ctx_.reporter, ctx_.where);
-        stock::MovementRule rule({t_.stock, t_.critico, &t_.faltas}, stockLog);
+        stock::MovementRule rule({t_.stock, t_.critico, &t_.faltas}, *ctx_.reporter);
         for (const SaleLine& l : in_.lines) {
             if (!l.marked || table::trim(l.product).empty())
                 continue;

@@ -47,7 +47,7 @@ struct CreditContext {
     // The CLIENTE row's lock, waited for while another user holds it; given
     // the month's message. Empty: `wait`.
     std::function<table::LockWait(const std::string& message)> customerWait;
-    ErrorReporter* reporter = nullptr;  // required
+    shell::ErrorLog* reporter = nullptr;  // required
     std::string where = "frm_ncreditofisepson.Generar";
     // Printing.
     extlib::PrinterLoader loader;

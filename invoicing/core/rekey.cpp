@@ -237,7 +237,7 @@ class Close {
 
     void log(ErrorCode code, const std::string& message) {
         try {
-            ctx_.reporter->report({ctx_.where, 0, static_cast<long>(code), message});
+            ctx_.reporter->log(ctx_.where, static_cast<long>(code), message);
         } catch (const std::exception& e) {
             r_.message += std::string("\nNO SE PUDO REGISTRAR EN SYS_ERR: ") + e.what();
         }
@@ -279,8 +279,7 @@ CloseResult rekeyPrinted(const CloseContext& ctx, const Presale& presale,
         r.message = "COMPROBANTE " + describe(target) + " (PREVENTA " + describe(presale.id) +
                     ") NO SE PUDO GRABAR: identidad fiscal no valida; la preventa sigue pendiente";
         try {
-            ctx.reporter->report(
-                {ctx.where, 0, static_cast<long>(ErrorCode::InvalidArgument), r.message});
+            ctx.reporter->log(ctx.where, static_cast<long>(ErrorCode::InvalidArgument), r.message);
         } catch (const std::exception& e) {
             r.message += std::string("\nNO SE PUDO REGISTRAR EN SYS_ERR: ") + e.what();
         }

@@ -11,7 +11,7 @@
 // the key prefix, every VTAMUT row, the co-insurer's too), and each change is
 // one row under its own record lock, taken with the caller's LockWait and
 // let go at once; there is no transaction over the rows. What could not be
-// changed is told in the result and logged through the ErrorReporter.
+// changed is told in the result and logged through the shell's ErrorLog.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,14 +26,6 @@
 
 namespace korvex::invoicing {
 
-// Where the error log row goes: the shell's SYS_ERR writer in the programs, a
-// recorder in the tests.
-class ErrorReporter {
-  public:
-    virtual ~ErrorReporter() = default;
-    virtual void report(const shell::ErrorRecord& record) = 0;
-};
-
 // The message of a header that is not there (any more) as a pending pre-sale.
 inline constexpr std::string_view kHeaderNotFound = "NO SE ENCONTRO COMPROBANTE (DIARIO.DBF)";
 inline constexpr std::string_view kNoRight22 = "Usuario sin Autorización";
@@ -41,7 +33,7 @@ inline constexpr std::string_view kNoRight22 = "Usuario sin Autorización";
 struct CloseContext {
     VoucherFolder folder;
     table::LockWait wait = table::LockWait::tryOnce();
-    ErrorReporter* reporter = nullptr;  // required
+    shell::ErrorLog* reporter = nullptr;  // required
     std::string where;                  // the log's procedure ("frm_preventa.Facturar")
 };
 

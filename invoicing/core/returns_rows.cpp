@@ -81,10 +81,10 @@ bool appendRow(table::Table& t, const char* name, const table::Record& rec,
     return done;
 }
 
-void logTo(ErrorReporter& reporter, const std::string& where, long number, const std::string& text,
-           std::string& message) {
+void logTo(shell::ErrorLog& reporter, const std::string& where, long number, const std::string& text,
+           std::string& message, std::source_location at) {
     try {
-        reporter.report({where, 0, number, text});
+        reporter.log(where, number, text, at);
     } catch (const std::exception& e) {
         message += std::string("\nNO SE PUDO REGISTRAR EN SYS_ERR: ") + e.what();
     }

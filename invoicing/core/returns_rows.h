@@ -5,6 +5,7 @@
 // not be changed is kept with its reason for the operator and the log.
 #include <cstdint>
 #include <functional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ bool appendRow(table::Table& t, const char* name, const table::Record& rec,
 
 // Sends one row to the error log; a log that cannot be written is added to
 // `message` instead of being lost.
-void logTo(ErrorReporter& reporter, const std::string& where, long number, const std::string& text,
-           std::string& message);
+void logTo(shell::ErrorLog& reporter, const std::string& where, long number, const std::string& text,
+           std::string& message, std::source_location at = std::source_location::current());
 
 }  // namespace korvex::invoicing::detail

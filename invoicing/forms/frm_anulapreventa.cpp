@@ -15,6 +15,7 @@
 #include "platform/forms/degrades.h"
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
+#include "platform/forms/lock_prompt.h"
 #include "platform/os/paths.h"
 #include "shell/core/folders.h"
 #include "shell/forms/login_gate.h"
@@ -27,7 +28,7 @@ using korvex::forms::interaction;
 
 namespace {
 
-const QString kTitle = QString::fromUtf8(kMensajesDelSistemaMixed);
+const QString kTitle = korvex::forms::kMensajesDelSistemaMixedCase;
 
 VoucherFolder legacy() {
     return {&os::paths(), std::string(shell::kLegacyDataFolder)};
@@ -41,15 +42,8 @@ QString text(const std::string& stored) {
     return QString::fromStdString(std::string(table::trimRight(stored)));
 }
 
-// The standard prompt of a refused lock: Enter retries, Esc gives up.
 table::LockWait prompt(const QString& what) {
-    return table::LockWait::withPrompt([what] {
-        return interaction().message({korvex::forms::kMensajeDelSistema,
-                                      what + QStringLiteral(" <ENTER>=ReIntenta <ESC>=Sale"),
-                                      korvex::forms::Icon::Warning,
-                                      korvex::forms::Buttons::RetryCancel, Answer::Retry}) ==
-               Answer::Retry;
-    });
+    return korvex::forms::lockPrompt(korvex::forms::retryLine(what));
 }
 
 }  // namespace
@@ -235,7 +229,7 @@ void frm_anulapreventa::process() {
         ctx.audi = *audi;
         ctx.wait = prompt(QStringLiteral("REGISTRO EN USO POR OTRO USUARIO"));
         ctx.audiWait = prompt(QStringLiteral("INTENTANDO GRABAR...AUDI.DBF"));
-        ctx.reporter = &errorReporter();
+        ctx.reporter = &errorLog();
         CancelResult r = cancelPresale(ctx, *chosen_);
         if (!r.message.empty())
             interaction().tell(QString::fromStdString(r.message), korvex::forms::kMensajeDelSistema,

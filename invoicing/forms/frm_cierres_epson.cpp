@@ -19,7 +19,7 @@ frm_cierres_epson::frm_cierres_epson(QWidget* parent) : QWidget(parent) {
     setObjectName("frm_cierres_epson");
     setWindowTitle(QStringLiteral("Cierres Fiscales - IMPRESORAS EPSON"));
     std::optional<engine::tables::PrinterSetup> row = engine::tables::readConffis(
-        os::paths().mapFile(kCierresConffis, ".dbf"), engine::tables::ConffisRow::First);
+        os::paths().mapFile(engine::tables::kDataConffisPath, ".dbf"), engine::tables::ConffisRow::First);
     port_ = row ? fiscal::trimmed(row->puerto) : std::string();
 
     korvex::forms::degrades(this);
@@ -57,7 +57,7 @@ void frm_cierres_epson::run(Closing c, const char* control) {
     korvex::forms::guarded(where, [&] {
         InteractionOperator op;
         printing::ServiceResult r = printing::runServiceCommand(
-            {printerLoader(), &op, &errorReporter(), where}, printing::kEpsonLibrary, port_,
+            {printerLoader(), &op, &errorLog(), where}, printing::kEpsonLibrary, port_,
             printing::closingCommand(c));
         if (r.status == printing::ServiceStatus::Accepted)
             korvex::forms::interaction().tell(QString::fromStdString(printing::closingDoneText(c)),

@@ -13,8 +13,6 @@ class QPushButton;
 
 namespace korvex::invoicing::forms {
 
-inline constexpr const char* kCierresConffis = "\\korvex\\data\\conffis";
-
 class frm_cierres_epson : public QWidget {
     Q_OBJECT
   public:

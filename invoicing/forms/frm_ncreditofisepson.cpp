@@ -16,6 +16,7 @@
 #include "platform/forms/degrades.h"
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
+#include "platform/forms/lock_prompt.h"
 #include "platform/os/paths.h"
 #include "shell/core/folders.h"
 #include "stock/core/product_finder.h"
@@ -28,7 +29,7 @@ using korvex::forms::interaction;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Mensajes del Sistema");
+const QString kTitle = korvex::forms::kMensajesDelSistemaMixedCase;
 
 VoucherFolder legacy() {
     return {&os::paths(), std::string(shell::kLegacyDataFolder)};
@@ -43,13 +44,8 @@ std::filesystem::path workFile() {
     return os::paths().mapFile(kMimovcreWork, ".dbf");
 }
 table::LockWait prompt(const QString& what) {
-    return table::LockWait::withPrompt([what] {
-        return interaction().message({korvex::forms::kMensajesDelSistema,
-                                      what + QStringLiteral(" <ENTER>=ReIntenta <ESC>=Sale"),
-                                      korvex::forms::Icon::Warning,
-                                      korvex::forms::Buttons::RetryCancel, Answer::Retry}) ==
-               Answer::Retry;
-    });
+    return korvex::forms::lockPrompt(korvex::forms::retryLine(what),
+                                     korvex::forms::kMensajesDelSistema);
 }
 bool sameTicket(const SaleRow& a, const SaleRow& b) {
     return a.id == b.id && a.date == b.date;
@@ -61,7 +57,7 @@ frm_ncreditofisepson::frm_ncreditofisepson(QWidget* parent) : QWidget(parent) {
     setObjectName("frm_ncreditofisepson");
     setWindowTitle(QString::fromUtf8(kCreditCaption));
     std::optional<engine::tables::PrinterSetup> conf = engine::tables::readConffis(
-        os::paths().mapFile(kCreditConffis, ".dbf"), engine::tables::ConffisRow::First);
+        os::paths().mapFile(engine::tables::kDataConffisPath, ".dbf"), engine::tables::ConffisRow::First);
     port_ = conf ? fiscal::trimmed(conf->puerto) : std::string();
     const int puntov = conf ? conf->puntov : 0;
     const accounts::Shift s = accounts::leoturnos(legacy().file("TURNOS"));
@@ -349,7 +345,7 @@ void frm_ncreditofisepson::generate() {
         ctx.folder = legacy();
         ctx.wait = prompt(QStringLiteral("REGISTRO EN USO POR OTRO USUARIO"));
         ctx.customerWait = [](const std::string& m) { return prompt(QString::fromStdString(m)); };
-        ctx.reporter = &errorReporter();
+        ctx.reporter = &errorLog();
         ctx.loader = printerLoader();
         ctx.op = &op;
         ctx.port = port_;

@@ -19,7 +19,6 @@ class QTableWidget;
 namespace korvex::invoicing::forms {
 
 inline constexpr const char* kMimovcreWork = "c:\\korvex\\data\\mimovcre";
-inline constexpr const char* kCreditConffis = "\\korvex\\data\\conffis";
 
 class frm_ncreditofisepson : public QWidget {
     Q_OBJECT

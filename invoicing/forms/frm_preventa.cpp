@@ -19,6 +19,7 @@
 #include "platform/forms/degrades.h"
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
+#include "platform/forms/lock_prompt.h"
 #include "platform/os/codepage.h"
 #include "platform/os/paths.h"
 #include "platform/report/table_dataset.h"
@@ -87,7 +88,7 @@ frm_preventa::frm_preventa(QWidget* parent)
     const accounts::Shift shift = accounts::leoturnos(folder().file("TURNOS"));
     cashDate_ = shift.turfec;
     if (std::optional<engine::tables::PrinterSetup> row = engine::tables::readConffis(
-            m.mapFile(kPreventaConffis, ".dbf"), engine::tables::ConffisRow::FirstMarked)) {
+            m.mapFile(engine::tables::kDataConffisPath, ".dbf"), engine::tables::ConffisRow::FirstMarked)) {
         port_ = row->puerto;
         sigla_ = row->sigla;
         puntov_ = row->puntov;
@@ -237,13 +238,7 @@ VoucherFolder frm_preventa::folder() const {
 }
 
 CloseContext frm_preventa::closeContext(const std::string& where) const {
-    auto retry = [] {
-        return interaction().message(
-                   {korvex::forms::kMensajeDelSistema, kLockRetry, korvex::forms::Icon::Warning,
-                    korvex::forms::Buttons::RetryCancel, korvex::forms::Answer::Retry}) ==
-               korvex::forms::Answer::Retry;
-    };
-    return CloseContext{folder(), table::LockWait::withPrompt(retry), &errorReporter(), where};
+    return CloseContext{folder(), korvex::forms::lockPrompt(kLockRetry), &errorLog(), where};
 }
 
 void frm_preventa::rebuildList() {

@@ -26,7 +26,6 @@ class DataGrid;
 
 namespace korvex::invoicing::forms {
 
-inline constexpr const char* kPreventaConffis = "c:\\korvex\\data\\conffis";
 inline constexpr const char* kPreventaSwitch = "c:\\korvex\\data\\preventa";
 inline constexpr const char* kPreventaWork = "c:\\korvex\\data\\mimovim";
 inline constexpr const char* kPreventaData = "\\oldsys\\prg\\dbf";

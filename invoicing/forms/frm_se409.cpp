@@ -34,7 +34,7 @@ frm_se409::frm_se409(QWidget* parent) : QWidget(parent) {
     setObjectName("frm_se409");
     setWindowTitle(QStringLiteral("Reporte Memoria Fiscal por Z"));
     std::optional<engine::tables::PrinterSetup> row = engine::tables::readConffis(
-        os::paths().mapFile(kSe409Conffis, ".dbf"), engine::tables::ConffisRow::First);
+        os::paths().mapFile(engine::tables::kDataConffisPath, ".dbf"), engine::tables::ConffisRow::First);
     port_ = row ? fiscal::trimmed(row->puerto) : std::string();
 
     korvex::forms::degrades(this);
@@ -68,7 +68,7 @@ void frm_se409::run() {
         }
         InteractionOperator op;
         printing::ServiceResult r = printing::runServiceCommand(
-            {printerLoader(), &op, &errorReporter(), "frm_se409.korvex.Command2"}, report->library,
+            {printerLoader(), &op, &errorLog(), "frm_se409.korvex.Command2"}, report->library,
             port_, report->command);
         if (r.status == printing::ServiceStatus::Accepted)
             korvex::forms::interaction().tell(QString::fromUtf8(printing::kMemoryReportDoneText),

@@ -16,8 +16,6 @@ class KorvexBar;
 
 namespace korvex::invoicing::forms {
 
-inline constexpr const char* kSe409Conffis = "c:\\korvex\\data\\conffis";
-
 class frm_se409 : public QWidget {
     Q_OBJECT
   public:

@@ -7,15 +7,6 @@ namespace korvex::invoicing::forms {
 
 namespace {
 
-// Rows go to SYS_ERR through the shell's writer for skipped writes, which
-// also copes with a log held by another station.
-class SysErrReporter : public invoicing::ErrorReporter {
-  public:
-    void report(const shell::ErrorRecord& r) override {
-        shell::forms::logSkippedWrite(r.proced, r.number, r.message);
-    }
-};
-
 PrintServices& current() {
     static PrintServices s{{}, nullptr};
     return s;
@@ -37,9 +28,8 @@ extlib::PrinterLoader printerLoader() {
     return current().loader ? current().loader : extlib::libraryLoader();
 }
 
-invoicing::ErrorReporter& errorReporter() {
-    static SysErrReporter sysErr;
-    return current().reporter ? *current().reporter : sysErr;
+shell::ErrorLog& errorLog() {
+    return current().reporter ? *current().reporter : shell::forms::sysErrLog();
 }
 
 void InteractionOperator::tell(const printing::Notice& n) {

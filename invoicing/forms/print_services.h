@@ -13,7 +13,7 @@ namespace korvex::invoicing::forms {
 
 struct PrintServices {
     extlib::PrinterLoader loader;        // empty: the loaded modules
-    invoicing::ErrorReporter* reporter;  // nullptr: SYS_ERR
+    shell::ErrorLog* reporter;  // nullptr: SYS_ERR
 };
 
 // The program-wide services; setPrintServices returns the ones before.
@@ -22,7 +22,7 @@ PrintServices setPrintServices(PrintServices s);
 
 // The loader and reporter in use (the defaults filled in).
 extlib::PrinterLoader printerLoader();
-invoicing::ErrorReporter& errorReporter();
+shell::ErrorLog& errorLog();
 
 // Shows a print sequence's notices through the program's interaction.
 class InteractionOperator : public printing::Operator {

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/forms/titles.h"
+
 namespace korvex::report {
 class Dataset;
 class EditableDataset;
@@ -16,10 +18,7 @@ struct Document;
 
 namespace korvex::forms {
 
-// The system's message titles.
-inline const QString kMensajeDelSistema = QStringLiteral("MENSAJE DEL SISTEMA");
-inline const QString kMensajesDelSistema = QStringLiteral("MENSAJES DEL SISTEMA");
-inline const QString kInformacionDelSistema = QStringLiteral("Informacion del Sistema");
+// The system's message titles are in titles.h.
 
 enum class Icon { None, Information, Warning, Critical, Question };
 enum class Buttons { Ok, YesNo, OkCancel, RetryCancel };

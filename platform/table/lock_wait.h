@@ -1,7 +1,8 @@
 #pragma once
 // What a caller does when a lock is refused: a policy object handed to every
 // call that takes a lock. The forms layer builds `withPrompt` on the standard
-// retry prompt (Enter retries, Esc gives up); the unattended engine uses
+// retry prompt (`forms::lockPrompt`, Enter retries, Esc gives up); the
+// unattended engine uses
 // `bounded`; a Qt caller waiting without a limit passes an idle callback that
 // keeps its event loop alive.
 #include <chrono>

@@ -123,7 +123,7 @@ Record unitRow(const Table& prmalote, const UnitFields& u, const os::DateTime& n
     return r;
 }
 
-UnitResult receiveUnit(TraceTables& t, stock::ErrorReporter& reporter, const UnitFields& u,
+UnitResult receiveUnit(TraceTables& t, shell::ErrorLog& reporter, const UnitFields& u,
                        const stock::TraceableUnit& movement, const table::LockWait& wait,
                        os::Clock& clock) {
     if (table::trim(u.codigo).empty() || !productExists(t.stock, u.codigo))
@@ -150,7 +150,7 @@ UnitResult receiveUnit(TraceTables& t, stock::ErrorReporter& reporter, const Uni
         const std::string what = "PRMALOTE.DBF: unit " + trimmed(u.codigo) + " " +
                                  trimmed(u.serie) +
                                  " not recorded after its pack moved: " + e.what();
-        reporter.report("graprmalote", static_cast<int>(e.code()), what);
+        reporter.log("graprmalote", static_cast<long>(e.code()), what);
         return {UnitOutcome::UnitRowFailed, what};
     }
     return {UnitOutcome::Received, moved.message};
@@ -235,7 +235,7 @@ void writeTmpmalot(Table& tmpmalot, const table::Result& units) {
     }
 }
 
-TakeOutResult takeOut(TraceTables& t, stock::ErrorReporter& reporter, std::string_view codigo,
+TakeOutResult takeOut(TraceTables& t, shell::ErrorLog& reporter, std::string_view codigo,
                       std::string_view serie, const std::string& operatorCode,
                       const table::LockWait& wait, os::Clock& clock) {
     // The unit in stock: the key finds it among its taken-out namesakes.
@@ -271,7 +271,7 @@ TakeOutResult takeOut(TraceTables& t, stock::ErrorReporter& reporter, std::strin
     } catch (const TableError& e) {
         const std::string what = "PRMALOTE.DBF: unit " + trimmed(own) + " " + trimmed(serie) +
                                  " not marked out after its pack moved: " + e.what();
-        reporter.report("frm_trprmalote", static_cast<int>(e.code()), what);
+        reporter.log("frm_trprmalote", static_cast<long>(e.code()), what);
         return {TakeOutOutcome::MarkFailed, what};
     }
     return {TakeOutOutcome::TakenOut, moved.message};

@@ -73,7 +73,7 @@ bool unitRecorded(table::Table& prmalote, std::string_view codigo, std::string_v
 // graprmalote's row for `u`, received now. Throws TableError(ValueDoesNotFit).
 table::Record unitRow(const table::Table& prmalote, const UnitFields& u, const os::DateTime& now);
 
-UnitResult receiveUnit(TraceTables& t, stock::ErrorReporter& reporter, const UnitFields& u,
+UnitResult receiveUnit(TraceTables& t, shell::ErrorLog& reporter, const UnitFields& u,
                        const stock::TraceableUnit& movement, const table::LockWait& wait,
                        os::Clock& clock = os::clock());
 
@@ -106,7 +106,7 @@ struct TakeOutResult {
     TakeOutOutcome outcome = TakeOutOutcome::TakenOut;
     std::string detail;
 };
-TakeOutResult takeOut(TraceTables& t, stock::ErrorReporter& reporter, std::string_view codigo,
+TakeOutResult takeOut(TraceTables& t, shell::ErrorLog& reporter, std::string_view codigo,
                       std::string_view serie, const std::string& operatorCode,
                       const table::LockWait& wait, os::Clock& clock = os::clock());
 

@@ -25,7 +25,7 @@ using report::Value;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Mensajes del Sistema");
+const QString kTitle = korvex::forms::kMensajesDelSistemaMixedCase;
 
 }  // namespace
 

@@ -23,7 +23,7 @@ using korvex::forms::interaction;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Mensajes del Sistema");
+const QString kTitle = korvex::forms::kMensajesDelSistemaMixedCase;
 constexpr const char* kReturnFile = "\\oldsys\\DDJJRENT.TXT";
 
 ReturnFiles returnFiles() {

@@ -221,7 +221,7 @@ void frm_recianmat::confirm() {
                                 Answer::No))
         return;
     const std::string op = stored(QString::fromStdString(publicVariables().wvende()));
-    SysErrReporter reporter;
+    shell::ErrorLog& reporter = shell::forms::sysErrLog();
     TraceTables t{shared_->stock, shared_->critico, shared_->prmalote};
     std::map<UnitOutcome, std::size_t> counts;
     std::set<std::uint32_t> kept;  // rows a refused lock or failed write left undone

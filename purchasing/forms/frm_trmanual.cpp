@@ -23,6 +23,7 @@
 #include "purchasing/core/traceable_units.h"
 #include "purchasing/forms/purchasing_services.h"
 #include "purchasing/forms/trace_site.h"
+#include "shell/forms/error_log_handler.h"
 #include "shell/forms/login_gate.h"
 #include "stock/core/lookup.h"
 #include "stock/core/tables.h"
@@ -302,7 +303,7 @@ void frm_trmanual::ingresar() {
     u.point = std::string(table::trim(stored(pto_->text())));
     u.number = numericValue(stored(nro_->text()), 8).value_or(0);
     const std::string op = stored(QString::fromStdString(publicVariables().wvende()));
-    SysErrReporter reporter;
+    shell::ErrorLog& reporter = shell::forms::sysErrLog();
     TraceTables t{shared_->stock, shared_->critico, shared_->prmalote};
     const UnitResult r =
         receiveUnit(t, reporter, u,

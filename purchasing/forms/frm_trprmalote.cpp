@@ -20,6 +20,7 @@
 #include "purchasing/core/traceable_units.h"
 #include "purchasing/forms/purchasing_services.h"
 #include "purchasing/forms/trace_site.h"
+#include "shell/forms/error_log_handler.h"
 #include "shell/forms/login_gate.h"
 #include "stock/core/lookup.h"
 #include "stock/core/tables.h"
@@ -235,7 +236,7 @@ void frm_trprmalote::sacarlo() {
         interaction().tell(QStringLiteral("NO IDENTIFICADO"));
         return;
     }
-    SysErrReporter reporter;
+    shell::ErrorLog& reporter = shell::forms::sysErrLog();
     TraceTables t{shared_->stock, shared_->critico, shared_->prmalote};
     const TakeOutResult r =
         takeOut(t, reporter, cod, ser, stored(QString::fromStdString(v.wvende())), lockPrompt());

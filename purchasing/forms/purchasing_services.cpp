@@ -1,6 +1,7 @@
 #include "purchasing/forms/purchasing_services.h"
 
 #include "platform/forms/interaction.h"
+#include "platform/forms/lock_prompt.h"
 #include "platform/os/codepage.h"
 #include "platform/os/paths.h"
 #include "platform/table/errors.h"
@@ -10,8 +11,6 @@
 
 namespace korvex::purchasing::forms {
 
-using korvex::forms::Answer;
-using korvex::forms::Buttons;
 using korvex::forms::Icon;
 using korvex::forms::interaction;
 using korvex::forms::kMensajesDelSistema;
@@ -22,13 +21,9 @@ std::filesystem::path legacyTable(std::string_view name) {
 }
 
 table::LockWait lockPrompt() {
-    return table::LockWait::withPrompt([] {
-        return interaction().message(
-                   {kMensajesDelSistema,
-                    QStringLiteral(
-                        "REGISTRO EN USO POR OTRA TERMINAL <ENTER>=ReIntenta <ESC>=Sale"),
-                    Icon::Warning, Buttons::RetryCancel, Answer::Retry}) == Answer::Retry;
-    });
+    return korvex::forms::lockPrompt(
+        korvex::forms::retryLine(QStringLiteral("REGISTRO EN USO POR OTRA TERMINAL")),
+        kMensajesDelSistema);
 }
 
 void tellSkipped(const std::string& where, const QString& text, const std::string& detail,

@@ -25,7 +25,7 @@ std::filesystem::path inFolder(const std::string& folder, const char* name) {
 std::optional<std::string> traceDataFolder() {
     std::optional<engine::tables::PrinterSetup> setup;
     try {
-        setup = engine::tables::readConffis(os::paths().mapFile(kTraceConffis, ".dbf"),
+        setup = engine::tables::readConffis(os::paths().mapFile(engine::tables::kDataConffisPath, ".dbf"),
                                             engine::tables::ConffisRow::FirstMarked);
     } catch (const table::TableError& e) {
         shell::forms::logSkippedWrite("traceability", static_cast<long>(e.code()),
@@ -71,10 +71,6 @@ std::optional<table::Table> exclusiveWorkTable(const table::TableDef& def) {
                            kMensajesDelSistema);
         return std::nullopt;
     }
-}
-
-void SysErrReporter::report(std::string_view procedure, int errorNumber, std::string_view message) {
-    shell::forms::logSkippedWrite(std::string(procedure), errorNumber, std::string(message));
 }
 
 }  // namespace korvex::purchasing::forms

@@ -11,10 +11,7 @@
 
 namespace korvex::purchasing::forms {
 
-// The configuration the forms read it from.
-inline constexpr const char* kTraceConffis = "c:\\korvex\\data\\conffis";
-
-// `rutadbf` of the first conffis row marked "X", blanks at both ends
+// `rutadbf` of the first row marked "X" of the data folder's conffis, blanks at both ends
 // removed; nullopt (after telling the operator why) when no row is marked,
 // the folder is blank or the configuration cannot be read.
 std::optional<std::string> traceDataFolder();
@@ -30,11 +27,5 @@ struct TraceShared {
 // it is missing); nullopt, after telling the operator, while another window
 // or station holds it.
 std::optional<table::Table> exclusiveWorkTable(const table::TableDef& def);
-
-// The movement rule's problems to SYS_ERR.
-class SysErrReporter : public stock::ErrorReporter {
-  public:
-    void report(std::string_view procedure, int errorNumber, std::string_view message) override;
-};
 
 }  // namespace korvex::purchasing::forms

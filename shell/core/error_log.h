@@ -45,6 +45,33 @@ inline constexpr long kOtherErrorNumber = 99;
 
 ErrorRecord errorRecord(std::string_view where, const std::exception& error);
 
+// Where every subsystem's rules send an error-log row: one interface, so a
+// rule of one subsystem called from another's logs to the same place with no
+// adapter between. The programs put SYS_ERR behind it (`korvex` asks while
+// another station holds the log, the unattended engine retries a bounded
+// number of times); tests put a recorder.
+class ErrorLog {
+  public:
+    virtual ~ErrorLog() = default;
+    // Appends one row. A writer that cannot write it says so its own way
+    // (the operator is told, or standard error); it may throw, so a rule
+    // that must go on catches.
+    virtual void record(const ErrorRecord& row) = 0;
+
+    // One row for a refusal or fault our own code found: the line is the
+    // caller's, so the log says where it arose without a number to keep.
+    void log(std::string_view procedure, long number, std::string_view message,
+             std::source_location where = std::source_location::current()) {
+        record(ErrorRecord{std::string(procedure), static_cast<long>(where.line()), number,
+                           std::string(message)});
+    }
+
+    // The program has read which data folder (Windows-style) it serves and
+    // its log belongs there. A writer that looks the log up by folders of
+    // its own ignores it.
+    virtual void useDataFolder(std::string_view /*folder*/) {}
+};
+
 // The window shown while the log is locked by another station or program.
 inline constexpr std::string_view kLogRetryPrompt =
     "INTENTANDO GRABAR.....SYS_ERR.DBF..<ENTER>=ReIntenta <ESC>=Sale ";

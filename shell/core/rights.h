@@ -5,13 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/forms/titles.h"
 #include "shell/core/login.h"
 
 namespace korvex::shell {
 
 inline constexpr std::string_view kUsuarioSinAutorizacion = "Usuario sin Autorización";
 inline constexpr std::string_view kSinAutorizacionDeAcceso = "SIN AUTORIZACION DE ACCESO";
-inline constexpr std::string_view kMensajesDelSistema = "MENSAJES DEL SISTEMA";
 
 struct RightGate {
     std::string_view guarded;  // the form, or form.control, it guards

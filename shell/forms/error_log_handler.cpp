@@ -2,6 +2,7 @@
 
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
+#include "platform/forms/lock_prompt.h"
 #include "platform/os/paths.h"
 #include "platform/table/errors.h"
 #include "shell/core/error_log.h"
@@ -11,22 +12,12 @@ namespace korvex::shell::forms {
 
 namespace {
 
-using korvex::forms::Answer;
-using korvex::forms::Buttons;
 using korvex::forms::Icon;
 using korvex::forms::interaction;
 using korvex::forms::kMensajeDelSistema;
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-bool askRetry() {
-    return interaction().message({kMensajeDelSistema,
-                                  QString::fromUtf8(kLogRetryPrompt.data(),
-                                                    static_cast<qsizetype>(kLogRetryPrompt.size())),
-                                  Icon::Warning, Buttons::RetryCancel, Answer::Retry}) ==
-           Answer::Retry;
 }
 
 // An error while the log is written is not logged again.
@@ -49,7 +40,9 @@ QString append(const LogFolders& folders, const ErrorRecord& record) {
         if (!file)
             throw table::TableError(table::ErrorCode::NotFound,
                                     "SYS_ERR.DBF is in none of the program's folders");
-        if (syserror(*file, record, table::LockWait::withPrompt(askRetry)) == LogResult::GaveUp)
+        if (syserror(*file, record, korvex::forms::lockPrompt(QString::fromUtf8(
+                                   kLogRetryPrompt.data(),
+                                   static_cast<qsizetype>(kLogRetryPrompt.size())))) == LogResult::GaveUp)
             outcome = QStringLiteral("No se registró en SYS_ERR.");
     } catch (const std::exception& e) {
         outcome = QStringLiteral("No se pudo registrar en SYS_ERR: %1").arg(qs(e.what()));
@@ -84,8 +77,24 @@ void installErrorLog(LogFolders folders) {
 
 namespace korvex::shell::forms {
 
-QString logSkippedWrite(const std::string& where, long number, const std::string& message) {
-    return append(installedFolders(), ErrorRecord{where, 0, number, message});
+QString logSkippedWrite(const std::string& where, long number, const std::string& message,
+                        std::source_location at) {
+    return append(installedFolders(),
+                  ErrorRecord{where, static_cast<long>(at.line()), number, message});
+}
+
+namespace {
+
+class SysErrRows : public ErrorLog {
+  public:
+    void record(const ErrorRecord& row) override { append(installedFolders(), row); }
+};
+
+}  // namespace
+
+ErrorLog& sysErrLog() {
+    static SysErrRows rows;
+    return rows;
 }
 
 }  // namespace korvex::shell::forms

@@ -5,8 +5,11 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <source_location>
 #include <string>
 #include <vector>
+
+#include "shell/core/error_log.h"
 
 namespace korvex::shell::forms {
 
@@ -20,7 +23,14 @@ void installErrorLog(LogFolders folders);
 // Records a write that was skipped (a refused lock, a missing row) in the
 // log; the form tells the operator itself. Empty when the row was written,
 // else why it was not, to add to what the form tells.
-QString logSkippedWrite(const std::string& where, long number, const std::string& message);
+// The row's line is the caller's.
+QString logSkippedWrite(const std::string& where, long number, const std::string& message,
+                        std::source_location at = std::source_location::current());
+
+// The same writer as the rules' error log, for the core rules the forms
+// call (re-key, cancel, stock movements): their rows go where the
+// installed handler's go.
+ErrorLog& sysErrLog();
 
 // What the handler does with one error; for the programs' own use where an
 // error arises outside a guarded action.

@@ -10,6 +10,7 @@
 #include "platform/forms/degrades.h"
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
+#include "platform/forms/lock_prompt.h"
 #include "platform/os/codepage.h"
 #include "platform/os/paths.h"
 #include "platform/table/value.h"
@@ -19,15 +20,13 @@
 
 namespace korvex::shell::forms {
 
-using korvex::forms::Answer;
-using korvex::forms::Buttons;
 using korvex::forms::guarded;
 using korvex::forms::Icon;
 using korvex::forms::interaction;
 
 namespace {
 
-const QString kMensajes = QStringLiteral("Mensajes del Sistema");
+const QString kMensajes = korvex::forms::kMensajesDelSistemaMixedCase;
 
 QLineEdit* readOnlyBox(QWidget* parent, int maxLength) {
     auto* box = new QLineEdit(parent);
@@ -131,17 +130,13 @@ void frm_asignobases::pickFolder() {
 }
 
 void frm_asignobases::accept() {
-    auto retry = [] {
-        return interaction().message({kMensajes, kMapLockRetry, Icon::Warning, Buttons::RetryCancel,
-                                      Answer::Retry}) == Answer::Retry;
-    };
     // The form closes whatever the outcome, as it always did; the operator
     // is told when nothing was written.
     struct CloseAfter {
         QWidget* w;
         ~CloseAfter() { w->close(); }
     } closeAfter{this};
-    switch (writeFirstRowPath(*map_, path_, table::LockWait::withPrompt(retry))) {
+    switch (writeFirstRowPath(*map_, path_, korvex::forms::lockPrompt(kMapLockRetry, kMensajes))) {
         case MapWrite::Written:
             interaction().tell(kMapUpdated, kMensajes);
             break;

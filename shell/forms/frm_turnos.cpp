@@ -13,6 +13,7 @@
 #include "platform/forms/degrades.h"
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
+#include "platform/forms/lock_prompt.h"
 #include "platform/forms/public_variables.h"
 #include "platform/os/codepage.h"
 #include "platform/os/paths.h"
@@ -23,8 +24,6 @@
 
 namespace korvex::shell::forms {
 
-using korvex::forms::Answer;
-using korvex::forms::Buttons;
 using korvex::forms::DateBox;
 using korvex::forms::guarded;
 using korvex::forms::Icon;
@@ -153,11 +152,7 @@ void frm_turnos::update() {
     values.turope = stored(turope_);
     values.tursino = stored(tursino_);
     values.turmov = stored(turmov_);
-    auto retry = [] {
-        return interaction().message({kMensajesDelSistema, kTurnosLockRetry, Icon::Warning,
-                                      Buttons::RetryCancel, Answer::Retry}) == Answer::Retry;
-    };
-    switch (accounts::writeShiftRow(*turnos_, values, table::LockWait::withPrompt(retry))) {
+    switch (accounts::writeShiftRow(*turnos_, values, korvex::forms::lockPrompt(kTurnosLockRetry, kMensajesDelSistema))) {
         case accounts::ShiftWrite::Written:
             break;
         case accounts::ShiftWrite::Refused:

@@ -1,6 +1,7 @@
 #include "shell/forms/login_gate.h"
 
 #include "platform/forms/interaction.h"
+#include "platform/forms/lock_prompt.h"
 #include "platform/forms/public_variables.h"
 #include "platform/os/paths.h"
 #include "platform/table/errors.h"
@@ -12,8 +13,6 @@
 
 namespace korvex::shell::forms {
 
-using korvex::forms::Answer;
-using korvex::forms::Buttons;
 using korvex::forms::Icon;
 using korvex::forms::interaction;
 using korvex::forms::publicVariables;
@@ -87,11 +86,7 @@ void audito(std::string_view cod, std::string_view pro, std::string_view es) {
         throw table::TableError(
             table::ErrorCode::NotFound,
             "AUDI.DBF is neither in the default folder nor in " + std::string(kLegacyDataFolder));
-    auto retry = [] {
-        return interaction().message({korvex::forms::kMensajesDelSistema, kAudiRetry, Icon::Warning,
-                                      Buttons::RetryCancel, Answer::Retry}) == Answer::Retry;
-    };
-    if (shell::audito(*file, cod, pro, es, table::LockWait::withPrompt(retry)) ==
+    if (shell::audito(*file, cod, pro, es, korvex::forms::lockPrompt(kAudiRetry, korvex::forms::kMensajesDelSistema)) ==
         AuditResult::Written)
         return;
     QString problem = logSkippedWrite("audito", static_cast<long>(table::ErrorCode::Locked),

@@ -144,18 +144,20 @@ TraceableUnit TraceableUnit::removal(std::string codigo, std::string operatorCod
     return u;
 }
 
-MovementRule::MovementRule(MovementTables tables, ErrorReporter& reporter, os::Clock& clock)
+MovementRule::MovementRule(MovementTables tables, shell::ErrorLog& reporter, os::Clock& clock)
     : t_(tables), reporter_(reporter), clock_(clock) {}
 
-void MovementRule::note(MovementResult& r, MovementProblem p, const std::string& what) {
+void MovementRule::note(MovementResult& r, MovementProblem p, const std::string& what,
+                        std::source_location at) {
     if (r.problem == MovementProblem::None) r.problem = p;
     if (!r.message.empty()) r.message += '\n';
     r.message += what;
-    reporter_.report(kProcedure, static_cast<int>(p), what);
+    reporter_.log(kProcedure, static_cast<long>(p), what, at);
 }
 
-MovementResult MovementRule::fail(MovementResult r, MovementProblem p, const std::string& what) {
-    note(r, p, what);
+MovementResult MovementRule::fail(MovementResult r, MovementProblem p, const std::string& what,
+                                  std::source_location at) {
+    note(r, p, what, at);
     return r;
 }
 
@@ -399,7 +401,7 @@ namespace {
 // Edits every row `edit` wants changed, each under its own record lock and
 // read again under it; the scan only picks the candidates.
 template <typename Edit>
-void eachRow(Table& stock, const LockWait& wait, ErrorReporter& reporter,
+void eachRow(Table& stock, const LockWait& wait, shell::ErrorLog& reporter,
              std::string_view procedure, bool liveOnly, std::uint32_t& rows,
              std::uint32_t& skipped, std::string& message, Edit edit) {
     // Record numbers first: the edits move the handle.
@@ -415,9 +417,9 @@ void eachRow(Table& stock, const LockWait& wait, ErrorReporter& reporter,
         if (!stock.lockRecord(n, wait)) {
             ++skipped;
             stock.goTo(n);
-            reporter.report(procedure, static_cast<int>(ErrorCode::Locked),
-                            "producto " + trimmed(stock.record().raw("CODIGO")) +
-                                " en uso por otro usuario: no se actualizo");
+            reporter.log(procedure, static_cast<long>(ErrorCode::Locked),
+                         "producto " + trimmed(stock.record().raw("CODIGO")) +
+                             " en uso por otro usuario: no se actualizo");
             continue;
         }
         try {
@@ -431,7 +433,7 @@ void eachRow(Table& stock, const LockWait& wait, ErrorReporter& reporter,
             }
         } catch (const TableError& e) {
             ++skipped;
-            reporter.report(procedure, static_cast<int>(e.code()), e.what());
+            reporter.record(shell::errorRecord(procedure, e));
         }
         stock.unlockRecord(n);
     }
@@ -444,7 +446,7 @@ void eachRow(Table& stock, const LockWait& wait, ErrorReporter& reporter,
 
 }  // namespace
 
-ZeroingResult zeroStock(Table& stock, const LockWait& wait, ErrorReporter& reporter) {
+ZeroingResult zeroStock(Table& stock, const LockWait& wait, shell::ErrorLog& reporter) {
     ZeroingResult z;
     eachRow(stock, wait, reporter, "cerostock", true, z.rows, z.skipped, z.message,
             [](Record& row) {
@@ -457,7 +459,7 @@ ZeroingResult zeroStock(Table& stock, const LockWait& wait, ErrorReporter& repor
     return z;
 }
 
-RepairResult repairUnitsPerPack(Table& stock, const LockWait& wait, ErrorReporter& reporter) {
+RepairResult repairUnitsPerPack(Table& stock, const LockWait& wait, shell::ErrorLog& reporter) {
     RepairResult z;
     eachRow(stock, wait, reporter, "unidades", false, z.rows, z.skipped, z.message,
             [](Record& row) {

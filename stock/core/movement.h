@@ -8,9 +8,10 @@
 // attempt: a refused one lets go of the other before the policy waits or asks,
 // so no prompt ever waits while this rule holds a lock, and a change is never
 // made without the lock its log row needs. What happened comes back in a
-// MovementResult; every problem also goes to the ErrorReporter (the shell's
-// SYS_ERR log) so that the caller only has to tell the operator.
+// MovementResult; every problem also goes to the error log (the shell's
+// ErrorLog, SYS_ERR in the programs) so that the caller only has to tell the operator.
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,15 +19,9 @@
 #include "platform/os/clock.h"
 #include "platform/table/lock_wait.h"
 #include "platform/table/table.h"
+#include "shell/core/error_log.h"
 
 namespace korvex::stock {
-
-// Where the rule's problems are logged (the shell appends a SYS_ERR row).
-class ErrorReporter {
-public:
-    virtual ~ErrorReporter() = default;
-    virtual void report(std::string_view procedure, int errorNumber, std::string_view message) = 0;
-};
 
 // The tables the rule works on, opened shared by the caller. The rule moves
 // the handles' current records.
@@ -76,7 +71,7 @@ struct MovementResult {
     bool carried = false;                             // loose units made a pack
     FaltasOutcome faltas = FaltasOutcome::NotApplicable;
     // For the operator: empty when everything asked for was done. Each line
-    // was also sent to the ErrorReporter.
+    // was also sent to the shell::ErrorLog.
     std::string message;
 
     bool changed() const { return outcome != MovementOutcome::NotChanged; }
@@ -133,7 +128,7 @@ inline constexpr std::string_view kTraceableType = "40";
 
 class MovementRule {
 public:
-    MovementRule(MovementTables tables, ErrorReporter& reporter, os::Clock& clock = os::clock());
+    MovementRule(MovementTables tables, shell::ErrorLog& reporter, os::Clock& clock = os::clock());
 
     // R1 (pack line) and R2 (loose-unit line, with at most one carry), then
     // the path's FALTAS effect. `wait` governs every lock the line takes.
@@ -145,13 +140,16 @@ public:
 
 private:
     struct Step;
-    MovementResult fail(MovementResult r, MovementProblem p, const std::string& what);
-    void note(MovementResult& r, MovementProblem p, const std::string& what);
+    // Both log under "actstock" with the line of their caller.
+    MovementResult fail(MovementResult r, MovementProblem p, const std::string& what,
+                        std::source_location at = std::source_location::current());
+    void note(MovementResult& r, MovementProblem p, const std::string& what,
+              std::source_location at = std::source_location::current());
     void lowerFaltas(MovementResult& r, std::string_view codigo, std::int64_t by,
                      const table::LockWait& wait);
 
     MovementTables t_;
-    ErrorReporter& reporter_;
+    shell::ErrorLog& reporter_;
     os::Clock& clock_;
 };
 
@@ -162,7 +160,7 @@ struct ZeroingResult {
     std::uint32_t skipped = 0;  // rows whose lock was refused or write failed
     std::string message;        // for the operator; empty when none was skipped
 };
-ZeroingResult zeroStock(table::Table& stock, const table::LockWait& wait, ErrorReporter& reporter);
+ZeroingResult zeroStock(table::Table& stock, const table::LockWait& wait, shell::ErrorLog& reporter);
 
 // R6, the units-per-pack repair: unidades := 1 wherever it is 0. No log row.
 struct RepairResult {
@@ -171,6 +169,6 @@ struct RepairResult {
     std::string message;
 };
 RepairResult repairUnitsPerPack(table::Table& stock, const table::LockWait& wait,
-                                ErrorReporter& reporter);
+                                shell::ErrorLog& reporter);
 
 }  // namespace korvex::stock

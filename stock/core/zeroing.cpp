@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <source_location>
 #include <system_error>
 
 namespace korvex::stock {
@@ -38,11 +39,12 @@ private:
     Table& t_;
 };
 
-ZeroingRun stopped(ZeroingRun run, ErrorReporter& reporter, int number, std::string message,
-                   const std::string& detail) {
+ZeroingRun stopped(ZeroingRun run, shell::ErrorLog& reporter, int number, std::string message,
+                   const std::string& detail,
+                   std::source_location at = std::source_location::current()) {
     run.outcome = ZeroingRun::Outcome::BackupFailed;
     run.message = std::move(message);
-    reporter.report(kProcedure, number, run.message + (detail.empty() ? "" : ": " + detail));
+    reporter.log(kProcedure, number, run.message + (detail.empty() ? "" : ": " + detail), at);
     return run;
 }
 
@@ -72,7 +74,7 @@ bool sameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
 }
 
 ZeroingRun zeroWithBackup(Table& stock, const std::filesystem::path& backupFolder,
-                          const table::LockWait& wait, ErrorReporter& reporter, os::Clock& clock) {
+                          const table::LockWait& wait, shell::ErrorLog& reporter, os::Clock& clock) {
     ZeroingRun run;
     if (!stock.lockFile(wait)) return run;  // NotLocked: nothing changed
     FileLockHeld held(stock);
@@ -119,7 +121,7 @@ ZeroingRun zeroWithBackup(Table& stock, const std::filesystem::path& backupFolde
         run.message = "PUESTA A CERO INCOMPLETA: " + std::to_string(z.rows) +
                       " productos puestos en cero, " + std::to_string(z.skipped) +
                       " no se pudieron actualizar";
-        reporter.report(kProcedure, static_cast<int>(ErrorCode::IoError), run.message);
+        reporter.log(kProcedure, static_cast<long>(ErrorCode::IoError), run.message);
     }
     return run;
 }

@@ -50,7 +50,7 @@ struct ZeroingRun {
 // `backupFolder` under backupFileName(clock.now(), its extension). `wait`
 // governs the file lock (the standard prompt in korvex).
 ZeroingRun zeroWithBackup(table::Table& stock, const std::filesystem::path& backupFolder,
-                          const table::LockWait& wait, ErrorReporter& reporter,
+                          const table::LockWait& wait, shell::ErrorLog& reporter,
                           os::Clock& clock = os::clock());
 
 // True when the two files hold the same bytes; false also when either cannot

@@ -94,8 +94,8 @@ void cerostock::run() {
         wipeBox(password_);
         std::optional<ZeroingOperator> op = setting(settings_);
         if (!op) {
-            sysErrReporter().report("cerostock", 0,
-                                    "no zeroing operator is set (korvex --zeroing-setup)");
+            sysErrReporter().log("cerostock", 0,
+                                 "no zeroing operator is set (korvex --zeroing-setup)");
             interaction().tell(kNotAuthorisedForThis, kMensajesDelSistema);
             return;
         }

@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kWorkTable = "\\korvex\\data\\tsto04";
 const QString kNoStock = QStringLiteral("No se encuentra Ningun Producto con Stock");
-const QString kNoStockTitle = QStringLiteral("Mensajes del Sistema");
+const QString kNoStockTitle = korvex::forms::kMensajesDelSistemaMixedCase;
 
 report::Decimal reportDecimal(const table::Decimal& d) {
     return report::Decimal::of(static_cast<std::int64_t>(d.units()), d.scale());
@@ -48,7 +48,7 @@ std::string firstChars(std::string_view cp1252, std::size_t n) {
 
 void tellNotListable(const std::string& procedure, const std::string& file,
                      const std::string& detail, int errorNumber) {
-    sysErrReporter().report(procedure, errorNumber, file + ": " + detail);
+    sysErrReporter().log(procedure, errorNumber, file + ": " + detail);
     interaction().tell(QStringLiteral("NO SE PUEDE LISTAR EL ARCHIVO ") +
                            QString::fromStdString(file) + QStringLiteral(": ") +
                            QString::fromStdString(detail),

@@ -3,24 +3,13 @@
 #include <chrono>
 #include <system_error>
 
-#include "platform/forms/interaction.h"
+#include "platform/forms/lock_prompt.h"
 #include "platform/os/paths.h"
 #include "platform/table/errors.h"
 #include "shell/core/folders.h"
 #include "shell/forms/error_log_handler.h"
 
 namespace korvex::stock::forms {
-
-namespace {
-
-class SysErr : public ErrorReporter {
-public:
-    void report(std::string_view procedure, int errorNumber, std::string_view message) override {
-        shell::forms::logSkippedWrite(std::string(procedure), errorNumber, std::string(message));
-    }
-};
-
-}  // namespace
 
 std::filesystem::path dataTable(std::string_view name) {
     std::optional<std::filesystem::path> found =
@@ -38,19 +27,12 @@ std::filesystem::path localWorkFolder() {
     return folder;
 }
 
-ErrorReporter& sysErrReporter() {
-    static SysErr reporter;
-    return reporter;
+shell::ErrorLog& sysErrReporter() {
+    return shell::forms::sysErrLog();
 }
 
 table::LockWait lockPrompt(const QString& what) {
-    return table::LockWait::withPrompt([what] {
-        return korvex::forms::interaction().message(
-                   {korvex::forms::kMensajeDelSistema,
-                    what + QStringLiteral(" <ENTER>=ReIntenta <ESC>=Sale"),
-                    korvex::forms::Icon::Warning, korvex::forms::Buttons::RetryCancel,
-                    korvex::forms::Answer::Retry}) == korvex::forms::Answer::Retry;
-    });
+    return korvex::forms::lockPrompt(korvex::forms::retryLine(what));
 }
 
 table::LockWait shortRetry() { return table::LockWait::bounded(5, std::chrono::milliseconds(20)); }

@@ -21,8 +21,9 @@ std::filesystem::path dataTable(std::string_view name);
 // The work folder, mapped (created when missing).
 std::filesystem::path localWorkFolder();
 
-// Appends the SYS_ERR row of a problem the stock rules met.
-ErrorReporter& sysErrReporter();
+// Appends the SYS_ERR row of a problem the stock rules met (the shell's
+// writer, as every form's).
+shell::ErrorLog& sysErrReporter();
 
 // The standard prompt: "<what> <ENTER>=ReIntenta <ESC>=Sale"; Enter retries,
 // Esc gives up.

@@ -250,7 +250,7 @@ TEST_F(Cycle, APointOfSaleThatIsNotOneDigitStopsTheStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         {
-            Table t = Table::open(site.engineFile(kEngineConffis));
+            Table t = Table::open(site.engineFile(tables::kEngineConffisPath));
             for (bool on = t.first(); on; on = t.next())
                 t.set(c.field, c.value);
         }
@@ -262,7 +262,7 @@ TEST_F(Cycle, APointOfSaleThatIsNotOneDigitStopsTheStart) {
         EXPECT_NE(ui.told[0].text.find(c.named), std::string::npos) << ui.told[0].text;
         EXPECT_TRUE(logged(kErrNoConfiguration));
         {
-            Table t = Table::open(site.engineFile(kEngineConffis));
+            Table t = Table::open(site.engineFile(tables::kEngineConffisPath));
             for (bool on = t.first(); on; on = t.next())
                 t.setInt(c.field, 1);
         }
@@ -271,7 +271,7 @@ TEST_F(Cycle, APointOfSaleThatIsNotOneDigitStopsTheStart) {
 
 TEST_F(Cycle, NoMarkedRowDoesNotStart) {
     {
-        Table t = Table::open(site.engineFile(kEngineConffis));
+        Table t = Table::open(site.engineFile(tables::kEngineConffisPath));
         for (bool on = t.first(); on; on = t.next())
             t.setString("MARCA", "x");  // lower case marks nothing
     }

@@ -66,10 +66,10 @@ struct LoggedRow {
     std::string message;
 };
 
-class RecordingLog : public ErrorSink {
+class RecordingLog : public shell::ErrorLog {
   public:
-    void log(std::string_view procedure, long, long number, std::string_view message) override {
-        rows.push_back({std::string(procedure), number, std::string(message)});
+    void record(const shell::ErrorRecord& row) override {
+        rows.push_back({row.proced, row.number, row.message});
     }
     std::vector<LoggedRow> rows;
 };

@@ -55,9 +55,9 @@ TEST_F(Editor, GrabarYesWritesTheDataCopyOnly) {
     ui.answer(Answer::Yes);
     EXPECT_TRUE(f.grabar());
     EXPECT_TRUE(ended);
-    EXPECT_EQ(sigla(kDataConffis), "EP2000");
-    EXPECT_EQ(sigla(kEngineConffis), "MATRIZ");
-    table::Table t = table::Table::open(site.engineFile(kDataConffis));
+    EXPECT_EQ(sigla(tables::kDataConffisPath), "EP2000");
+    EXPECT_EQ(sigla(tables::kEngineConffisPath), "MATRIZ");
+    table::Table t = table::Table::open(site.engineFile(tables::kDataConffisPath));
     t.goTo(2);
     EXPECT_EQ(t.getDecimal("PPREVTA").toInt64(), 4);
     ASSERT_EQ(ui.shown().size(), 1u);
@@ -78,11 +78,11 @@ TEST_F(Editor, GrabarNoAndCerrarLeaveTheTableUnchanged) {
         type(f, "SIGLA", "EP2000");
         f.cerrar();
     }
-    EXPECT_EQ(sigla(kDataConffis), "MATRIZ");
+    EXPECT_EQ(sigla(tables::kDataConffisPath), "MATRIZ");
 }
 
 TEST_F(Editor, ARowAnotherProgramHoldsIsAskedForAtTheFirstChangeAndGivenUpWithoutAWrite) {
-    table::Table other = table::Table::open(site.engineFile(kDataConffis));
+    table::Table other = table::Table::open(site.engineFile(tables::kDataConffisPath));
     ASSERT_TRUE(other.lockRecord(1));
     fis_conepson f(site.mapper(), ConfigVariant::StandAlone);
     ui.answer(Answer::Cancel);
@@ -96,7 +96,7 @@ TEST_F(Editor, ARowAnotherProgramHoldsIsAskedForAtTheFirstChangeAndGivenUpWithou
     type(f, "SIGLA", "EP2000");
     ui.answer(Answer::Yes);
     EXPECT_TRUE(f.grabar());
-    EXPECT_EQ(sigla(kDataConffis), "EP2000");
+    EXPECT_EQ(sigla(tables::kDataConffisPath), "EP2000");
 }
 
 TEST_F(Editor, TheMainProgramsVariantHasNoPresaleDigitAndNoHints) {
@@ -126,13 +126,13 @@ TEST_F(Editor, TwoEditorsOnOneRowTheSecondWaitsOrGivesUpAndNothingIsOverwritten)
 
     ui.answer(Answer::Yes);
     EXPECT_TRUE(first.grabar());
-    EXPECT_EQ(sigla(kDataConffis), "EP2000");
+    EXPECT_EQ(sigla(tables::kDataConffisPath), "EP2000");
 
     // Now free: the second's edit takes the row as the first left it.
     type(second, "PUERTO", "com9");
     ui.answer(Answer::Yes);
     EXPECT_TRUE(second.grabar());
-    table::Table t = table::Table::open(site.engineFile(kDataConffis));
+    table::Table t = table::Table::open(site.engineFile(tables::kDataConffisPath));
     t.goTo(1);
     EXPECT_EQ(table::trimRight(t.getString("SIGLA")), "EP2000");
     EXPECT_EQ(table::trimRight(t.getString("PUERTO")), "com9");

@@ -30,11 +30,10 @@ class Ui : public EngineUi {
     std::vector<std::string> noted;
 };
 
-class Log : public ErrorSink {
+class Log : public shell::ErrorLog {
   public:
-    void log(std::string_view procedure, long, long number, std::string_view message) override {
-        rows.push_back(std::string(procedure) + " " + std::to_string(number) + " " +
-                       std::string(message));
+    void record(const shell::ErrorRecord& row) override {
+        rows.push_back(row.proced + " " + std::to_string(row.number) + " " + row.message);
     }
     std::vector<std::string> rows;
 };

@@ -269,8 +269,8 @@ FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
                         const InvoiceSetup& setup) {
     FacturarResult out;
     auto log = [&](const std::string& text) {
-        ctx.close.reporter->report(shell::ErrorRecord{ctx.close.where, 0, kPrinterFailureNumber,
-                                                      describe(shown.presale.id) + ": " + text});
+        ctx.close.reporter->log(ctx.close.where, kPrinterFailureNumber,
+                                describe(shown.presale.id) + ": " + text);
     };
     {
         table::Table diario = table::Table::open(ctx.close.folder.file("DIARIO"), tables::diario());

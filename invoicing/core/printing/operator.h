@@ -5,6 +5,8 @@
 // records them beside the printer's calls.
 #include <string>
 
+#include "platform/forms/titles.h"
+
 namespace korvex::invoicing::printing {
 
 enum class Tone { Plain, Information, Warning };
@@ -23,7 +25,7 @@ class Operator {
     virtual void tell(const Notice& notice) = 0;
 };
 
-inline constexpr const char* kMensajeDelSistema = "MENSAJE DEL SISTEMA";
-inline constexpr const char* kInformacionDelSistema = "Informacion del Sistema";
+using korvex::forms::kInformacionDelSistema;
+using korvex::forms::kMensajeDelSistema;
 
 }  // namespace korvex::invoicing::printing

@@ -13,7 +13,7 @@ namespace {
 
 void logFailure(const ServiceContext& ctx, const std::string& text) {
     if (ctx.reporter)
-        ctx.reporter->report(shell::ErrorRecord{ctx.where, 0, kPrinterFailureNumber, text});
+        ctx.reporter->log(ctx.where, kPrinterFailureNumber, text);
 }
 
 }  // namespace

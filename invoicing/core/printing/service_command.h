@@ -11,10 +11,6 @@
 #include "platform/extlib/fiscal_printer.h"
 #include "shell/core/error_log.h"
 
-namespace korvex::invoicing {
-class ErrorReporter;
-}
-
 namespace korvex::invoicing::printing {
 
 inline constexpr std::string_view kEpsonLibrary = "c:\\korvex\\include\\epsonlink";
@@ -39,7 +35,7 @@ struct ServiceResult {
 struct ServiceContext {
     extlib::PrinterLoader loader;
     Operator* op = nullptr;             // required: the status report goes here
-    ErrorReporter* reporter = nullptr;  // a failure is logged here
+    shell::ErrorLog* reporter = nullptr;  // a failure is logged here
     std::string where;                  // "frm_cierres_epson.Command1"
 };
 

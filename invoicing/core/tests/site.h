@@ -7,6 +7,7 @@
 #include "invoicing/core/rekey.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
+#include "tests/support/recording_log.h"
 #include "tests/support/temp_dir.h"
 #include "tools/presale/fixture.h"
 #include "tools/presale/presale.h"
@@ -22,11 +23,7 @@ class FixedClock : public os::Clock {
     os::DateTime now() override { return {2026, 12, 26, 10, 30, 0}; }
 };
 
-class Recorder : public ErrorReporter {
-  public:
-    void report(const shell::ErrorRecord& r) override { rows.push_back(r); }
-    std::vector<shell::ErrorRecord> rows;
-};
+using Recorder = test_support::RecordingLog;
 
 class Site {
   public:

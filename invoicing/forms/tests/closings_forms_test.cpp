@@ -16,6 +16,7 @@
 #include "platform/forms/scripted_interaction.h"
 #include "platform/os/paths.h"
 #include "platform/table/table.h"
+#include "tests/support/recording_log.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvex::invoicing::forms {
@@ -26,10 +27,7 @@ using korvex::forms::ScriptedInteraction;
 using korvex::forms::Shown;
 using Calls = std::vector<std::string>;
 
-struct LogRecorder : ErrorReporter {
-    void report(const shell::ErrorRecord& r) override { rows.push_back(r); }
-    std::vector<shell::ErrorRecord> rows;
-};
+using LogRecorder = test_support::RecordingLog;
 
 // A site whose conffis has two rows: the first unmarked on COM1, the
 // second marked on COM2.

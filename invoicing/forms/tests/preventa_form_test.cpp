@@ -16,6 +16,7 @@
 #include "platform/forms/scripted_interaction.h"
 #include "platform/os/paths.h"
 #include "shell/forms/login_gate.h"
+#include "tests/support/recording_log.h"
 #include "tests/support/temp_dir.h"
 #include "tools/presale/fixture.h"
 #include "tools/presale/presale.h"
@@ -29,10 +30,7 @@ using korvex::forms::Shown;
 using printing::testing::identities;
 using printing::testing::voucherBytes;
 
-struct LogRecorder : ErrorReporter {
-    void report(const shell::ErrorRecord& r) override { rows.push_back(r); }
-    std::vector<shell::ErrorRecord> rows;
-};
+using LogRecorder = test_support::RecordingLog;
 
 struct FormSite {
     explicit FormSite(const presale::FixtureOptions& o = {}) : mapper(dir.path()) {

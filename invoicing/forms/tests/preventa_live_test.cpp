@@ -21,6 +21,7 @@
 #include "platform/forms/scripted_interaction.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
+#include "tests/support/recording_log.h"
 #include "tests/support/temp_dir.h"
 #include "tools/presale/fixture.h"
 #include "tools/presale/presale.h"
@@ -40,10 +41,7 @@ class FixedClock : public os::Clock {
     os::DateTime now() override { return {2026, 12, 26, 10, 30, 0}; }
 };
 
-struct LogRecorder : ErrorReporter {
-    void report(const shell::ErrorRecord& r) override { rows.push_back(r); }
-    std::vector<shell::ErrorRecord> rows;
-};
+using LogRecorder = test_support::RecordingLog;
 
 // A printer that goes off line as the subtotal arrives: the subtotal is
 // refused, the cancel that follows is not.

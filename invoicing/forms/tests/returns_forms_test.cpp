@@ -18,6 +18,7 @@
 #include "platform/forms/scripted_interaction.h"
 #include "platform/os/paths.h"
 #include "shell/forms/login_gate.h"
+#include "tests/support/recording_log.h"
 
 namespace korvex::invoicing::forms {
 namespace {
@@ -27,10 +28,7 @@ using korvex::forms::ScriptedInteraction;
 using korvex::forms::Shown;
 using table::Record;
 
-struct LogRecorder : ErrorReporter {
-    void report(const shell::ErrorRecord& r) override { rows.push_back(r); }
-    std::vector<shell::ErrorRecord> rows;
-};
+using LogRecorder = test_support::RecordingLog;
 
 struct Fixture {
     explicit Fixture(bool granted = true, std::vector<int> rights = {12}) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "platform/os/paths.h"
 #include "platform/table/errors.h"
@@ -49,6 +50,21 @@ TEST(ErrorRecordOf, NumberAndLineByKindOfError) {
         EXPECT_EQ(r.line, c.line) << c.error.what();
         EXPECT_EQ(r.message, c.error.what());
     }
+}
+
+TEST(ErrorLogInterface, ARowLoggedByARuleCarriesTheLineOfTheCall) {
+    struct Kept : ErrorLog {
+        void record(const ErrorRecord& row) override { rows.push_back(row); }
+        std::vector<ErrorRecord> rows;
+    } kept;
+    ErrorLog& log = kept;
+    const long here = __LINE__ + 1;
+    log.log("actstock", 2, "producto en uso");
+    ASSERT_EQ(kept.rows.size(), 1u);
+    EXPECT_EQ(kept.rows[0].proced, "actstock");
+    EXPECT_EQ(kept.rows[0].line, here);
+    EXPECT_EQ(kept.rows[0].number, 2);
+    EXPECT_EQ(kept.rows[0].message, "producto en uso");
 }
 
 TEST_F(ErrorLogTest, AppendsOneRowWithEveryField) {

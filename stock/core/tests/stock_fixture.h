@@ -15,6 +15,7 @@
 #include "stock/core/movement.h"
 #include "stock/core/tables.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/recording_log.h"
 
 namespace korvex::stock::testing {
 
@@ -25,19 +26,7 @@ public:
     os::DateTime now() override { return {2026, 12, 26, 10, 30, 5}; }
 };
 
-struct Report {
-    std::string procedure;
-    int number;
-    std::string message;
-};
-
-class KeptReports : public ErrorReporter {
-public:
-    void report(std::string_view procedure, int number, std::string_view message) override {
-        rows.push_back({std::string(procedure), number, std::string(message)});
-    }
-    std::vector<Report> rows;
-};
+using KeptReports = test_support::RecordingLog;
 
 struct Product {
     std::string codigo;

@@ -139,7 +139,7 @@ TEST(Zeroing, NoSoundBackupLeavesStockAsItWas) {
             << run.message;
         EXPECT_EQ(readFile(site.stockPath), before);
         ASSERT_EQ(reports.rows.size(), 1u);
-        EXPECT_EQ(reports.rows[0].procedure, "cerostock");
+        EXPECT_EQ(reports.rows[0].proced, "cerostock");
         if (!c.leftThere.empty()) {
             EXPECT_EQ(readFile(folder / "stock_05032024_07-08-09.DBF"), c.leftThere);
         }

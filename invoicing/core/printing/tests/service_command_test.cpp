@@ -3,6 +3,7 @@
 #include "invoicing/core/printing/service_command.h"
 #include "invoicing/core/printing/tests/recording_operator.h"
 #include "invoicing/core/rekey.h"
+#include "tests/support/recording_log.h"
 
 namespace korvex::invoicing::printing {
 namespace {
@@ -11,10 +12,7 @@ using extlib::testing::RecordingPrinter;
 using testing::RecordingOperator;
 using Calls = std::vector<std::string>;
 
-struct LogRecorder : ErrorReporter {
-    void report(const shell::ErrorRecord& r) override { rows.push_back(r); }
-    std::vector<shell::ErrorRecord> rows;
-};
+using LogRecorder = test_support::RecordingLog;
 
 struct Fixture {
     RecordingPrinter printer;

@@ -6,6 +6,7 @@
 #include "invoicing/core/printing/tests/driver_site.h"
 #include "invoicing/core/printing/tests/recording_operator.h"
 #include "invoicing/core/rekey.h"
+#include "tests/support/recording_log.h"
 
 namespace korvex::invoicing::printing {
 namespace {
@@ -13,10 +14,7 @@ namespace {
 using testing::DriverSite;
 using testing::RecordingOperator;
 
-struct LogRecorder : ErrorReporter {
-    void report(const shell::ErrorRecord& r) override { rows.push_back(r); }
-    std::vector<shell::ErrorRecord> rows;
-};
+using LogRecorder = test_support::RecordingLog;
 
 struct Live {
     explicit Live(fiscalsim::Family f) : site(f) {}
