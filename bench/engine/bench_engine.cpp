@@ -38,9 +38,8 @@ using Clock = std::chrono::steady_clock;
 
 class NullLog : public shell::ErrorLog {
   public:
-    void log(std::string_view p, long, long n, std::string_view m) override {
-        std::fprintf(stderr, "logged: %.*s %ld %.*s\n", int(p.size()), p.data(), n, int(m.size()),
-                     m.data());
+    void record(const shell::ErrorRecord& r) override {
+        std::fprintf(stderr, "logged: %s %ld %s\n", r.proced.c_str(), r.number, r.message.c_str());
     }
 };
 
