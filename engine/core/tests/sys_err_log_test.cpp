@@ -19,19 +19,19 @@ TEST(SysErrLog, ARowThatCannotBeWrittenIsSaidOnceUntilOneIsWrittenAgain) {
     // A folder where the table should be: nothing can be written there.
     std::filesystem::path file = mapper.mapFile("c:\\datos\\SYS_ERR", ".dbf");
     std::filesystem::create_directories(file);
-    log.log("p", 1, 2, "uno");
-    log.log("p", 1, 2, "dos");
+    log.log("p", 2, "uno");
+    log.log("p", 2, "dos");
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].rfind("NO SE PUEDE ESCRIBIR EL REGISTRO DE ERRORES c:\\datos\\SYS_ERR (", 0),
               0u)
         << said[0];
 
     std::filesystem::remove(file);
-    log.log("p", 1, 2, "tres");
+    log.log("p", 2, "tres");
     EXPECT_EQ(said.size(), 1u);
     std::filesystem::remove(file);
     std::filesystem::create_directories(file);
-    log.log("p", 1, 2, "cuatro");
+    log.log("p", 2, "cuatro");
     EXPECT_EQ(said.size(), 2u);
 }
 

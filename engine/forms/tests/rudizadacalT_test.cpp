@@ -122,7 +122,7 @@ TEST_F(Window, NoTickReEntersAndTheButtonsWaitWhileACycleRuns) {
 
 TEST_F(Window, ATriggerDroppedIsTakenAtOnceWithoutWaitingForTheTimer) {
     {
-        table::Table t = table::Table::open(site.engineFile(kEngineConffis));
+        table::Table t = table::Table::open(site.engineFile(engine::tables::kEngineConffisPath));
         for (bool on = t.first(); on; on = t.next())
             t.setInt("TIEMPO", 60000);  // a tick a minute: only the watcher can take it
     }
