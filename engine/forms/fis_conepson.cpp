@@ -14,6 +14,7 @@
 #include "platform/forms/degrades.h"
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
+#include "platform/forms/lock_prompt.h"
 #include "platform/os/codepage.h"
 #include "platform/table/table.h"
 
@@ -212,13 +213,7 @@ void fis_conepson::setCurrentRow(int row) {
 }
 
 korvex::table::LockWait lockPromptFor(const QString& what) {
-    return table::LockWait::withPrompt([what] {
-        return interaction().message(
-                   {korvex::forms::kMensajeDelSistema,
-                    what + QStringLiteral(" <ENTER>=ReIntenta <ESC>=Sale"),
-                    korvex::forms::Icon::Warning, korvex::forms::Buttons::RetryCancel,
-                    korvex::forms::Answer::Retry}) == korvex::forms::Answer::Retry;
-    });
+    return korvex::forms::lockPrompt(korvex::forms::retryLine(what));
 }
 
 bool fis_conepson::lockRow(int row) {
