@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     });
     // What the table engine mends or refuses on its own goes to the same log.
     korvex::table::setNoticeSink([&log](const korvex::table::TableNotice& n) {
-        log.log(n.table, 0, static_cast<long>(n.code), n.message);
+        log.log(n.table, static_cast<long>(n.code), n.message);
     });
 
     if (args.isSet(config)) {
