@@ -94,6 +94,7 @@ struct Profile {
     // Sent first, untested: ends whatever document the printer holds open.
     std::string_view sync = "@SINCRO";
     bool blankHeaderLine5 = false;
+    int headerLine5Blanks = 30;  // the blanks line 5 is set to
     // Header lines cleared before the opening, untested.
     std::vector<int> clearedHeaderLines;
     // Commands that end their fields with a "|" (item, bonus and row lines).

@@ -65,7 +65,11 @@ class Document {
         }
         fp_.write(pr_.sync);
         if (pr_.blankHeaderLine5)
-            fp_.write(Command("@PONEENCABEZADO").field("5").field(kSpaces30).closed().text());
+            fp_.write(Command("@PONEENCABEZADO")
+                          .field("5")
+                          .field(std::string(pr_.headerLine5Blanks, ' '))
+                          .closed()
+                          .text());
         for (int n : pr_.clearedHeaderLines)
             fp_.write(headerTrailer(n, kDelField));
 
@@ -115,8 +119,6 @@ class Document {
     }
 
   private:
-    inline static const std::string kSpaces30 = std::string(30, ' ');
-
     void afterClose(const std::string& command, const std::string& what, const std::string& point,
                     std::int64_t number) {
         if (!refused(fp_.write(command)))

@@ -1,0 +1,77 @@
+#pragma once
+// The manual class-A invoice: one buyer, two description lines and one
+// amount split into exempt, taxed and VAT, typed by hand. The checks run
+// before anything is sent; the command texts are built from what passed.
+//
+// The printer is sent one item per part that is not zero: the exempt part
+// at 0 % and the taxed net at 21 % (a class-A document takes prices without
+// VAT and the printer adds it), so the VAT the printer charges is the VAT
+// the voucher books.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/print/profile.h"
+#include "engine/print/runner.h"
+#include "engine/print/sale.h"
+#include "platform/table/decimal.h"
+
+namespace korvex::engine::print {
+
+using table::Decimal;
+
+// The boxes of the form, in tab order.
+enum class FactaBox { Name, Address, Locality, Cuit, Detail1, Detail2, Exempt, Taxed, Rate, Vat, Total };
+
+struct FactaEntry {
+    std::string name, address, locality, cuit, detail1, detail2;  // as typed
+    Decimal exempt, taxed, rate, vat, total;
+    std::string kindId;  // comprob.id: "F" invoice, anything else credit note
+};
+
+inline bool factaIsInvoice(const FactaEntry& e) { return e.kindId == "F"; }
+
+// 21 % of the taxed amount to the cent, halves away from zero.
+Decimal factaVat(const Decimal& taxed);
+
+// The amount entry: leaving the taxed box sets the rate to 21; leaving the
+// rate box works the VAT out again (when the rate is not zero) and the
+// total always.
+void factaAfterTaxed(FactaEntry& e);
+void factaAfterRate(FactaEntry& e);
+
+struct FactaRefusal {
+    FactaBox box;         // where the cursor goes
+    std::string message;  // what the operator is told
+};
+
+// The first check that fails, nullopt when the document may be printed.
+std::optional<FactaRefusal> checkFacta(const FactaEntry& e);
+
+// The form's document as the engine's runner prints it: the buyer in the
+// customer fields, one line per amount part that is not zero (detail 1 and
+// detail 2 as the line's texts).
+struct FactaDocument {
+    LoadedPresale presale;
+    std::vector<SaleLine> lines;
+    std::string comn, puntov;
+    Sale sale() const { return Sale{presale, lines, comn, puntov, {}}; }
+};
+FactaDocument factaDocument(const FactaEntry& e, std::string comn, std::string puntov);
+
+// The printer profile: invoice A or credit note A.
+const Profile& factaProfile(bool invoice);
+
+// Prints a document that passed checkFacta. Printed only when the close was
+// accepted with a number above 0; the point is "A00" + puntov.
+PrintOutcome printFacta(const FactaEntry& e, const std::string& comn, const std::string& puntov,
+                        const extlib::PrinterLoader& loader, EngineUi& ui, ErrorSink& log);
+
+inline constexpr const char* kFactaSubtotal = "@FACTSUBTOTAL|N|SUB TOTAL";
+inline constexpr const char* kFactaCancel = "@FACTCANCELA";
+inline constexpr const char* kFactaNotGenerated = "FACTURA NO GENERADA";
+inline constexpr const char* kFactaNotGeneratedTitle = "MENSAJE DEL SISTEMA";
+inline constexpr const char* kFactaIssued = "Factura Emitida..!!";
+inline constexpr const char* kFactaIssuedTitle = "MENSAJES DEL SISTEMA";
+
+}  // namespace korvex::engine::print
