@@ -12,7 +12,9 @@ const Decimal kRate21 = Decimal::fromInt(21);
 const Decimal kMaxBooked(9999999, 2);
 const Decimal kMaxBookedCredit(999999, 2);
 
-std::string money(const Decimal& v) { return v.rescaled(2).toString(); }
+std::string money(const Decimal& v) {
+    return v.rescaled(2).toString();
+}
 
 }  // namespace
 
@@ -20,22 +22,31 @@ Decimal factaVat(const Decimal& taxed) {
     return Decimal::divide(taxed * kRate21, Decimal::fromInt(100), 2);
 }
 
-void factaAfterTaxed(FactaEntry& e) { e.rate = kRate21.rescaled(2); }
+void factaAfterTaxed(FactaEntry& e) {
+    e.rate = kRate21.rescaled(2);
+}
 
 void factaAfterRate(FactaEntry& e) {
-    if (!e.rate.isZero()) e.vat = Decimal::divide(e.taxed * e.rate, Decimal::fromInt(100), 2);
+    if (!e.rate.isZero())
+        e.vat = Decimal::divide(e.taxed * e.rate, Decimal::fromInt(100), 2);
     e.total = (e.exempt + e.taxed + e.vat).rescaled(2);
 }
 
 std::optional<FactaRefusal> checkFacta(const FactaEntry& e) {
     using fiscal::blankFirst;
-    if (blankFirst(e.name)) return FactaRefusal{FactaBox::Name, "Tiene que ingresar la Razon Social"};
-    if (blankFirst(e.address)) return FactaRefusal{FactaBox::Address, "Tiene que ingresar el Domicilio"};
-    if (blankFirst(e.locality)) return FactaRefusal{FactaBox::Locality, "Tiene que ingresar La Localidad"};
-    if (blankFirst(e.cuit)) return FactaRefusal{FactaBox::Cuit, "Tiene que ingresar el Numero de Cuit"};
+    if (blankFirst(e.name))
+        return FactaRefusal{FactaBox::Name, "Tiene que ingresar la Razon Social"};
+    if (blankFirst(e.address))
+        return FactaRefusal{FactaBox::Address, "Tiene que ingresar el Domicilio"};
+    if (blankFirst(e.locality))
+        return FactaRefusal{FactaBox::Locality, "Tiene que ingresar La Localidad"};
+    if (blankFirst(e.cuit))
+        return FactaRefusal{FactaBox::Cuit, "Tiene que ingresar el Numero de Cuit"};
     if (blankFirst(e.detail1))
-        return FactaRefusal{FactaBox::Detail1, "Tiene que ingresar por lo menos el 1er detalle de la factura"};
-    if (e.total.isZero()) return FactaRefusal{FactaBox::Total, "Tiene que ingresar el Importe de la Factura"};
+        return FactaRefusal{FactaBox::Detail1,
+                            "Tiene que ingresar por lo menos el 1er detalle de la factura"};
+    if (e.total.isZero())
+        return FactaRefusal{FactaBox::Total, "Tiene que ingresar el Importe de la Factura"};
 
     const std::pair<FactaBox, const Decimal*> amounts[] = {{FactaBox::Exempt, &e.exempt},
                                                            {FactaBox::Taxed, &e.taxed},
@@ -43,22 +54,25 @@ std::optional<FactaRefusal> checkFacta(const FactaEntry& e) {
                                                            {FactaBox::Vat, &e.vat},
                                                            {FactaBox::Total, &e.total}};
     for (const auto& [box, v] : amounts)
-        if (v->isNegative()) return FactaRefusal{box, "Los importes no pueden ser negativos"};
+        if (v->isNegative())
+            return FactaRefusal{box, "Los importes no pueden ser negativos"};
     if (!e.taxed.isZero() && e.rate != kRate21)
         return FactaRefusal{FactaBox::Rate, "El Iva del importe gravado tiene que ser 21 %"};
     const Decimal vat = factaVat(e.taxed);
     if (e.vat != vat)
-        return FactaRefusal{FactaBox::Vat, "El Iva tiene que ser " + money(vat) +
-                                               " (el 21 % del importe gravado, el que cobra la impresora)"};
+        return FactaRefusal{FactaBox::Vat,
+                            "El Iva tiene que ser " + money(vat) +
+                                " (el 21 % del importe gravado, el que cobra la impresora)"};
     const Decimal total = e.exempt + e.taxed + vat;
     if (e.total != total)
-        return FactaRefusal{FactaBox::Total,
-                            "El Total tiene que ser " + money(total) + " (Excento + Gravado + Iva)"};
+        return FactaRefusal{FactaBox::Total, "El Total tiene que ser " + money(total) +
+                                                 " (Excento + Gravado + Iva)"};
     const bool credit = !factaIsInvoice(e);
     const Decimal& limit = credit ? kMaxBookedCredit : kMaxBooked;
     if (total > limit)
-        return FactaRefusal{FactaBox::Total, std::string("El Total no puede pasar de ") +
-                                                 (credit ? "9,999.99 en una nota de credito" : "99,999.99")};
+        return FactaRefusal{FactaBox::Total,
+                            std::string("El Total no puede pasar de ") +
+                                (credit ? "9,999.99 en una nota de credito" : "99,999.99")};
     return std::nullopt;
 }
 
@@ -73,8 +87,18 @@ std::optional<std::string> opening(const Sale& s) {
     using fiscal::trimmed;
     const LoadedPresale& p = s.presale;
     fiscal::Command c("@FACTABRE");
-    c.field(p.tip == kInvoiceTip ? "F" : "M").field("C").field("A").field("1").field("P").field("12");
-    c.field("I").field("I").field(trimmed(p.wclinom)).field(kDel).field("CUIT").field(trimmed(p.wclicuit));
+    c.field(p.tip == kInvoiceTip ? "F" : "M")
+        .field("C")
+        .field("A")
+        .field("1")
+        .field("P")
+        .field("12");
+    c.field("I")
+        .field("I")
+        .field(trimmed(p.wclinom))
+        .field(kDel)
+        .field("CUIT")
+        .field(trimmed(p.wclicuit));
     c.field("N").field(trimmed(p.wclidom)).field(trimmed(cut(p.wcliloc, 40))).field(kDel);
     c.field("S/remito").field(kDel).field("C");
     return c.text();
@@ -90,10 +114,17 @@ Profile makeProfile(bool invoice) {
     p.opening = opening;
     p.itemCommand = "@FACTITEM";
     static const std::string kDiscountDel = "0.000000" + std::string(fiscal::kDel);
-    p.itemFields = {{Tok::PresentaTrim20}, {Tok::Lit, "1.00"},      {Tok::Price},
-                    {Tok::Rate},           {Tok::Lit, "M"},         {Tok::Lit, "0001"},
-                    {Tok::Lit, kDiscountDel}, {Tok::Lit, fiscal::kDel}, {Tok::NombreTrim20},
-                    {Tok::Lit, fiscal::kDel}, {Tok::Lit, "00000000"}};
+    p.itemFields = {{Tok::PresentaTrim20},
+                    {Tok::Lit, "1.00"},
+                    {Tok::Price},
+                    {Tok::Rate},
+                    {Tok::Lit, "M"},
+                    {Tok::Lit, "0001"},
+                    {Tok::Lit, kDiscountDel},
+                    {Tok::Lit, fiscal::kDel},
+                    {Tok::NombreTrim20},
+                    {Tok::Lit, fiscal::kDel},
+                    {Tok::Lit, "00000000"}};
     p.rateTaxed = ".2100";
     p.rateUntaxed = ".0000";
     p.subtotal = kFactaSubtotal;
@@ -122,8 +153,10 @@ FactaDocument factaDocument(const FactaEntry& e, std::string comn, std::string p
         l.moviva = rate;
         d.lines.push_back(l);
     };
-    if (!e.exempt.isZero()) line(e.exempt, Decimal::fromInt(0));
-    if (!e.taxed.isZero()) line(e.taxed, kRate21);
+    if (!e.exempt.isZero())
+        line(e.exempt, Decimal::fromInt(0));
+    if (!e.taxed.isZero())
+        line(e.taxed, kRate21);
     d.comn = std::move(comn);
     d.puntov = std::move(puntov);
     return d;

@@ -21,7 +21,19 @@ namespace korvex::engine::print {
 using table::Decimal;
 
 // The boxes of the form, in tab order.
-enum class FactaBox { Name, Address, Locality, Cuit, Detail1, Detail2, Exempt, Taxed, Rate, Vat, Total };
+enum class FactaBox {
+    Name,
+    Address,
+    Locality,
+    Cuit,
+    Detail1,
+    Detail2,
+    Exempt,
+    Taxed,
+    Rate,
+    Vat,
+    Total
+};
 
 struct FactaEntry {
     std::string name, address, locality, cuit, detail1, detail2;  // as typed
@@ -29,7 +41,9 @@ struct FactaEntry {
     std::string kindId;  // comprob.id: "F" invoice, anything else credit note
 };
 
-inline bool factaIsInvoice(const FactaEntry& e) { return e.kindId == "F"; }
+inline bool factaIsInvoice(const FactaEntry& e) {
+    return e.kindId == "F";
+}
 
 // 21 % of the taxed amount to the cent, halves away from zero.
 Decimal factaVat(const Decimal& taxed);

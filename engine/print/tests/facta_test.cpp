@@ -19,7 +19,8 @@ FactaEntry filled(const char* exempt, const char* taxed, const char* kind = "F")
     e.exempt = dec(exempt);
     e.taxed = dec(taxed);
     e.kindId = kind;
-    if (!e.taxed.isZero()) factaAfterTaxed(e);
+    if (!e.taxed.isZero())
+        factaAfterTaxed(e);
     factaAfterRate(e);
     return e;
 }
@@ -42,19 +43,21 @@ TEST(Facta, AmountEntryWorksVatAndTotal) {
 struct FactaRun {
     Doc r;
     PrintOutcome print(const FactaEntry& e, bool numbered = true) {
-        if (numbered) r.printer.reply("@FACTCIERRA", {"00000123"});
+        if (numbered)
+            r.printer.reply("@FACTCIERRA", {"00000123"});
         return printFacta(e, "COM1", "2", r.printer.loader(), r.ui, r.log);
     }
     std::vector<std::string> written() const { return r.commands(); }
 };
 
 const std::string kOpening = "@FACTABRE|F|C|A|1|P|12|I|I|ACME SA|" + D +
-                             "|CUIT|30-12345678-9|N|AV. SIEMPRE VIVA 742|ROSARIO|" + D + "|S/remito|" +
-                             D + "|C";
+                             "|CUIT|30-12345678-9|N|AV. SIEMPRE VIVA 742|ROSARIO|" + D +
+                             "|S/remito|" + D + "|C";
 
 std::vector<std::string> sequence(const std::string& opening, std::vector<std::string> items,
                                   const std::string& close) {
-    std::vector<std::string> w{"@SINCRO", "@PONEENCABEZADO|5|" + std::string(20, ' ') + "|", opening};
+    std::vector<std::string> w{"@SINCRO", "@PONEENCABEZADO|5|" + std::string(20, ' ') + "|",
+                               opening};
     w.insert(w.end(), items.begin(), items.end());
     w.push_back("@FACTSUBTOTAL|N|SUB TOTAL");
     w.push_back(close);
@@ -122,10 +125,10 @@ TEST(Facta, TextsCutAndBarsBlanked) {
     const std::vector<std::string> w = run.written();
     ASSERT_EQ(w.size(), 6u);
     EXPECT_EQ(w[2], "@FACTABRE|F|C|A|1|P|12|I|I|ACME   SA|" + D + "|CUIT|30-12345678-9|N|" +
-                        "AV. SIEMPRE VIVA 742|" + std::string(40, 'L') + "|" + D + "|S/remito|" + D +
-                        "|C");
-    EXPECT_EQ(w[3], "@FACTITEM|" + std::string(20, 'A') + "|1.00|10.00|.0000|M|0001|0.000000" + D + "|" +
-                        D + "|X Y|" + D + "|00000000");
+                        "AV. SIEMPRE VIVA 742|" + std::string(40, 'L') + "|" + D + "|S/remito|" +
+                        D + "|C");
+    EXPECT_EQ(w[3], "@FACTITEM|" + std::string(20, 'A') + "|1.00|10.00|.0000|M|0001|0.000000" + D +
+                        "|" + D + "|X Y|" + D + "|00000000");
 }
 
 TEST(Facta, RefusalsBeforeTheCloseSendOnlyTheCancel) {
@@ -177,14 +180,20 @@ TEST(Facta, ChecksInOrder) {
         std::string message;
     };
     const Case cases[] = {
-        {[](FactaEntry& e) { e.name = "   "; }, FactaBox::Name, "Tiene que ingresar la Razon Social"},
-        {[](FactaEntry& e) { e.name = " ACME"; }, FactaBox::Name, "Tiene que ingresar la Razon Social"},
-        {[](FactaEntry& e) { e.address = ""; }, FactaBox::Address, "Tiene que ingresar el Domicilio"},
-        {[](FactaEntry& e) { e.locality = ""; }, FactaBox::Locality, "Tiene que ingresar La Localidad"},
-        {[](FactaEntry& e) { e.cuit = ""; }, FactaBox::Cuit, "Tiene que ingresar el Numero de Cuit"},
+        {[](FactaEntry& e) { e.name = "   "; }, FactaBox::Name,
+         "Tiene que ingresar la Razon Social"},
+        {[](FactaEntry& e) { e.name = " ACME"; }, FactaBox::Name,
+         "Tiene que ingresar la Razon Social"},
+        {[](FactaEntry& e) { e.address = ""; }, FactaBox::Address,
+         "Tiene que ingresar el Domicilio"},
+        {[](FactaEntry& e) { e.locality = ""; }, FactaBox::Locality,
+         "Tiene que ingresar La Localidad"},
+        {[](FactaEntry& e) { e.cuit = ""; }, FactaBox::Cuit,
+         "Tiene que ingresar el Numero de Cuit"},
         {[](FactaEntry& e) { e.detail1 = ""; }, FactaBox::Detail1,
          "Tiene que ingresar por lo menos el 1er detalle de la factura"},
-        {[](FactaEntry& e) { e.total = dec("0"); }, FactaBox::Total, "Tiene que ingresar el Importe de la Factura"},
+        {[](FactaEntry& e) { e.total = dec("0"); }, FactaBox::Total,
+         "Tiene que ingresar el Importe de la Factura"},
         {[](FactaEntry& e) {
              e.exempt = dec("-10");
              factaAfterRate(e);
@@ -199,14 +208,16 @@ TEST(Facta, ChecksInOrder) {
              e.vat = dec("20.00");
              e.total = dec("170.00");
          },
-         FactaBox::Vat, "El Iva tiene que ser 21.00 (el 21 % del importe gravado, el que cobra la impresora)"},
+         FactaBox::Vat,
+         "El Iva tiene que ser 21.00 (el 21 % del importe gravado, el que cobra la impresora)"},
         // A VAT left over from an earlier taxed amount, with the rate at 0.
         {[](FactaEntry& e) {
              e.taxed = dec("0");
              e.rate = dec("0");
              factaAfterRate(e);
          },
-         FactaBox::Vat, "El Iva tiene que ser 0.00 (el 21 % del importe gravado, el que cobra la impresora)"},
+         FactaBox::Vat,
+         "El Iva tiene que ser 0.00 (el 21 % del importe gravado, el que cobra la impresora)"},
         {[](FactaEntry& e) { e.total = dec("170.00"); }, FactaBox::Total,
          "El Total tiene que ser 171.00 (Excento + Gravado + Iva)"},
         {[](FactaEntry& e) {
