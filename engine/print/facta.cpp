@@ -169,7 +169,7 @@ const Profile& factaProfile(bool invoice) {
 }
 
 PrintOutcome printFacta(const FactaEntry& e, const std::string& comn, const std::string& puntov,
-                        const extlib::PrinterLoader& loader, EngineUi& ui, ErrorSink& log) {
+                        const extlib::PrinterLoader& loader, EngineUi& ui, shell::ErrorLog& log) {
     FactaDocument d = factaDocument(e, comn, puntov);
     return runDocument(factaProfile(factaIsInvoice(e)), d.sale(), loader, ui, log);
 }

@@ -79,7 +79,7 @@ const Profile& factaProfile(bool invoice);
 // Prints a document that passed checkFacta. Printed only when the close was
 // accepted with a number above 0; the point is "A00" + puntov.
 PrintOutcome printFacta(const FactaEntry& e, const std::string& comn, const std::string& puntov,
-                        const extlib::PrinterLoader& loader, EngineUi& ui, ErrorSink& log);
+                        const extlib::PrinterLoader& loader, EngineUi& ui, shell::ErrorLog& log);
 
 inline constexpr const char* kFactaSubtotal = "@FACTSUBTOTAL|N|SUB TOTAL";
 inline constexpr const char* kFactaCancel = "@FACTCANCELA";
