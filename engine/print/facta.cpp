@@ -175,3 +175,73 @@ PrintOutcome printFacta(const FactaEntry& e, const std::string& comn, const std:
 }
 
 }  // namespace korvex::engine::print
+
+namespace korvex::engine::print {
+
+FactaRecorded recordFacta(const FactaEntry& e, const PrintOutcome& o, const accounts::Shift& shift,
+                          const FactaClock& clock, table::Table& diario, table::Table& movim,
+                          const table::LockWait& wait) {
+    const bool invoice = factaIsInvoice(e);
+    const std::string tip = invoice ? "04" : "11";
+    auto sign = [&](const Decimal& v) { return invoice ? v : -v; };
+    const Decimal zero = Decimal::fromInt(0);
+
+    try {
+        table::Record h = diario.blankRecord();
+        h.setDate("DIAFEC", clock.date);
+        h.setString("DIAHORA", clock.time);
+        h.setString("DIATIP", tip);
+        h.setString("DIAPTEM", o.point);
+        h.setInt("DIANRO", o.number);
+        accounts::stampHeader(h, shift);
+        h.setDecimal("DIATEXE", sign(e.exempt));
+        h.setDecimal("DIATGRA", sign(e.taxed));
+        h.setDecimal("DIATIVA1", sign(e.vat));
+        for (const char* f : {"DIATIVA2", "DIATDTO", "DIAREC", "DIACAJ02", "DIACAJ03", "DIACAJ04",
+                              "DIACAJ05", "DIACAJ06", "DIACAJ07"})
+            h.setDecimal(f, zero);
+        h.setDecimal("DIACAJ01", sign(e.total));
+        h.setString("DIANOM", fiscal::cut(fiscal::trimmed(e.name), 20));
+        h.setString("DIACUI", fiscal::trimmed(e.cuit));
+        diario.setLockWait(wait);
+        diario.append(h);
+    } catch (const table::TableError&) {
+        return FactaRecorded::NoHeader;
+    }
+
+    try {
+        table::Record m = movim.blankRecord();
+        m.setString("MOVTIP", tip);
+        m.setString("MOVTIPREF", tip);
+        m.setString("MOVPTEM", o.point);
+        m.setString("MOVPTEMREF", o.point);
+        m.setInt("MOVNRO", o.number);
+        m.setInt("MOVNROREF", o.number);
+        m.setInt("MOVREN", 1);
+        m.setDate("MOVFEC", clock.date);
+        m.setString("MOVHOR", clock.time);
+        m.setString("MOVCLI", "0000");
+        m.setString("MOVCAUS", "1");
+        m.setString("MOVART", std::string(7, ' '));
+        m.setInt("MOVCAN", 1);
+        m.setInt("MOVFRA", 0);
+        m.setDecimal("MOVPUN", sign(e.total));
+        m.setDecimal("MOVIVA", sign(e.vat));
+        m.setDecimal("MOVDTO", zero);
+        m.setDecimal("MOVEQU", zero);
+        m.setDecimal("MOVDRFCIA", zero);
+        m.setString("MOVPART", "D");
+        m.setString("MOVVEND", "01");
+        m.setString("MOVEST", "H");
+        m.setInt("MOVACTSTO", 0);
+        m.setString("MOVNOM", fiscal::cut(e.detail1, 30));
+        m.setString("MOVPRE", fiscal::cut(e.detail2, 24));
+        movim.setLockWait(wait);
+        movim.append(m);
+    } catch (const table::TableError&) {
+        return FactaRecorded::HeaderOnly;
+    }
+    return FactaRecorded::Both;
+}
+
+}  // namespace korvex::engine::print

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "accounts/core/shift.h"
 #include "engine/print/profile.h"
 #include "engine/print/runner.h"
 #include "engine/print/sale.h"
 #include "platform/table/decimal.h"
+#include "platform/table/table.h"
 
 namespace korvex::engine::print {
 
@@ -87,5 +89,25 @@ inline constexpr const char* kFactaNotGenerated = "FACTURA NO GENERADA";
 inline constexpr const char* kFactaNotGeneratedTitle = "MENSAJE DEL SISTEMA";
 inline constexpr const char* kFactaIssued = "Factura Emitida..!!";
 inline constexpr const char* kFactaIssuedTitle = "MENSAJES DEL SISTEMA";
+
+}  // namespace korvex::engine::print
+
+// ---- Recording a printed document: the DIARIO header, then the MOVIM line.
+namespace korvex::engine::print {
+
+// When the document was recorded.
+struct FactaClock {
+    std::string date;  // yyyymmdd
+    std::string time;  // hh:mm:ss
+};
+
+enum class FactaRecorded { Both, NoHeader, HeaderOnly };
+
+// Appends the header and the line of a printed document (`o` Printed, with
+// its point and number), each append waiting for its table's lock by
+// `wait`. A credit note books its figures negated.
+FactaRecorded recordFacta(const FactaEntry& e, const PrintOutcome& o, const accounts::Shift& shift,
+                          const FactaClock& clock, table::Table& diario, table::Table& movim,
+                          const table::LockWait& wait);
 
 }  // namespace korvex::engine::print

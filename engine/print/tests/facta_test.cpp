@@ -250,3 +250,85 @@ TEST(Facta, ChecksInOrder) {
 
 }  // namespace
 }  // namespace korvex::engine::print::testing
+
+#include "invoicing/core/tables.h"
+#include "tests/support/temp_dir.h"
+
+namespace korvex::engine::print::testing {
+namespace {
+
+TEST(FactaRecord, InvoiceAndCreditNoteRowsReadBack) {
+    korvex::testing::TempDir dir;
+    for (bool invoice : {true, false}) {
+        SCOPED_TRACE(invoice ? "invoice" : "credit note");
+        const auto dfile = dir.path() / (invoice ? "i_diario.dbf" : "c_diario.dbf");
+        const auto mfile = dir.path() / (invoice ? "i_movim.dbf" : "c_movim.dbf");
+        table::Table::create(dfile, invoicing::tables::diario());
+        table::Table::create(mfile, invoicing::tables::movim());
+        table::Table diario = table::Table::open(dfile, invoicing::tables::diario());
+        table::Table movim = table::Table::open(mfile, invoicing::tables::movim());
+        FactaEntry e = filled("50", "100", invoice ? "F" : "N");
+        e.name = "UNA RAZON SOCIAL MUY LARGA SA";
+        e.detail1 = std::string(35, 'D');
+        accounts::Shift shift{"03", "20261226", "07", "N", "04"};
+        FactaRecorded r =
+            recordFacta(e, PrintOutcome::printed(123, "A002"), shift, {"20261227", "04:40:00"},
+                        diario, movim, table::LockWait::tryOnce());
+        EXPECT_EQ(r, FactaRecorded::Both);
+        ASSERT_EQ(diario.recCount(), 1u);
+        ASSERT_EQ(movim.recCount(), 1u);
+        const std::string s = invoice ? "" : "-";
+        diario.goTo(1);
+        const table::Record& h = diario.record();
+        EXPECT_EQ(h.getDate("DIAFEC"), "20261227");
+        EXPECT_EQ(h.getString("DIAHORA"), "04:40:00");
+        EXPECT_EQ(h.getString("DIATIP"), invoice ? "04" : "11");
+        EXPECT_EQ(h.getString("DIAPTEM"), "A002");
+        EXPECT_EQ(h.getDecimal("DIANRO"), dec("123"));
+        EXPECT_EQ(h.getDecimal("DIATEXE"), dec((s + "50").c_str()));
+        EXPECT_EQ(h.getDecimal("DIATGRA"), dec((s + "100").c_str()));
+        EXPECT_EQ(h.getDecimal("DIATIVA1"), dec((s + "21").c_str()));
+        EXPECT_EQ(h.getDecimal("DIACAJ01"), dec((s + "171").c_str()));
+        EXPECT_EQ(h.getDecimal("DIACAJ02"), dec("0"));
+        EXPECT_EQ(h.getString("DIANOM"), "UNA RAZON SOCIAL MUY");
+        EXPECT_EQ(h.getString("DIACUI"), "30-12345678-9");
+        EXPECT_EQ(h.getDate("DIAFECTUR"), "20261226");
+        EXPECT_EQ(h.getString("DIACAJNRO"), "03");
+        EXPECT_EQ(h.getString("DIACAJARO"), "07");
+        movim.goTo(1);
+        const table::Record& m = movim.record();
+        EXPECT_EQ(m.getString("MOVTIP"), invoice ? "04" : "11");
+        EXPECT_EQ(m.getString("MOVTIPREF"), invoice ? "04" : "11");
+        EXPECT_EQ(m.getString("MOVPTEM"), "A002");
+        EXPECT_EQ(m.getDecimal("MOVNRO"), dec("123"));
+        EXPECT_EQ(m.getDecimal("MOVNROREF"), dec("123"));
+        EXPECT_EQ(m.getDecimal("MOVPUN"), dec((s + "171").c_str()));
+        EXPECT_EQ(m.getDecimal("MOVIVA"), dec((s + "21").c_str()));
+        EXPECT_EQ(m.getString("MOVNOM"), std::string(30, 'D'));
+        EXPECT_EQ(m.getString("MOVPRE"), "DICIEMBRE" + std::string(15, ' '));
+        EXPECT_EQ(m.getString("MOVCLI"), "0000");
+        EXPECT_EQ(m.getString("MOVEST"), "H");
+        EXPECT_EQ(m.getString("MOVPART"), "D");
+    }
+}
+
+TEST(FactaRecord, LineThatCannotBeAppendedAfterItsHeaderIsSaid) {
+    korvex::testing::TempDir dir;
+    const auto dfile = dir.path() / "diario.dbf";
+    const auto mfile = dir.path() / "movim.dbf";
+    table::Table::create(dfile, invoicing::tables::diario());
+    table::Table::create(mfile, invoicing::tables::movim());
+    table::Table diario = table::Table::open(dfile, invoicing::tables::diario());
+    table::Table movim = table::Table::open(mfile, invoicing::tables::movim());
+    table::Table other = table::Table::open(mfile, invoicing::tables::movim());
+    ASSERT_TRUE(other.lockFile());
+    FactaRecorded r =
+        recordFacta(filled("50", "100"), PrintOutcome::printed(7, "A002"), {},
+                    {"20261227", "04:40:00"}, diario, movim, table::LockWait::tryOnce());
+    EXPECT_EQ(r, FactaRecorded::HeaderOnly);
+    EXPECT_EQ(diario.recCount(), 1u);
+    EXPECT_EQ(movim.recCount(), 0u);
+}
+
+}  // namespace
+}  // namespace korvex::engine::print::testing
