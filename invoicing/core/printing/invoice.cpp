@@ -5,7 +5,9 @@
 #include "invoicing/core/printing/status_report.h"
 #include "invoicing/core/tables.h"
 #include "platform/table/errors.h"
+#include "platform/table/seek_key.h"
 #include "platform/table/table.h"
+#include "stock/core/tables.h"
 
 namespace korvex::invoicing::printing {
 
@@ -265,6 +267,32 @@ PrintOutcome printInvoice(char letter, const ShownPresale& shown, const InvoiceS
     return r;
 }
 
+std::string missingProductsText(const std::vector<std::string>& codes) {
+    std::string joined;
+    for (const std::string& c : codes)
+        joined += (joined.empty() ? "" : ", ") + c;
+    return "PRODUCTO " + joined + " NO ENCONTRADO EN STOCK";
+}
+
+namespace {
+
+// The codes of the pre-sale's lines whose product is not in STOCK now, read
+// from the stored lines rather than the form's state, in line order.
+std::vector<std::string> productsNotInStock(const VoucherFolder& folder, const VoucherId& id) {
+    table::Table movim = table::Table::open(folder.file("MOVIM"), tables::movim());
+    table::Table stock = table::Table::open(folder.file("STOCK"), stock::tables::stock());
+    std::vector<std::string> out;
+    for (const LineRow& l : findLines(movim, id)) {
+        movim.goTo(l.recno);
+        const std::string product = movim.getString("MOVART");
+        if (!stock.seek(table::SeekKey().text(product, 7), table::SeekRule::Exact))
+            out.push_back(trimmed(product));
+    }
+    return out;
+}
+
+}  // namespace
+
 FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
                         const InvoiceSetup& setup) {
     FacturarResult out;
@@ -280,6 +308,15 @@ FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
             log("no longer a pending pre-sale; nothing printed");
             return out;
         }
+    }
+    if (std::vector<std::string> gone = productsNotInStock(ctx.close.folder, shown.presale.id);
+        !gone.empty() || !shown.missingProducts.empty()) {
+        if (gone.empty())
+            gone = shown.missingProducts;
+        const std::string text = missingProductsText(gone) + ": " + kFacturaNoGenerada;
+        ctx.op->tell(Notice{kMensajeDelSistema, text, Tone::Warning});
+        log(text);
+        return out;
     }
     std::optional<char> letter = invoiceLetter(shown);
     if (!letter) {

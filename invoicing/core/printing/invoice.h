@@ -30,6 +30,9 @@ using table::Decimal;
 inline constexpr const char* kFacturaNoGenerada = "FACTURA NO GENERADA";
 inline constexpr const char* kNoOpeningForClass =
     "CONDICION DE IVA DEL CLIENTE SIN FACTURA: NO SE IMPRIME";
+// "PRODUCTO <codigo> NO ENCONTRADO EN STOCK" (the codes joined by ", ").
+std::string missingProductsText(const std::vector<std::string>& codes);
+
 inline constexpr const char* kNoInsurer = "999";
 inline constexpr const char* kInsurerWco = "WCO";
 
@@ -64,6 +67,9 @@ struct ShownPresale {
     int copies = 0;  // tabncopia of the plan
     std::string cardCode, cardName;
     std::vector<ShownLine> lines;
+    // Product codes (trimmed) of lines whose product is not in STOCK: such a
+    // line is not in `lines`, so the pre-sale cannot be invoiced.
+    std::vector<std::string> missingProducts;
 
     // The customer code's first character is not blank.
     bool hasCustomer() const;
@@ -108,7 +114,8 @@ PrintOutcome printInvoice(char letter, const ShownPresale& shown, const InvoiceS
 enum class FacturarStatus {
     Printed,       // printed and re-keyed (see rekey for what was left)
     NotPending,    // another station or the engine took it: nothing sent
-    NoDocument,    // no opening for the VAT class, or a value that does not fit
+    NoDocument,    // no opening for the VAT class, a value that does not fit, or a
+                   // line whose product is not in STOCK
     NotGenerated,  // refused and cancelled; nothing written
     StateUnknown,  // nothing written; logged
 };
@@ -127,7 +134,9 @@ struct FacturarContext {
 };
 
 // "Facturar" on a site with a printer: the pre-sale is read again and must
-// still be pending; then printed; then re-keyed to "04", the letter point and
+// still be pending, with every line's product in STOCK (a missing one is
+// named, logged and nothing is sent: the re-key would otherwise carry a line
+// the invoice left out); then printed; then re-keyed to "04", the letter point and
 // the fiscal number (the pending-ticket rows go). Every outcome but Printed
 // writes nothing.
 FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,

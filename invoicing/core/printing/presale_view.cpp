@@ -152,8 +152,10 @@ std::pair<std::string, std::string> readLines(const VoucherFolder& folder, Table
             any = true;
         }
         const std::string product = movim.getString("MOVART");
-        if (!seekExact(stock, SeekKey().text(product, 7)))
+        if (!seekExact(stock, SeekKey().text(product, 7))) {
+            s.missingProducts.push_back(fiscal::trimmed(product));
             continue;
+        }
         ShownLine line;
         line.item = static_cast<int>(movim.getDecimal("MOVREN").toInt64());
         const bool loose = movim.getString("MOVEST") == "F";
@@ -256,6 +258,10 @@ ShowOutcome showPresale(const VoucherFolder& folder, const PendingRow& row, List
             s.vatClass = static_cast<int>(cliente.getDecimal("CLIIVA").toInt64());
         }
     }
+
+    if (!s.missingProducts.empty())
+        out.notices.push_back(
+            {kMensajeDelSistema, missingProductsText(s.missingProducts), Tone::Warning});
 
     Table vtamut = Table::open(folder.file("VTAMUT"), tables::vtamut());
     readInsurer(folder, vtamut, s);

@@ -8,6 +8,9 @@
 #include "invoicing/core/printing/tests/fixture_tables.h"
 #include "invoicing/core/printing/tests/recording_operator.h"
 #include "invoicing/core/tests/site.h"
+#include "platform/table/seek_key.h"
+#include "platform/table/table.h"
+#include "stock/core/tables.h"
 
 namespace korvex::invoicing::printing {
 namespace {
@@ -143,6 +146,44 @@ TEST(Facturar, APreSaleTakenElsewhereSinceItWasShownIsNotPrinted) {
         EXPECT_EQ(run.op.texts(), std::vector<std::string>{std::string(kHeaderNotFound)}) << c.what;
         EXPECT_EQ(voucherBytes(run.site.folder()), before) << c.what;
         EXPECT_EQ(run.log.rows.size(), 1u) << c.what;
+    }
+}
+
+TEST(Facturar, APreSaleWithALineWhoseProductIsGoneIsRefusedBeforeAnythingIsSent) {
+    struct Case {
+        const char* what;
+        bool goneBeforeShowing;  // else removed between showing and "Facturar"
+    };
+    for (const Case c : {Case{"gone when shown", true}, Case{"gone after showing", false}}) {
+        Counter run;
+        run.site.write(presale::walkIn(44, kPprevta));
+        auto removePerfume = [&] {
+            table::Table stock =
+                table::Table::open(run.site.folder().file("STOCK"), stock::tables::stock());
+            ASSERT_TRUE(stock.seek(table::SeekKey().text(presale::products::kPerfume, 7)));
+            stock.deleteRecord();
+        };
+        if (c.goneBeforeShowing)
+            removePerfume();
+        ShownPresale s = run.show(44);
+        if (c.goneBeforeShowing)
+            EXPECT_EQ(s.missingProducts, std::vector<std::string>{presale::products::kPerfume})
+                << c.what;
+        else
+            removePerfume();
+        const auto before = voucherBytes(run.site.folder());
+        FacturarResult r = run.facturar(s);
+        EXPECT_EQ(r.status, FacturarStatus::NoDocument) << c.what;
+        EXPECT_TRUE(run.printer.calls().empty()) << c.what;  // not even loaded
+        EXPECT_FALSE(r.rekey) << c.what;
+        EXPECT_EQ(run.op.texts(), std::vector<std::string>{
+                                      std::string("PRODUCTO ") + presale::products::kPerfume +
+                                      " NO ENCONTRADO EN STOCK: FACTURA NO GENERADA"})
+            << c.what;
+        EXPECT_EQ(voucherBytes(run.site.folder()), before) << c.what;
+        ASSERT_EQ(run.log.rows.size(), 1u) << c.what;
+        EXPECT_NE(run.log.rows[0].message.find("NO ENCONTRADO EN STOCK"), std::string::npos)
+            << c.what;
     }
 }
 

@@ -109,6 +109,11 @@ TEST(ShowPresale, WithoutInsurerOrCardAndALineWhoseProductIsGone) {
     EXPECT_TRUE(s.cardCode.empty());
     ASSERT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(s.lines[0].item, 1);
+    // Shown with the code of the line left out, so that it is not invoiced.
+    EXPECT_EQ(s.missingProducts, std::vector<std::string>{presale::products::kPerfume});
+    ASSERT_FALSE(o.notices.empty());
+    EXPECT_EQ(o.notices.back().text,
+              std::string("PRODUCTO ") + presale::products::kPerfume + " NO ENCONTRADO EN STOCK");
     table::Table t = table::Table::open(work);
     EXPECT_EQ(t.recCount(), 1u);
     // The re-keying still reaches the line the work table left out.
