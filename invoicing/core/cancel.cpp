@@ -24,12 +24,12 @@ using table::Table;
 using table::TableError;
 
 std::vector<SaleRow> searchPending(Table& diario, Table& movim, const std::string& cashDate,
-                                   std::optional<std::int64_t> number) {
+                                   const std::string& point, std::optional<std::int64_t> number) {
     SaleQuery q;
     q.type = std::string(kTypePending);
     q.cashDate = cashDate;
     if (number && *number != 0) {
-        q.point = kCancelPointBox;
+        q.point = point;
         q.number = *number;
     }
     return searchSales(diario, movim, q);

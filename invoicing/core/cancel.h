@@ -26,16 +26,17 @@ namespace korvex::invoicing {
 
 inline constexpr const char* kCancelOperator = "99";
 inline constexpr const char* kCancelAuditProc = "ANULPREV";
-inline constexpr const char* kCancelPointBox = "0000";
 inline constexpr const char* kProcesoConcluido = "Proceso Concluido";
 inline constexpr const char* kSinPreventas = "Sin preventas Generadas";
 inline constexpr const char* kComprobanteNoEncontrado = "Comprobante NO Encontrado";
 inline constexpr const char* kConfirmaCambioEstado = "Confirma Cambio de Estado ?";
 
 // The pending pre-sales of the cash date; with a number, only that number
-// under the point box "0000". One row per seller of the lines.
+// under `point`, the pre-sale point the pending list uses ("000" + pprevta,
+// shown in the point box). One row per seller of the lines.
 std::vector<SaleRow> searchPending(table::Table& diario, table::Table& movim,
-                                   const std::string& cashDate, std::optional<std::int64_t> number);
+                                   const std::string& cashDate, const std::string& point,
+                                   std::optional<std::int64_t> number);
 
 // The lines shown and the work table MIMOVIM rebuilt from them.
 void writeCancelWorkTable(const std::filesystem::path& mimovim, const VoucherId& id,

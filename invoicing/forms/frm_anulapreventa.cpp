@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 
 #include "accounts/core/shift.h"
+#include "engine/core/tables.h"
 #include "invoicing/core/tables.h"
+#include "invoicing/forms/frm_preventa.h"
 #include "invoicing/forms/print_services.h"
 #include "platform/forms/degrades.h"
 #include "platform/forms/error_boundary.h"
@@ -58,6 +60,14 @@ frm_anulapreventa::frm_anulapreventa(QWidget* parent) : QWidget(parent) {
     setObjectName("frm_anulapreventa");
     setWindowTitle(QStringLiteral("Anula Pre-Venta"));
     cashDate_ = accounts::leoturnos(legacy().file("TURNOS")).turfec;
+    // The point of the pending pre-sales, read from the data copy of conffis
+    // as the pending-list form reads it, so that a typed number is sought
+    // where the list finds it.
+    int pprevta = 0;
+    if (std::optional<engine::tables::PrinterSetup> row = engine::tables::readConffis(
+            os::paths().mapFile(kPreventaConffis, ".dbf"), engine::tables::ConffisRow::FirstMarked))
+        pprevta = row->pprevta;
+    pendingPoint_ = presalePoint(pprevta);
     korvex::forms::degrades(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -67,13 +77,14 @@ frm_anulapreventa::frm_anulapreventa(QWidget* parent) : QWidget(parent) {
     auto* g = new QGridLayout(page1);
     auto* type = new QLineEdit(QStringLiteral("0X"));
     type->setEnabled(false);
-    auto* point = new QLineEdit(QString::fromUtf8(kCancelPointBox));
-    point->setEnabled(false);
+    point_ = new QLineEdit(QString::fromStdString(pendingPoint_));
+    point_->setObjectName("point");
+    point_->setEnabled(false);
     number_ = new QLineEdit(QStringLiteral("0"));
     number_->setObjectName("number");
     g->addWidget(new QLabel(QStringLiteral("Cpbt")), 0, 0);
     g->addWidget(type, 0, 1);
-    g->addWidget(point, 0, 2);
+    g->addWidget(point_, 0, 2);
     g->addWidget(number_, 0, 3);
     const char* captions[] = {"Contado", "Cta.Cte.", "Mutual", "Tarjeta Credito", "Total"};
     for (int i = 0; i < 5; ++i) {
@@ -139,7 +150,7 @@ void frm_anulapreventa::search() {
     const std::int64_t n = number_->text().trimmed().toLongLong();
     table::Table d = table::Table::open(legacy().file("DIARIO"), tables::diario());
     table::Table m = table::Table::open(legacy().file("MOVIM"), tables::movim());
-    rows_ = searchPending(d, m, cashDate_, n != 0 ? std::optional(n) : std::nullopt);
+    rows_ = searchPending(d, m, cashDate_, pendingPoint_, n != 0 ? std::optional(n) : std::nullopt);
     fixedRow_ = false;
     list_->setRowCount(0);
     if (n == 0) {

@@ -26,6 +26,7 @@ class frm_anulapreventa : public QWidget {
     static QWidget* open(QWidget* mainWindow);
 
     QLineEdit* number() const { return number_; }
+    QLineEdit* point() const { return point_; }
     QPushButton* buscar() const { return buscar_; }
     QPushButton* siguiente() const { return siguiente_; }
     QPushButton* seleccionar() const { return seleccionar_; }
@@ -45,10 +46,12 @@ class frm_anulapreventa : public QWidget {
 
     QTabWidget* pages_;
     QLineEdit* number_;
+    QLineEdit* point_;
     QLineEdit* amounts_[5];
     QPushButton *buscar_, *siguiente_, *seleccionar_, *procesar_, *cerrar_;
     QTableWidget *list_, *lines_;
     std::string cashDate_;
+    std::string pendingPoint_;  // "000" + pprevta, as the pending list reads it
     std::vector<SaleRow> rows_;
     Decimal bucketTotal_;
     bool fixedRow_ = false;

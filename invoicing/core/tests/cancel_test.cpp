@@ -289,17 +289,28 @@ TEST(Cancel, SearchListsThePendingSalesOfTheCashDateWithLines) {
 
     table::Table d = table::Table::open(site.file("DIARIO"), tables::diario());
     table::Table m = table::Table::open(site.file("MOVIM"), tables::movim());
-    std::vector<SaleRow> all = searchPending(d, m, testing::kToday, std::nullopt);
+    const std::string point = presalePoint(1);
+    std::vector<SaleRow> all = searchPending(d, m, testing::kToday, point, std::nullopt);
     std::vector<std::string> found;
     for (const SaleRow& r : all)
         found.push_back(std::to_string(r.id.number) + "/" + r.seller);
     EXPECT_EQ(found, (std::vector<std::string>{"40/01", "40/02", "41/01", "41/02"}));
-    EXPECT_TRUE(searchPending(d, m, "20261225", std::nullopt).empty());
-    // A typed number is sought under the point box "0000" only.
-    EXPECT_TRUE(searchPending(d, m, testing::kToday, 40).empty());
+    EXPECT_TRUE(searchPending(d, m, "20261225", point, std::nullopt).empty());
+    // A typed number is sought under the pre-sale point the list uses: 0X
+    // 0001 40 at a site with pprevta 1, and only there.
+    ASSERT_EQ(point, "0001");
+    std::vector<SaleRow> typed = searchPending(d, m, testing::kToday, point, 40);
+    ASSERT_EQ(typed.size(), 2u);
+    EXPECT_EQ(typed[0].id.point, "0001");
+    EXPECT_EQ(typed[0].id.number, 40);
+    EXPECT_TRUE(searchPending(d, m, testing::kToday, "0000", 40).empty());
+    EXPECT_TRUE(searchPending(d, m, testing::kToday, point, 42).empty());  // printed
+    site.write(presale::walkIn(2004, 1));
+    ASSERT_FALSE(searchPending(d, m, testing::kToday, point, 2004).empty());
     const Presale zero = site.write(presale::walkIn(43, 0));
     ASSERT_EQ(zero.id.point, "0000");
-    EXPECT_EQ(searchPending(d, m, testing::kToday, 43).size(), 2u);
+    EXPECT_EQ(searchPending(d, m, testing::kToday, "0000", 43).size(), 2u);
+    EXPECT_TRUE(searchPending(d, m, testing::kToday, point, 43).empty());
     EXPECT_GT(all[0].buckets(), Decimal(0, 2));
 }
 
