@@ -18,6 +18,7 @@
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
 #include "platform/forms/lock_prompt.h"
+#include "platform/os/codepage.h"
 #include "platform/os/paths.h"
 #include "shell/core/folders.h"
 #include "shell/forms/login_gate.h"
@@ -40,8 +41,9 @@ QString money(const Decimal& d) {
     return QString::fromStdString(d.rescaled(2).toString());
 }
 
+// Stored bytes (Windows-1252) as the boxes show them.
 QString text(const std::string& stored) {
-    return QString::fromStdString(std::string(table::trimRight(stored)));
+    return QString::fromStdString(os::cp1252ToUtf8(table::trimRight(stored)));
 }
 
 table::LockWait prompt(const QString& what) {

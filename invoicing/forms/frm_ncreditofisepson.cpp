@@ -17,6 +17,7 @@
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
 #include "platform/forms/lock_prompt.h"
+#include "platform/os/codepage.h"
 #include "platform/os/paths.h"
 #include "shell/core/folders.h"
 #include "stock/core/product_finder.h"
@@ -37,8 +38,9 @@ VoucherFolder legacy() {
 QString money(const Decimal& d) {
     return QString::fromStdString(d.rescaled(2).toString());
 }
+// Stored bytes (Windows-1252) as the boxes show them.
 QString text(const std::string& stored) {
-    return QString::fromStdString(std::string(table::trimRight(stored)));
+    return QString::fromStdString(os::cp1252ToUtf8(table::trimRight(stored)));
 }
 std::filesystem::path workFile() {
     return os::paths().mapFile(kMimovcreWork, ".dbf");
@@ -285,7 +287,7 @@ void frm_ncreditofisepson::cellEdited(int row, int column) {
         // A name prefix: the product is picked from those whose name begins with it.
         table::Table s = table::Table::open(legacy().file("STOCK"), stock::tables::stock());
         std::vector<std::uint32_t> found =
-            stock::findByNamePrefix(s, value.toUpper().toStdString());
+            stock::findByNamePrefix(s, os::utf8ToCp1252(value.toUpper().toStdString()));
         QStringList entries;
         for (std::uint32_t n : found) {
             s.goTo(n);
