@@ -222,6 +222,33 @@ const TableDef& nrocaja() {
     return def;
 }
 
+const TableDef& recaja() {
+    static const TableDef def{
+        "RECAJA",
+        {
+            date("CAJFECHA"),
+            text("CAJ_TURN", 2),
+            number("CAJ_C_EF", kAmount, 2),
+            number("CAJ_C_CC", kAmount, 2),
+            number("CAJ_C_TA", kAmount, 2),
+        },
+        {},
+    };
+    return def;
+}
+
+const TableDef& puntofis() {
+    static const TableDef def{
+        "PUNTOFIS",
+        {
+            text("TEMP", 4),
+            number("NUMERO", 4, 0),
+        },
+        {},
+    };
+    return def;
+}
+
 const std::vector<const TableDef*>& all() {
     static const std::vector<const TableDef*> defs{
         &turnos(),   &cliente(),  &mutual(),   &tablam(),

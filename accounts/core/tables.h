@@ -18,6 +18,10 @@ const korvex::table::TableDef& tablames();  // billing periods, TABMES
 // fields, DIARE1 (the system names it diare1) on DIA1's key.
 const korvex::table::TableDef& diariore();
 const korvex::table::TableDef& nrocaja();  // the cash numbers the quote listing offers, no index
+// Written outside the system, read whole by the file's own layout, no index;
+// left out of all(): the table check neither creates nor rebuilds them.
+const korvex::table::TableDef& recaja();    // collections recorded per cash
+const korvex::table::TableDef& puntofis();  // a number per voucher point
 
 // Every table above, for the table check and the tests.
 const std::vector<const korvex::table::TableDef*>& all();
