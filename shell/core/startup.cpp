@@ -30,6 +30,12 @@ std::vector<std::string> Site::tableFolders() const {
     return out;
 }
 
+std::vector<std::string> Site::errorLogFolders() const {
+    std::vector<std::string> out = tableFolders();
+    out.emplace_back(kLegacyDataFolder);
+    return out;
+}
+
 Site loadSite(const os::PathMapper& mapper) {
     Site site;
     try {

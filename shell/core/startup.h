@@ -48,6 +48,13 @@ struct Site {
     // The folders of a table opened by name with the start-up's search path:
     // the default folder, then the search path.
     std::vector<std::string> tableFolders() const;
+    // Where the error log SYS_ERR is looked for, by the error hook and the
+    // log viewer alike, so both reach the same file: the default folder,
+    // the start-up's search path, then the legacy data folder. The legacy
+    // environment of the imports and the viewer put that folder on the
+    // search path, and with no process-wide search path here it is always
+    // last: a site whose log lives there has its errors recorded there.
+    std::vector<std::string> errorLogFolders() const;
 };
 
 // Reads the data-folder map's first row and the three title lines. A map or

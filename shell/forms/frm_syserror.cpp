@@ -81,12 +81,14 @@ void frm_syserror::clearLog() {
 }
 
 QWidget* openSysErrorViewer(QWidget* mainWindow) {
-    std::optional<std::filesystem::path> log = findTable(
-        "SYS_ERR", {startupSite().defaultFolder(), std::string(kLegacyDataFolder)}, os::paths());
+    // Where the error hook writes, so the viewer shows the rows it wrote.
+    std::optional<std::filesystem::path> log =
+        findTable("SYS_ERR", startupSite().errorLogFolders(), os::paths());
     if (!log)
         throw table::TableError(table::ErrorCode::NotFound,
-                                "SYS_ERR.DBF is neither in the default folder nor in " +
-                                    std::string(kLegacyDataFolder));
+                                "SYS_ERR.DBF is in none of the folders of the error log (the "
+                                "default folder, the search path, " +
+                                    std::string(kLegacyDataFolder) + ")");
     return new frm_syserror(*log, mainWindow);
 }
 

@@ -46,7 +46,7 @@ bool startUp(InstanceCheck& instance) {
                            korvex::forms::kMensajeDelSistema, korvex::forms::Icon::Warning);
     publishSite(site);
     setStartupSite(site);
-    installErrorLog([] { return startupSite().tableFolders(); });
+    installErrorLog([] { return startupSite().errorLogFolders(); });
     return true;
 }
 

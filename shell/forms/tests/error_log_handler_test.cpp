@@ -7,6 +7,8 @@
 
 #include "platform/forms/error_boundary.h"
 #include "shell/core/error_log.h"
+#include "shell/forms/frm_syserror.h"
+#include "shell/forms/shell_site.h"
 #include "shell/forms/tests/forms_fixture.h"
 
 namespace korvex::shell::forms {
@@ -118,6 +120,58 @@ TEST_F(ErrorLogHandlerTest, LogThatCannotBeFoundIsToldWithTheError) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(told[0].text.contains(QStringLiteral("falla original")));
     EXPECT_TRUE(told[0].text.contains(QStringLiteral("No se pudo registrar en SYS_ERR")));
+}
+
+// The hook and the viewer look for SYS_ERR in one order (the default folder,
+// the search path, the legacy data folder) and so reach the same file.
+TEST(ErrorLogFolders, TheHookRecordsWhereTheViewerLooksWithProcedureAndLine) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> logs;  // where the site keeps a SYS_ERR
+        std::string written;            // the one the row goes to
+    } cases[] = {
+        {"only in the legacy data folder", {"\\oldsys\\prg\\dbf"}, "\\oldsys\\prg\\dbf"},
+        {"in the default folder and the legacy one",
+         {"c:\\datos", "\\oldsys\\prg\\dbf"},
+         "c:\\datos"},
+        {"on the search path and in the legacy folder",
+         {"\\korvex\\data", "\\oldsys\\prg\\dbf"},
+         "\\korvex\\data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FormsFixture fx;
+        for (const std::string& folder : c.logs)
+            fx.site.create(folder + "\\sys_err", tables::sysErr());
+        Site site;
+        site.camino = "c:\\datos";
+        setStartupSite(site);
+        installErrorLog([] { return startupSite().errorLogFolders(); });
+
+        long line = 0;
+        guarded("frm_tablas.Command2", [&] {
+            line = __LINE__ + 1;
+            throw ActionError(2, "TABLA.DBF: registro en uso");
+        });
+
+        for (const std::string& folder : c.logs) {
+            Table t = Table::open(fx.site.file(folder + "\\sys_err"));
+            ASSERT_EQ(t.recCount(), folder == c.written ? 1u : 0u) << folder;
+        }
+        Table t = Table::open(fx.site.file(c.written + "\\sys_err"));
+        ASSERT_TRUE(t.first());
+        EXPECT_EQ(std::string(table::trimRight(t.getString("ERR_PRO"))), "frm_tablas.Command2");
+        EXPECT_EQ(std::string(table::trimRight(t.getString("ERR_LIN"))), std::to_string(line));
+        EXPECT_NE(line, 0);
+        EXPECT_EQ(std::string(table::trimRight(t.getString("ERR_NRO"))), "2");
+
+        // The viewer opens that same log and shows the row.
+        auto* viewer = dynamic_cast<frm_syserror*>(openSysErrorViewer(nullptr));
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->grid()->model()->rowCount(), 1);
+        delete viewer;
+        setStartupSite(Site{});
+    }
 }
 
 }  // namespace
