@@ -9,6 +9,7 @@
 #include "engine/core/trigger.h"
 #include "invoicing/core/tables.h"
 #include "platform/os/clock.h"
+#include "platform/table/operator_text.h"
 #include "platform/table/table.h"
 
 namespace korvex::engine {
@@ -40,7 +41,7 @@ void Engine::fault(std::string_view where, const std::exception& e) {
     std::string shown = triggerNumber_ >= 0
                             ? "PREVENTA " + std::to_string(triggerNumber_) + " SIN IMPRIMIR: "
                             : "MOTOR DETENIDO: ";
-    block(std::string(where) + '\n' + e.what(), shown + e.what(),
+    block(std::string(where) + '\n' + e.what(), shown + table::operatorText(e),
           [&] { logFault(log_, where, e); });
 }
 
@@ -83,7 +84,7 @@ StartResult Engine::start() {
     } catch (const std::exception& e) {
         logFault(log_, "rudizadacalT.leoconffis", e);
         ui_.tell("NO SE PUDO LEER LA CONFIGURACION DEL IMPRESOR FISCAL (conffis): " +
-                 std::string(e.what()));
+                 table::operatorText(e));
         return r;
     }
     if (!settings_) {

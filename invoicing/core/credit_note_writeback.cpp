@@ -11,6 +11,7 @@
 #include "invoicing/core/tables.h"
 #include "platform/os/clock.h"
 #include "platform/table/errors.h"
+#include "platform/table/operator_text.h"
 #include "platform/table/seek_key.h"
 #include "purchasing/core/tables.h"
 #include "stock/core/tables.h"
@@ -427,7 +428,7 @@ CreditResult issueCreditNote(const CreditContext& ctx, const CreditNoteInput& in
         // Raised while the commands were built, before the driver was loaded.
         log(std::string("not printed: ") + e.what());
         return refuse(CreditStatus::NotGenerated,
-                      std::string(kNotaCreditoNoGenerada) + ": " + e.what());
+                      std::string(kNotaCreditoNoGenerada) + ": " + table::operatorText(e));
     }
     if (attempt.state == fiscal::PrintOutcome::State::NotPrinted) {
         r.status = CreditStatus::NotGenerated;

@@ -1,14 +1,16 @@
 #include "platform/forms/error_boundary.h"
 
 #include "platform/forms/interaction.h"
+#include "platform/table/operator_text.h"
 
 namespace korvex::forms {
 
 namespace {
 
 void showError(const std::string& where, const std::exception& e) {
-    interaction().tell(QString::fromStdString(where + ": " + e.what()), kMensajeDelSistema,
-                       Icon::Critical);
+    // The operator reads the Spanish text; `where` names the form for support.
+    interaction().tell(QString::fromStdString(where + ": " + table::operatorText(e)),
+                       kMensajeDelSistema, Icon::Critical);
 }
 
 ErrorHandler& handler() {

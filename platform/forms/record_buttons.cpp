@@ -116,7 +116,7 @@ bool RecordButtons::fill(table::Record& row) {
     } catch (const table::TableError& e) {
         if (e.code() != table::ErrorCode::ValueDoesNotFit)
             throw;
-        interaction().tell(kValueRefused + QString::fromStdString(e.what()), kMensajeDelSistema,
+        interaction().tell(kValueRefused + QString::fromStdString(table::operatorText(e)), kMensajeDelSistema,
                            Icon::Warning);
         return false;
     }

@@ -5,6 +5,7 @@
 #include "platform/forms/lock_prompt.h"
 #include "platform/os/paths.h"
 #include "platform/table/errors.h"
+#include "platform/table/operator_text.h"
 #include "shell/core/error_log.h"
 #include "shell/core/folders.h"
 
@@ -45,7 +46,7 @@ QString append(const LogFolders& folders, const ErrorRecord& record) {
                                    static_cast<qsizetype>(kLogRetryPrompt.size())))) == LogResult::GaveUp)
             outcome = QStringLiteral("No se registró en SYS_ERR.");
     } catch (const std::exception& e) {
-        outcome = QStringLiteral("No se pudo registrar en SYS_ERR: %1").arg(qs(e.what()));
+        outcome = QStringLiteral("No se pudo registrar en SYS_ERR: %1").arg(qs(table::operatorText(e)));
     }
     inLogger = false;
     return outcome;
@@ -56,9 +57,10 @@ QString append(const LogFolders& folders, const ErrorRecord& record) {
 void logActionError(const LogFolders& folders, const std::string& where,
                     const std::exception& error) {
     ErrorRecord record = errorRecord(where, error);
+    // SYS_ERR keeps the engine's technical text; the operator reads Spanish.
     QString told = QStringLiteral("Error %1 en %2:\n%3")
                        .arg(record.number)
-                       .arg(qs(record.proced), qs(record.message));
+                       .arg(qs(record.proced), qs(table::operatorText(error)));
     QString outcome = append(folders, record);
     if (!outcome.isEmpty())
         told += QStringLiteral("\n\n") + outcome;

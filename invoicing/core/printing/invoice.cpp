@@ -5,6 +5,7 @@
 #include "invoicing/core/printing/status_report.h"
 #include "invoicing/core/tables.h"
 #include "platform/table/errors.h"
+#include "platform/table/operator_text.h"
 #include "platform/table/seek_key.h"
 #include "platform/table/table.h"
 #include "stock/core/tables.h"
@@ -331,7 +332,7 @@ FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
         if (e.code() != table::ErrorCode::ValueDoesNotFit)
             throw;
         // Raised while the commands were built, before the driver was loaded.
-        ctx.op->tell(Notice{kMensajeDelSistema, std::string(kFacturaNoGenerada) + ": " + e.what(),
+        ctx.op->tell(Notice{kMensajeDelSistema, std::string(kFacturaNoGenerada) + ": " + table::operatorText(e),
                             Tone::Warning});
         log(std::string("not printed: ") + e.what());
         return out;

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
 #include "platform/forms/error_boundary.h"
+#include "platform/table/errors.h"
 #include "shell/core/error_log.h"
 #include "shell/forms/frm_syserror.h"
 #include "shell/forms/shell_site.h"
@@ -172,6 +177,71 @@ TEST(ErrorLogFolders, TheHookRecordsWhereTheViewerLooksWithProcedureAndLine) {
         delete viewer;
         setStartupSite(Site{});
     }
+// The failures a site meets every day reach the operator in Spanish, while
+// the log keeps the engine's own words for whoever reads SYS_ERR.
+TEST_F(ErrorLogHandlerTest, FailuresAreShownInSpanish) {
+    fx.site.create("c:\\datos\\movim", table::TableDef{"MOVIM", {{"MOVCOD", table::FieldType::Character, 4}}, {}});
+    const std::filesystem::path movim = fx.site.file("c:\\datos\\movim");
+    {
+        Table t = Table::open(movim);
+        t.append(t.blankRecord());
+    }
+    std::filesystem::resize_file(movim, std::filesystem::file_size(movim) - 3);
+    fx.site.create("c:\\datos\\precio", table::TableDef{"PRECIO", {{"PRECIO", table::FieldType::Numeric, 7, 2}}, {}});
+    const std::filesystem::path precio = fx.site.file("c:\\datos\\precio");
+
+    struct Case {
+        const char* name;
+        std::function<void()> fails;
+        QString expected;
+    } cases[] = {
+        {"missing table", [&] { Table::open(movim.parent_path() / "DIARIO.DBF"); },
+         QStringLiteral("NO SE ENCUENTRA LA TABLA DIARIO")},
+        {"damaged table", [&] { Table::open(movim); },
+         QStringLiteral("LA TABLA MOVIM (movim.dbf) ESTA DAÑADA: EL ARCHIVO ES MAS CORTO")},
+        {"read-only folder",
+         [&] {
+             errno = EACCES;
+             throw table::systemError((movim.parent_path() / "STOCK.DBF").string());
+         },
+         QStringLiteral("SIN PERMISO PARA ESCRIBIR")},
+        {"value too wide",
+         [&] {
+             table::Record r = Table::open(precio).blankRecord();
+             r.setDecimal("PRECIO", table::Decimal(1234567, 2));
+         },
+         QStringLiteral("EL VALOR 12345.67 NO CABE EN EL CAMPO PRECIO")},
+    };
+    const QStringList english = {"no such", "none of", "shorter", "damaged", "denied",
+                                 "cannot",  "does not", "the ",   "index",   "table",
+                                 "file",    "Permission", "fit"};
+    std::size_t before = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        guarded("frm_x.Command1", c.fails);
+        auto told = testing::messages(fx.ui);
+        ASSERT_EQ(told.size(), before + 1);
+        before = told.size();
+        const QString text = told.back().text;
+        EXPECT_TRUE(text.contains(c.expected)) << text.toStdString();
+        for (const QString& word : english)
+            EXPECT_FALSE(text.contains(word)) << text.toStdString();
+    }
+    // SYS_ERR keeps the technical text.
+    Table t = Table::open(log());
+    ASSERT_TRUE(t.first());
+    EXPECT_NE(t.getString("ERR_MES").find("no such table"), std::string::npos);
+}
+
+// With the log itself nowhere, the reason is Spanish too.
+TEST_F(ErrorLogHandlerTest, MissingLogIsToldInSpanish) {
+    installErrorLog([] { return std::vector<std::string>{"\\vacia"}; });
+    guarded("frm_x.Command1", [] { throw std::runtime_error("falla"); });
+    auto told = testing::messages(fx.ui);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("NO SE ENCUENTRA LA TABLA SYS_ERR EN NINGUNA")))
+        << told[0].text.toStdString();
+    EXPECT_FALSE(told[0].text.contains(QStringLiteral("none of")));
 }
 
 }  // namespace
