@@ -6,6 +6,7 @@
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
 #include "platform/table/errors.h"
+#include "platform/table/operator_text.h"
 
 namespace korvex::forms {
 
@@ -116,8 +117,8 @@ bool RecordButtons::fill(table::Record& row) {
     } catch (const table::TableError& e) {
         if (e.code() != table::ErrorCode::ValueDoesNotFit)
             throw;
-        interaction().tell(kValueRefused + QString::fromStdString(table::operatorText(e)), kMensajeDelSistema,
-                           Icon::Warning);
+        interaction().tell(kValueRefused + QString::fromStdString(table::operatorText(e)),
+                           kMensajeDelSistema, Icon::Warning);
         return false;
     }
 }
