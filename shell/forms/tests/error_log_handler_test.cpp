@@ -177,6 +177,8 @@ TEST(ErrorLogFolders, TheHookRecordsWhereTheViewerLooksWithProcedureAndLine) {
         delete viewer;
         setStartupSite(Site{});
     }
+}
+
 // The failures a site meets every day reach the operator in Spanish, while
 // the log keeps the engine's own words for whoever reads SYS_ERR.
 TEST_F(ErrorLogHandlerTest, FailuresAreShownInSpanish) {
