@@ -38,7 +38,9 @@ constexpr std::array<Reason, 16> kReasons{{
     {ENAMETOOLONG, "EL NOMBRE DEL ARCHIVO ES DEMASIADO LARGO"},
 }};
 
-bool isPermission(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+bool isPermission(int err) {
+    return err == EACCES || err == EPERM || err == EROFS;
+}
 
 // The engine's descriptions of a damaged table, index or memo file.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kDamage{{
@@ -79,8 +81,8 @@ std::string subjectOf(const std::string& message) {
     std::size_t colon = message.find(": ");
     std::string s = colon == std::string::npos ? std::string() : message.substr(0, colon);
     for (std::string_view prefix :
-         {"cannot open index ", "cannot read index ", "cannot lock index ",
-          "cannot write index ", "cannot create index "})
+         {"cannot open index ", "cannot read index ", "cannot lock index ", "cannot write index ",
+          "cannot create index "})
         if (s.rfind(prefix, 0) == 0)
             return s.substr(prefix.size());
     return s;
@@ -122,9 +124,9 @@ int reasonIn(const std::string& message) {
 }
 
 std::string damaged(const std::string& message, const std::string& file, bool index) {
-    std::string head = index ? (looksLikeFile(file) ? "EL INDICE " + tableName(file) + " (" +
-                                                          file + ") ESTA DAÑADO"
-                                                    : std::string("UN INDICE ESTA DAÑADO"))
+    std::string head = index ? (looksLikeFile(file)
+                                    ? "EL INDICE " + tableName(file) + " (" + file + ") ESTA DAÑADO"
+                                    : std::string("UN INDICE ESTA DAÑADO"))
                              : theTable(file) + " ESTA DAÑADA";
     for (const auto& [english, spanish] : kDamage)
         if (contains(message, english))
@@ -236,8 +238,8 @@ std::string operatorText(const std::exception& error) {
     if (const auto* t = dynamic_cast<const TableError*>(&error))
         return operatorText(t->code(), t->what());
     if (const auto* f = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
-        const std::string where = f->path1().empty() ? std::string("LOS DATOS")
-                                                     : f->path1().string();
+        const std::string where =
+            f->path1().empty() ? std::string("LOS DATOS") : f->path1().string();
         const int err = f->code().value();
         if (isPermission(err))
             return "SIN PERMISO PARA ESCRIBIR " + where;

@@ -50,7 +50,8 @@ TEST(OperatorText, EngineFailuresReadInSpanish) {
         t.append(r);
     }
     std::filesystem::copy_file(dir / "MOVIM.DBF", dir / "CORTA.DBF");
-    std::filesystem::resize_file(dir / "CORTA.DBF", std::filesystem::file_size(dir / "CORTA.DBF") - 4);
+    std::filesystem::resize_file(dir / "CORTA.DBF",
+                                 std::filesystem::file_size(dir / "CORTA.DBF") - 4);
 
     struct Case {
         const char* name;
@@ -59,8 +60,7 @@ TEST(OperatorText, EngineFailuresReadInSpanish) {
     } cases[] = {
         {"missing table", [&] { Table::open(dir / "DIARIO.DBF"); },
          "NO SE ENCUENTRA LA TABLA DIARIO ("},
-        {"cut-short table", [&] { Table::open(dir / "CORTA.DBF"); },
-         "LA TABLA CORTA ("},
+        {"cut-short table", [&] { Table::open(dir / "CORTA.DBF"); }, "LA TABLA CORTA ("},
         {"value too wide",
          [&] {
              Table t = Table::open(dir / "MOVIM.DBF");
@@ -79,20 +79,26 @@ TEST(OperatorText, EngineFailuresReadInSpanish) {
         {"denied index",
          [&] {
              errno = EACCES;
-             throw TableError(ErrorCode::IoError, "cannot open index " + (dir / "DIA1.CDX").string() +
-                                                      ": " + std::strerror(EACCES));
+             throw TableError(
+                 ErrorCode::IoError,
+                 "cannot open index " + (dir / "DIA1.CDX").string() + ": " + std::strerror(EACCES));
          },
          "SIN PERMISO PARA ESCRIBIR "},
         {"log nowhere",
-         [] { throw TableError(ErrorCode::NotFound, "SYS_ERR.DBF is in none of the program's folders"); },
+         [] {
+             throw TableError(ErrorCode::NotFound,
+                              "SYS_ERR.DBF is in none of the program's folders");
+         },
          "NO SE ENCUENTRA LA TABLA SYS_ERR EN NINGUNA"},
         {"printer width",
-         [] { throw TableError(ErrorCode::ValueDoesNotFit, "12345.67 does not fit in 7 characters"); },
+         [] {
+             throw TableError(ErrorCode::ValueDoesNotFit, "12345.67 does not fit in 7 characters");
+         },
          "EL VALOR 12345.67 NO CABE EN 7 CARACTERES"},
         {"disk full",
          [&] {
-             throw std::filesystem::filesystem_error("copy", dir / "X.DBF",
-                                                     std::make_error_code(std::errc::no_space_on_device));
+             throw std::filesystem::filesystem_error(
+                 "copy", dir / "X.DBF", std::make_error_code(std::errc::no_space_on_device));
          },
          "NO QUEDA ESPACIO EN EL DISCO"},
     };
@@ -105,10 +111,11 @@ TEST(OperatorText, EngineFailuresReadInSpanish) {
 }
 
 TEST(OperatorText, DamagedHeaderNamesTheTableAndTheDamage) {
-    const std::string text =
-        operatorText(ErrorCode::NotATable, "/d/MOVIM.DBF: the file is shorter than its record count says");
-    EXPECT_EQ(text, "LA TABLA MOVIM (/d/MOVIM.DBF) ESTA DAÑADA: EL ARCHIVO ES MAS CORTO DE LO QUE "
-                    "INDICA SU CANTIDAD DE REGISTROS");
+    const std::string text = operatorText(
+        ErrorCode::NotATable, "/d/MOVIM.DBF: the file is shorter than its record count says");
+    EXPECT_EQ(text,
+              "LA TABLA MOVIM (/d/MOVIM.DBF) ESTA DAÑADA: EL ARCHIVO ES MAS CORTO DE LO QUE "
+              "INDICA SU CANTIDAD DE REGISTROS");
 }
 
 TEST(OperatorText, OtherErrorsKeepTheirOwnText) {

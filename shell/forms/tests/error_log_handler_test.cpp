@@ -182,14 +182,16 @@ TEST(ErrorLogFolders, TheHookRecordsWhereTheViewerLooksWithProcedureAndLine) {
 // The failures a site meets every day reach the operator in Spanish, while
 // the log keeps the engine's own words for whoever reads SYS_ERR.
 TEST_F(ErrorLogHandlerTest, FailuresAreShownInSpanish) {
-    fx.site.create("c:\\datos\\movim", table::TableDef{"MOVIM", {{"MOVCOD", table::FieldType::Character, 4}}, {}});
+    fx.site.create("c:\\datos\\movim",
+                   table::TableDef{"MOVIM", {{"MOVCOD", table::FieldType::Character, 4}}, {}});
     const std::filesystem::path movim = fx.site.file("c:\\datos\\movim");
     {
         Table t = Table::open(movim);
         t.append(t.blankRecord());
     }
     std::filesystem::resize_file(movim, std::filesystem::file_size(movim) - 3);
-    fx.site.create("c:\\datos\\precio", table::TableDef{"PRECIO", {{"PRECIO", table::FieldType::Numeric, 7, 2}}, {}});
+    fx.site.create("c:\\datos\\precio",
+                   table::TableDef{"PRECIO", {{"PRECIO", table::FieldType::Numeric, 7, 2}}, {}});
     const std::filesystem::path precio = fx.site.file("c:\\datos\\precio");
 
     struct Case {
@@ -214,8 +216,8 @@ TEST_F(ErrorLogHandlerTest, FailuresAreShownInSpanish) {
          },
          QStringLiteral("EL VALOR 12345.67 NO CABE EN EL CAMPO PRECIO")},
     };
-    const QStringList english = {"no such", "none of", "shorter", "damaged", "denied",
-                                 "cannot",  "does not", "the ",   "index",   "table",
+    const QStringList english = {"no such", "none of",    "shorter", "damaged", "denied",
+                                 "cannot",  "does not",   "the ",    "index",   "table",
                                  "file",    "Permission", "fit"};
     std::size_t before = 0;
     for (const Case& c : cases) {
@@ -241,7 +243,8 @@ TEST_F(ErrorLogHandlerTest, MissingLogIsToldInSpanish) {
     guarded("frm_x.Command1", [] { throw std::runtime_error("falla"); });
     auto told = testing::messages(fx.ui);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].text.contains(QStringLiteral("NO SE ENCUENTRA LA TABLA SYS_ERR EN NINGUNA")))
+    EXPECT_TRUE(
+        told[0].text.contains(QStringLiteral("NO SE ENCUENTRA LA TABLA SYS_ERR EN NINGUNA")))
         << told[0].text.toStdString();
     EXPECT_FALSE(told[0].text.contains(QStringLiteral("none of")));
 }
