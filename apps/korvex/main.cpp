@@ -13,6 +13,7 @@
 // the file and answered with their default button.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -43,14 +44,17 @@ int zeroingSetup(int argc, char** argv) {
     bool asked = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
-        if (a == "--run") break;  // what follows belongs to the program it runs
-        if (a == "--zeroing-setup") asked = true;
+        if (a == "--run")
+            break;  // what follows belongs to the program it runs
+        if (a == "--zeroing-setup")
+            asked = true;
         if (a == "--root" && i + 1 < argc)
             korvex::os::setPaths(korvex::os::PathMapper(argv[++i]));
         else if (a.rfind("--root=", 0) == 0)
             korvex::os::setPaths(korvex::os::PathMapper(std::string(a.substr(7))));
     }
-    if (!asked) return -1;
+    if (!asked)
+        return -1;
     return korvex::stock::runZeroingSetup(
         std::cin, std::cerr, korvex::os::paths().map(korvex::stock::kZeroingSettingsPath));
 }
@@ -58,8 +62,19 @@ int zeroingSetup(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (int status = zeroingSetup(argc, argv); status >= 0) return status;
-    QApplication app(argc, argv);
+    if (int status = zeroingSetup(argc, argv); status >= 0)
+        return status;
+    // The options are printed without a display: a help request never asks
+    // the window system for one.
+    std::unique_ptr<QCoreApplication> app_;
+    for (int i = 1; i < argc && !app_; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all")
+            app_ = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    if (!app_)
+        app_ = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication& app = *app_;
     QApplication::setApplicationName(QStringLiteral("korvex"));
     QApplication::setOrganizationName(QStringLiteral("korvex"));
 
@@ -108,7 +123,7 @@ int main(int argc, char** argv) {
     // Each subsystem's forms join the menu here as they are built.
 
     if (args.isSet(run))
-        return korvex::shell::forms::runKorvexProgram(app, forms, args.value(run),
-                                                      args.positionalArguments());
-    return korvex::shell::forms::runKorvex(app, forms);
+        return korvex::shell::forms::runKorvexProgram(static_cast<QApplication&>(app), forms,
+                                                      args.value(run), args.positionalArguments());
+    return korvex::shell::forms::runKorvex(static_cast<QApplication&>(app), forms);
 }

@@ -9,11 +9,13 @@
 // answered with their default button.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/data_tables.h"
 #include "engine/core/sys_err_log.h"
@@ -41,7 +43,17 @@ QString q(std::string_view s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // The options are printed without a display: a help request never asks
+    // the window system for one.
+    std::unique_ptr<QCoreApplication> app_;
+    for (int i = 1; i < argc && !app_; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all")
+            app_ = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    if (!app_)
+        app_ = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication& app = *app_;
     QApplication::setApplicationName(QStringLiteral("quillon"));
     QApplication::setOrganizationName(QStringLiteral("korvex"));
 
