@@ -16,12 +16,25 @@ using namespace korvex::table;
 
 namespace {
 
+// The run's scratch folder goes with the run: the table, memo and index
+// files it writes are removed when the process exits.
+struct Scratch {
+    std::filesystem::path dir;
+    Scratch() {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "korvex-table-fuzz-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) abort();
+        dir = tmpl;
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
 std::filesystem::path folder() {
-    static std::filesystem::path dir = [] {
-        char tmpl[] = "/tmp/korvex-table-fuzz-XXXXXX";
-        return std::filesystem::path(mkdtemp(tmpl));
-    }();
-    return dir;
+    static Scratch scratch;
+    return scratch.dir;
 }
 
 void put(const std::filesystem::path& p, const uint8_t* data, size_t n) {
