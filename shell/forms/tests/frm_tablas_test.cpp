@@ -228,13 +228,16 @@ TEST_F(FrmTablasTest, OnlyTheIndexesThatWereWrongAreRebuiltAndTheyAreNamed) {
     frm_tablas form(ownerTableDefs());
     EXPECT_TRUE(run(form).empty());
     auto after = indexFiles(folder);
-    for (const auto& [name, bytes] : before)
-        if (name != "STO2.kix")
+    for (const auto& [name, bytes] : before) {
+        if (name != "STO2.kix") {
             EXPECT_EQ(after.at(name), bytes) << name;
+        }
+    }
     {
         Table t = Table::open(path("STOCK.DBF"), stock::tables::stock());
-        for (int p = 1; p <= t.orderCount(); ++p)
+        for (int p = 1; p <= t.orderCount(); ++p) {
             EXPECT_TRUE(indexMatchesTable(t, p)) << t.orderName();
+        }
         t.setOrder("STO2");
         EXPECT_TRUE(t.seek("ZINC"));
     }
