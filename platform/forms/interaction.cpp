@@ -22,6 +22,31 @@ bool Interaction::askYesNo(const QString& text, const QString& title, Answer def
     return message({title, text, icon, Buttons::YesNo, defaultAnswer}) == Answer::Yes;
 }
 
+namespace {
+
+class NoProgress : public ProgressWindow {
+  public:
+    void update(const QString&, long, long) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<ProgressWindow> Interaction::progress(const QString&) {
+    return std::make_unique<NoProgress>();
+}
+
+void Interaction::timedMessage(const MessageBox& box, int) {
+    message(box);
+}
+
+std::optional<QString> Interaction::inputText(const QString&, const QString&, const QString&) {
+    return std::nullopt;
+}
+
+std::optional<QString> Interaction::saveFile(const QString&, const QString&, const QString&) {
+    return std::nullopt;
+}
+
 Interaction& interaction() {
     if (installed) {
         return *installed;

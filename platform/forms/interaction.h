@@ -6,6 +6,7 @@
 // in a test with a ScriptedInteraction answering for the operator.
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "platform/forms/titles.h"
@@ -30,6 +31,16 @@ struct MessageBox {
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
     Answer defaultAnswer = Answer::Ok;  // the button Enter presses
+};
+
+// A window over slow work in the event-loop thread (an import): it shows
+// the title, a text and how far the work is, has no cancel button, keeps the
+// program painted, and goes when the object is destroyed.
+class ProgressWindow {
+  public:
+    virtual ~ProgressWindow() = default;
+    // `value` of `maximum`; a maximum of 0 shows work without a known end.
+    virtual void update(const QString& text, long value, long maximum) = 0;
 };
 
 class Interaction {
@@ -64,6 +75,21 @@ class Interaction {
     virtual void preview(const report::Document& doc) = 0;
     // Prints to the chosen printer; false with `error` when printing failed.
     virtual bool print(const report::Document& doc, QString* error) = 0;
+
+    // The calls below have a plain default, so that an interaction written
+    // before them still builds; every interaction of the system overrides
+    // them.
+    // A progress window (the default shows nothing).
+    virtual std::unique_ptr<ProgressWindow> progress(const QString& title);
+    // A message box that closes by itself after `milliseconds` if no button
+    // is pressed first (the default: message(box)).
+    virtual void timedMessage(const MessageBox& box, int milliseconds);
+    // A one-line text input preset to `preset`; nullopt when cancelled.
+    virtual std::optional<QString> inputText(const QString& title, const QString& prompt,
+                                             const QString& preset);
+    // The name of a file to create; nullopt when cancelled.
+    virtual std::optional<QString> saveFile(const QString& caption, const QString& folder,
+                                            const QString& mask);
 
     // An OK-only message box.
     void tell(const QString& text, const QString& title = kMensajeDelSistema,

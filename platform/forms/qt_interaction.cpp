@@ -6,7 +6,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <climits>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -95,8 +101,80 @@ QPrinter& QtInteraction::printer() {
     return *printer_;
 }
 
+namespace {
+
+// The boxes of message() and timedMessage().
+void setUp(QMessageBox& mb, const MessageBox& box);
+Answer answerOf(int button, const MessageBox& box);
+
+class QtProgress : public ProgressWindow {
+  public:
+    explicit QtProgress(const QString& title) : dialog_(activeParent()) {
+        dialog_.setWindowTitle(title);
+        dialog_.setCancelButton(nullptr);
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(0);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setRange(0, 0);
+        dialog_.show();
+        clock_.start();
+    }
+    void update(const QString& text, long value, long maximum) override {
+        // Repainted at most every 100 ms: the work, not the window, sets the pace.
+        if (clock_.isValid() && clock_.elapsed() < 100 && value != maximum)
+            return;
+        clock_.restart();
+        dialog_.setLabelText(text);
+        dialog_.setMaximum(static_cast<int>(std::min<long>(maximum, INT_MAX)));
+        dialog_.setValue(static_cast<int>(std::min<long>(value, INT_MAX)));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+  private:
+    QProgressDialog dialog_;
+    QElapsedTimer clock_;
+};
+
+}  // namespace
+
+std::unique_ptr<ProgressWindow> QtInteraction::progress(const QString& title) {
+    return std::make_unique<QtProgress>(title);
+}
+
+void QtInteraction::timedMessage(const MessageBox& box, int milliseconds) {
+    QMessageBox mb(activeParent());
+    setUp(mb, box);
+    QTimer::singleShot(milliseconds, &mb, [&mb] { mb.done(QMessageBox::Ok); });
+    mb.exec();
+}
+
+std::optional<QString> QtInteraction::inputText(const QString& title, const QString& prompt,
+                                                const QString& preset) {
+    bool ok = false;
+    QString text = QInputDialog::getText(activeParent(), title, prompt, QLineEdit::Normal, preset, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> QtInteraction::saveFile(const QString& caption, const QString& folder,
+                                               const QString& mask) {
+    QString file = QFileDialog::getSaveFileName(activeParent(), caption, folder, mask);
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
 Answer QtInteraction::message(const MessageBox& box) {
     QMessageBox mb(activeParent());
+    setUp(mb, box);
+    return answerOf(mb.exec(), box);
+}
+
+namespace {
+
+void setUp(QMessageBox& mb, const MessageBox& box) {
     mb.setWindowTitle(box.title);
     mb.setText(box.text);
     switch (box.icon) {
@@ -131,7 +209,10 @@ Answer QtInteraction::message(const MessageBox& box) {
             break;
     }
     mb.setDefaultButton(standardButton(box.defaultAnswer));
-    switch (mb.exec()) {
+}
+
+Answer answerOf(int button, const MessageBox& box) {
+    switch (button) {
         case QMessageBox::Yes:
             return Answer::Yes;
         case QMessageBox::No:
@@ -144,6 +225,8 @@ Answer QtInteraction::message(const MessageBox& box) {
             return box.buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
     }
 }
+
+}  // namespace
 
 void QtInteraction::waitMessage(const QString& text) {
     WaitBox box(text);

@@ -27,6 +27,12 @@ class QtInteraction : public Interaction {
     void browseEditable(const QString& title, report::EditableDataset& rows) override;
     void preview(const report::Document& doc) override;
     bool print(const report::Document& doc, QString* error) override;
+    std::unique_ptr<ProgressWindow> progress(const QString& title) override;
+    void timedMessage(const MessageBox& box, int milliseconds) override;
+    std::optional<QString> inputText(const QString& title, const QString& prompt,
+                                     const QString& preset) override;
+    std::optional<QString> saveFile(const QString& caption, const QString& folder,
+                                    const QString& mask) override;
 
     // The report's printer, as the last choice and page setup left it.
     QPrinter& printer();

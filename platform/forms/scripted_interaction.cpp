@@ -89,6 +89,52 @@ Answer ScriptedInteraction::message(const MessageBox& box) {
     return a;
 }
 
+namespace {
+
+class ScriptedProgress : public ProgressWindow {
+  public:
+    ScriptedProgress(std::vector<Shown>& shown, QString title) : shown_(shown), title_(std::move(title)) {}
+    void update(const QString& text, long value, long maximum) override {
+        Shown s{Shown::Kind::Progress, title_, text, Icon::None, Buttons::Ok, Answer::Ok, {}, 0, {}};
+        s.entries = QStringList{QString::number(value) + QStringLiteral("/") + QString::number(maximum)};
+        shown_.push_back(s);
+    }
+
+  private:
+    std::vector<Shown>& shown_;
+    QString title_;
+};
+
+}  // namespace
+
+std::unique_ptr<ProgressWindow> ScriptedInteraction::progress(const QString& title) {
+    return std::make_unique<ScriptedProgress>(shown_, title);
+}
+
+void ScriptedInteraction::timedMessage(const MessageBox& box, int) {
+    shown_.push_back(Shown{Shown::Kind::Message, box.title, box.text, box.icon, box.buttons,
+                           box.defaultAnswer, {}, 0, {}});
+}
+
+ScriptedInteraction& ScriptedInteraction::text(std::optional<QString> typed) {
+    script_.push_back(Text{std::move(typed)});
+    return *this;
+}
+
+std::optional<QString> ScriptedInteraction::inputText(const QString& title, const QString& prompt,
+                                                      const QString& preset) {
+    Shown s{Shown::Kind::Input, title, prompt, Icon::None, Buttons::Ok, Answer::Ok, {}, 0, {}};
+    s.entries = QStringList{preset};
+    shown_.push_back(s);
+    return next<Text>("a typed text").typed;
+}
+
+std::optional<QString> ScriptedInteraction::saveFile(const QString& caption, const QString&,
+                                                     const QString&) {
+    shown_.push_back(Shown{Shown::Kind::SaveFile, caption, {}, Icon::None, Buttons::Ok, Answer::Ok, {}, 0, {}});
+    return next<File>("a file name to create").path;
+}
+
 void ScriptedInteraction::waitMessage(const QString& text) {
     shown_.push_back(item(Shown::Kind::Wait, {}, text));
 }

@@ -32,7 +32,10 @@ struct Shown {
         PageSetup,
         Browse,
         Preview,
-        Print
+        Print,
+        Progress,  // one per update: text, and "value/maximum" in entries
+        Input,
+        SaveFile,
     };
     Kind kind;
     QString title;
@@ -53,6 +56,7 @@ class ScriptedInteraction : public Interaction {
     ScriptedInteraction& pick(std::optional<int> index);
     ScriptedInteraction& file(std::optional<QString> path);  // open-file and folder dialogs
     ScriptedInteraction& printerDialog(bool accepted);       // printer choice and page setup
+    ScriptedInteraction& text(std::optional<QString> typed);  // a text input (nullopt: Esc)
     // Makes print() fail with this error.
     void failPrinting(QString error) { printError_ = std::move(error); }
 
@@ -75,6 +79,14 @@ class ScriptedInteraction : public Interaction {
     void browseEditable(const QString& title, report::EditableDataset& rows) override;
     void preview(const report::Document& doc) override;
     bool print(const report::Document& doc, QString* error) override;
+    std::unique_ptr<ProgressWindow> progress(const QString& title) override;
+    // Shown as a Message; needs no answer.
+    void timedMessage(const MessageBox& box, int milliseconds) override;
+    std::optional<QString> inputText(const QString& title, const QString& prompt,
+                                     const QString& preset) override;
+    // Takes a file() answer.
+    std::optional<QString> saveFile(const QString& caption, const QString& folder,
+                                    const QString& mask) override;
 
   private:
     struct Pick {
@@ -86,7 +98,10 @@ class ScriptedInteraction : public Interaction {
     struct Dialog {
         bool accepted;
     };
-    using Reply = std::variant<Answer, Pick, File, Dialog>;
+    struct Text {
+        std::optional<QString> typed;
+    };
+    using Reply = std::variant<Answer, Pick, File, Dialog, Text>;
     template <class T>
     T next(const char* what);
 
