@@ -15,6 +15,7 @@
 #include "shell/forms/frm_syserror.h"
 #include "shell/forms/main_window.h"
 #include "shell/forms/shell_site.h"
+#include "shell/forms/update_forms.h"
 
 namespace korvex::shell::forms {
 
@@ -60,6 +61,7 @@ bool anyWindowOpen() {
 
 void registerShellForms(FormRegistry& registry) {
     registry.add("frm_syserror", openSysErrorViewer);
+    registerUpdateForms(registry);
     registry.add("frm_asignobases", [](QWidget* main) { return new frm_asignobases(main); });
     registry.add("frm_acercade", [](QWidget* main) {
         auto* about = new korvex::forms::frm_acercade(korvex::forms::AboutSettings::load());

@@ -1,6 +1,7 @@
 #include "shell/forms/recording_interaction.h"
 
 #include <QFile>
+#include <functional>
 
 namespace korvex::shell::forms {
 
@@ -65,6 +66,51 @@ bool RecordingInteraction::print(const report::Document&, QString* error) {
     if (error)
         *error = QStringLiteral("no printer in this mode");
     return false;
+}
+
+namespace {
+
+// Records the first and last update only: a file of every step would be as
+// long as the import.
+class RecordedProgress : public korvex::forms::ProgressWindow {
+  public:
+    explicit RecordedProgress(std::function<void(const QString&)> record)
+        : record_(std::move(record)) {}
+    ~RecordedProgress() override {
+        if (!last_.isEmpty())
+            record_(last_);
+    }
+    void update(const QString& text, long value, long maximum) override {
+        last_ = text + QStringLiteral("\n") + QString::number(value) + QStringLiteral("/") +
+                QString::number(maximum);
+    }
+
+  private:
+    std::function<void(const QString&)> record_;
+    QString last_;
+};
+
+}  // namespace
+
+std::unique_ptr<korvex::forms::ProgressWindow> RecordingInteraction::progress(const QString& title) {
+    return std::make_unique<RecordedProgress>(
+        [this, title](const QString& text) { record(QStringLiteral("progress"), title, text); });
+}
+
+void RecordingInteraction::timedMessage(const korvex::forms::MessageBox& box, int) {
+    record(QStringLiteral("message"), box.title, box.text);
+}
+
+std::optional<QString> RecordingInteraction::inputText(const QString& title, const QString& prompt,
+                                                       const QString& preset) {
+    record(QStringLiteral("input"), title, prompt);
+    return preset;
+}
+
+std::optional<QString> RecordingInteraction::saveFile(const QString& caption, const QString&,
+                                                      const QString&) {
+    record(QStringLiteral("savefile"), caption, {});
+    return std::nullopt;
 }
 
 }  // namespace korvex::shell::forms

@@ -29,6 +29,12 @@ class RecordingInteraction : public korvex::forms::Interaction {
     void browse(const QString& title, const report::Dataset& rows) override;
     void preview(const report::Document& doc) override;
     bool print(const report::Document& doc, QString* error) override;
+    std::unique_ptr<korvex::forms::ProgressWindow> progress(const QString& title) override;
+    void timedMessage(const korvex::forms::MessageBox& box, int milliseconds) override;
+    std::optional<QString> inputText(const QString& title, const QString& prompt,
+                                     const QString& preset) override;
+    std::optional<QString> saveFile(const QString& caption, const QString& folder,
+                                    const QString& mask) override;
 
   private:
     // One entry: "<kind>\n<title>\n<text>\n.\n"; the text keeps its lines.

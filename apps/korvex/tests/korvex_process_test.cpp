@@ -147,4 +147,16 @@ TEST_F(KorvexProcessTest, ZeroingSetupStoresTheOperatorWithoutTheClearPassword) 
     EXPECT_FALSE(std::filesystem::exists(lockFile()));
 }
 
+TEST_F(KorvexProcessTest, RunAgrMutWithoutItsTablesTellsLogsAndEnds) {
+    auto p = start(records / "run", {QStringLiteral("--run"), QStringLiteral("agr_mut"),
+                                     QStringLiteral("\\oldsys\\prg\\dbf")});
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_EQ(korvex::testing::readFile(records / "run"),
+              "message\nMENSAJE DEL SISTEMA\n"
+              "No se encuentra la tabla tmutual.dbf en \\oldsys\\prg\\dbf\n.\n");
+    korvex::table::Table log = korvex::table::Table::open(site.file("c:\\datos\\sys_err"));
+    EXPECT_EQ(log.recCount(), 1u);
+}
+
 }  // namespace
