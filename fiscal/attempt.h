@@ -45,7 +45,8 @@ std::int64_t documentNumber(std::string_view field);
 
 // What the operator is told when the printer may or may not hold the
 // document.
-inline constexpr const char* kStateUnknown = "document state unknown, check the printer";
+inline constexpr const char* kStateUnknown =
+    "ESTADO DEL COMPROBANTE DESCONOCIDO: REVISE LA IMPRESORA";
 
 struct PrintOutcome {
     enum class State {

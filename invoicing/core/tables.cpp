@@ -221,10 +221,36 @@ const TableDef& diadatos() {
     return def;
 }
 
+const TableDef& cpbtdesc() {
+    // Our own table, read and written by both programs. The voucher identity
+    // is the header's, as DIA1 keys it (date, type, point, number); the
+    // printer code as wide as conffis sigla; the kind is the print
+    // procedure's name; the status words as the driver gives them, 0 to 65535.
+    static const TableDef def{
+        "CPBTDESC",
+        {
+            date("DESFEC"),
+            text("DESTIP", 2),
+            text("DESPTEM", 4),
+            number("DESNRO", 8),
+            text("DESSIGLA", 8),
+            text("DESLETRA", 1),
+            text("DESCLASE", 20),
+            date("DESFECENV"),
+            text("DESHORENV", 8),
+            text("DESPROG", 10),
+            number("DESEST1", 5),
+            number("DESEST2", 5),
+        },
+        {{"CPD1", "DTOS(DESFEC)+DESTIP+DESPTEM+STR(DESNRO,8)"}},
+    };
+    return def;
+}
+
 const std::vector<const TableDef*>& all() {
-    static const std::vector<const TableDef*> defs{&diario(),   &movim(),   &ctacli(),
-                                                   &vtamut(),   &ventar(),  &tmpdia(),
-                                                   &preventa(), &mimovim(), &diadatos()};
+    static const std::vector<const TableDef*> defs{&diario(),   &movim(),   &ctacli(),   &vtamut(),
+                                                   &ventar(),   &tmpdia(),  &preventa(), &mimovim(),
+                                                   &diadatos(), &cpbtdesc()};
     return defs;
 }
 

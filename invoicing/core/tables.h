@@ -19,6 +19,9 @@ const korvex::table::TableDef& tmpdia();    // list of pending tickets, no index
 const korvex::table::TableDef& preventa();  // list-source switch, one row
 const korvex::table::TableDef& mimovim();   // lines of the pre-sale on show (work table)
 const korvex::table::TableDef& diadatos();  // buyer typed at the counter, DIADAT1
+// Fiscal documents of unknown state, one row per pre-sale whose close was
+// sent and not answered as printed, CPD1 (unknown_documents.h).
+const korvex::table::TableDef& cpbtdesc();
 
 // Every table above, for the table check and the tests.
 const std::vector<const korvex::table::TableDef*>& all();

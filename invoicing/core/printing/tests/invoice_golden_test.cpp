@@ -297,7 +297,7 @@ TEST(InvoiceFailure, RefusedCloseLeavesTheStateUnknownAndSendsNothingMore) {
                      "tell Bit  4 Impresora Fuera de Línea", "tell Bit 16 Bits 0-6 Activados",
                      "tell Bit 10 El Impresor tiene Número de Serie(Certificado)",
                      "tell Bit 11 El controlador Fiscal esta Fiscalizado", "FP_TRACE 0",
-                     "FP_CLOSE 7", "release", "tell document state unknown, check the printer"}));
+                     "FP_CLOSE 7", "release", std::string("tell ") + kStateUnknown}));
 }
 
 TEST(InvoiceFailure, CloseWithoutANumberAboveZeroIsStateUnknown) {
@@ -318,10 +318,9 @@ TEST(InvoiceFailure, PortNotOpeningSendsNothing) {
     run.printer.openResult(-1);
     run.print('A', insuredA());
     EXPECT_EQ(run.result.state, PrintOutcome::State::Unknown);
-    EXPECT_EQ(run.op.timeline(),
-              (Calls{"load c:\\korvex\\include\\epsonlink", "FP_OPEN COM1 9600", "FP_TRACE 1",
-                     "FP_SETLOG \\korvex\\include\\DEBUG.LOG", "release",
-                     "tell document state unknown, check the printer"}));
+    EXPECT_EQ(run.op.timeline(), (Calls{"load c:\\korvex\\include\\epsonlink", "FP_OPEN COM1 9600",
+                                        "FP_TRACE 1", "FP_SETLOG \\korvex\\include\\DEBUG.LOG",
+                                        "release", std::string("tell ") + kStateUnknown}));
 }
 
 }  // namespace
