@@ -7,11 +7,14 @@
 // above 0 read from a data field of its answer. A refusal before the close
 // leaves nothing printed (the document is cancelled). A close sent whose
 // answer is refused, lost or garbled after the earlier commands passed
-// leaves the printer's state in doubt: the printer may hold the document.
+// leaves the printer's state in doubt: the printer may hold the document. A
+// port that does not open sent nothing: the document was not printed.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "fiscal/status_words.h"
 
 namespace korvex::fiscal {
 
@@ -58,6 +61,7 @@ struct PrintOutcome {
     std::string point;        // "A001", "B001", "T001" when the caller knows it
     std::int64_t number = 0;  // the close's document number, above 0 when Printed
     std::string detail;       // for the log: what failed
+    StatusWords words;        // Unknown: the status words of the close's answer
 
     bool rekey() const { return state == State::Printed && number > 0; }
     static PrintOutcome of(State s) {

@@ -7,7 +7,9 @@
 #include "engine/core/engine_tables.h"
 #include "engine/core/loader.h"
 #include "engine/core/trigger.h"
+#include "fiscal/command_text.h"
 #include "invoicing/core/tables.h"
+#include "invoicing/core/unknown_documents.h"
 #include "platform/os/clock.h"
 #include "platform/table/operator_text.h"
 #include "platform/table/table.h"
@@ -308,6 +310,14 @@ TickResult Engine::serve(const std::string& path, std::optional<std::int64_t> nu
         eraseTrigger(path, number);
         return TickResult::NotClosed;
     }
+    // A close sent earlier whose answer was lost: the printer may hold the
+    // document, so it is not printed again until korvex settles it.
+    if (invoicing::findUnknown(voucherFolder(), loaded_.rows.headerDate, loadedPresale().id)) {
+        refuse(kErrUnknownState, "rudizadacalT.facturar",
+               invoicing::unknownStateNotice(loaded_.wdianro));
+        eraseTrigger(path, number);
+        return TickResult::Unsettled;
+    }
     PrintContext ctx{*settings_,
                      loaded_,
                      result_,
@@ -332,6 +342,8 @@ TickResult Engine::serve(const std::string& path, std::optional<std::int64_t> nu
         });
         return TickResult::PortNotOpen;
     }
+    if (result_.unknown)
+        recordUnknown(*result_.unknown);
     if (!result_.grabosn)
         return TickResult::NotClosed;
     WriteBackReport report = writeBack(mapper_, *settings_, loaded_, result_, lockWait_);
@@ -346,6 +358,39 @@ bool Engine::stillPending(const LoadedPresale& p) {
     t.goTo(p.rows.header);
     return !t.isDeleted() && t.getString("DIATIP") == kPresaleType &&
            t.getString("DIAPTEM") == p.wdiaptem && t.getDecimal("DIANRO").toInt64() == p.wdianro;
+}
+
+invoicing::VoucherFolder Engine::voucherFolder() const {
+    return invoicing::VoucherFolder{&mapper_, settings_->rdbf};
+}
+
+invoicing::Presale Engine::loadedPresale() const {
+    return invoicing::Presale{
+        loaded_.rows.headerDate,
+        invoicing::VoucherId{std::string(kPresaleType), loaded_.wdiaptem, loaded_.wdianro},
+        {}};
+}
+
+void Engine::recordUnknown(const SentClose& close) {
+    invoicing::UnknownDocument d;
+    d.presale = loadedPresale();
+    d.printer = fiscal::trimmed(settings_->sigla);
+    d.letter = close.letter;
+    d.kind = close.kind;
+    const os::DateTime now = os::clock().now();
+    d.sentDate = now.yyyymmdd();
+    d.sentTime = now.hhmmss();
+    d.program = std::string(invoicing::kProgramEngine);
+    d.words = close.words;
+    try {
+        invoicing::recordUnknown(voucherFolder(), d, lockWait_);
+    } catch (const std::exception& e) {
+        // Without the record the next trigger would print it again: say so.
+        refuse(kErrUnknownState, "rudizadacalT.facturar",
+               "EL COMPROBANTE " + std::to_string(loaded_.wdianro) +
+                   " QUEDO EN ESTADO DESCONOCIDO Y NO SE PUDO REGISTRAR (" + e.what() +
+                   "): VERIFIQUE EN LA IMPRESORA ANTES DE VOLVER A IMPRIMIRLO");
+    }
 }
 
 void Engine::afterWriteBack(const WriteBackReport& report) {

@@ -14,6 +14,7 @@
 #include "engine/core/presale.h"
 #include "engine/core/settings.h"
 #include "engine/core/write_back.h"
+#include "invoicing/core/voucher_rows.h"
 #include "platform/os/paths.h"
 #include "platform/table/lock_wait.h"
 
@@ -40,6 +41,9 @@ enum class TickResult {
     Faulted,      // a fault stopped the tick before printing; logged, trigger kept
     PortNotOpen,  // the port did not open: nothing sent, pre-sale pending, trigger kept
     NotRecorded,  // printed, but its identity is another voucher's: nothing re-keyed
+    // A document of unknown state is recorded for the pre-sale: not printed,
+    // told and logged, the trigger erased; korvex's pending form settles it.
+    Unsettled,
 };
 
 class Engine {
@@ -71,6 +75,9 @@ class Engine {
     TickResult emptyTrigger(const std::string& triggerPath);
     void checkTriggerFolder();
     bool stillPending(const LoadedPresale& p);
+    invoicing::VoucherFolder voucherFolder() const;
+    invoicing::Presale loadedPresale() const;
+    void recordUnknown(const SentClose& close);
     void afterWriteBack(const WriteBackReport& report);
     void fault(std::string_view where, const std::exception& e);
     // A condition that keeps the trigger's pre-sale from printing: shown

@@ -42,6 +42,7 @@ inline constexpr long kErrLineExpression = 1705;
 inline constexpr long kErrNotPending = 1706;
 inline constexpr long kErrPrinter = 1707;
 inline constexpr long kErrPresaleZero = 1708;
+inline constexpr long kErrUnknownState = 1709;
 // A step after a printed document (drawer, insurer document, pharmacy
 // copies) refused by the printer: the document stays printed.
 inline constexpr long kErrAfterClose = 1709;

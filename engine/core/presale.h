@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "fiscal/status_words.h"
 
 #include "platform/table/decimal.h"
 
@@ -74,6 +75,14 @@ struct LoadedPresale {
 };
 
 // What a print procedure leaves for the write-back.
+// A close sent and not answered as printed: the engine records the attempt
+// so that the pre-sale is not printed again until korvex settles it.
+struct SentClose {
+    std::string kind;   // the print procedure
+    char letter = ' ';  // of the document's point: 'A', 'B', 'T'
+    fiscal::StatusWords words;
+};
+
 struct PrintResult {
     bool grabosn = false;  // "S": closed by the printer with its number read
     std::string ptemi = "    ";
@@ -81,6 +90,8 @@ struct PrintResult {
     // The port did not open: the operator's message (port, device, reason).
     // Nothing was sent and the trigger is kept for the next tick.
     std::string portNotOpen;
+    // The close was sent and not answered as printed.
+    std::optional<SentClose> unknown;
 };
 
 // The value named in a lineaSf expression (without regard to case): the

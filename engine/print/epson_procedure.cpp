@@ -14,6 +14,9 @@ std::optional<PrintOutcome> printEpson(std::string_view sigla, const Sale& sale,
         result.ptemi = o.point;
         result.nro = o.number;
     }
+    if (o.state == PrintOutcome::State::Unknown)
+        result.unknown =
+            SentClose{std::string(profile->name), o.point.empty() ? ' ' : o.point[0], o.words};
     return o;
 }
 

@@ -80,22 +80,23 @@ class Document {
             return PrintOutcome::of(PrintOutcome::State::NotPrinted);
         }
         lastCommand_ = pr_.close;
+        const std::string point =
+            std::string(pr_.pointPrefixFor ? pr_.pointPrefixFor(p_) : pr_.pointPrefix) + s_.puntov;
         if (refused(fp_.write(pr_.close))) {
-            std::string w = reportPrinterState(fp_, ui_).text();
+            const StatusWords w = reportPrinterState(fp_, ui_);
             fp_.write(pr_.cancel);
-            unknown("close refused (" + w + ")");
+            unknown("close refused (" + w.text() + ")");
             finish();
-            return PrintOutcome::of(PrintOutcome::State::Unknown);
+            return unknownOutcome(point, w);
         }
         std::string field = fp_.read(kDocumentNumberField);
         std::int64_t number = documentNumber(field);
         if (number <= 0) {
-            unknown("close accepted without a number (\"" + field + "\")");
+            const StatusWords w = readStatusWords(fp_);
+            unknown("close accepted without a number (\"" + field + "\", " + w.text() + ")");
             finish();
-            return PrintOutcome::of(PrintOutcome::State::Unknown);
+            return unknownOutcome(point, w);
         }
-        std::string point =
-            std::string(pr_.pointPrefixFor ? pr_.pointPrefixFor(p_) : pr_.pointPrefix) + s_.puntov;
         // The document is printed whatever these steps give; a refusal is
         // said, since the insurer document is the paper the pharmacy is
         // paid with.
@@ -119,6 +120,16 @@ class Document {
     }
 
   private:
+    // The close was sent and not answered as printed: the point says the
+    // letter sent, the words what the printer last answered, for the record
+    // of documents of unknown state.
+    static PrintOutcome unknownOutcome(const std::string& point, const StatusWords& w) {
+        PrintOutcome o = PrintOutcome::of(PrintOutcome::State::Unknown);
+        o.point = point;
+        o.words = w;
+        return o;
+    }
+
     void afterClose(const std::string& command, const std::string& what, const std::string& point,
                     std::int64_t number) {
         if (!refused(fp_.write(command)))

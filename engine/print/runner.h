@@ -12,9 +12,10 @@
 // number and the pharmacy copies asked for. A port that does not open sent
 // nothing: the document was not printed, told with the port, its device and
 // the reason. A refused close and a close without a number leave the
-// printer's state in doubt: the operator is told fiscal::kStateUnknown and
-// the error log gets a row. A command name the library does not have sends nothing and is not
-// a refusal.
+// printer's state in doubt: the operator is told fiscal::kStateUnknown, the
+// error log gets a row, and the outcome carries the point sent and the last
+// status words for the record of documents of unknown state. A command name
+// the library does not have sends nothing and is not a refusal.
 #include <cstdint>
 #include <functional>
 #include <string>

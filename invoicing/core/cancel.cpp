@@ -1,4 +1,5 @@
 #include "invoicing/core/cancel.h"
+#include "invoicing/core/unknown_documents.h"
 
 #include <functional>
 #include <optional>
@@ -143,6 +144,13 @@ CancelResult cancelPresale(const CancelContext& ctx, const Presale& p) {
         r.message = std::string(kHeaderNotFound);
         log(ErrorCode::NotFound,
             r.message + ": " + describe(id) + " " + p.date + " ya no esta pendiente; no se anulo");
+        return r;
+    }
+    if (findUnknown(ctx.folder, p.date, id)) {
+        r.status = CancelStatus::Unsettled;
+        r.message = kCancelUnknownState;
+        log(ErrorCode::InvalidArgument,
+            describe(id) + " " + p.date + " recorded as of unknown state; not cancelled");
         return r;
     }
     // Every row is found before any changes: a change moves it out of the key.

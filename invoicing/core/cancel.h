@@ -6,7 +6,9 @@
 //
 // The pre-sale is read again first: one that was printed, closed or
 // cancelled elsewhere since it was listed is left alone, and so is one whose
-// header cannot be had under its lock. Once the header is cancelled the rest
+// header cannot be had under its lock, and one recorded as of unknown state
+// (the printer may hold its fiscal document: the pending pre-sale form
+// settles it first). Once the header is cancelled the rest
 // follows row by row, each by the pre-sale's whole identity and each in one
 // write; stock goes back for exactly the lines that were cancelled, with the
 // quantities read under their locks, so no line is returned twice or
@@ -30,6 +32,9 @@ inline constexpr const char* kProcesoConcluido = "Proceso Concluido";
 inline constexpr const char* kSinPreventas = "Sin preventas Generadas";
 inline constexpr const char* kComprobanteNoEncontrado = "Comprobante NO Encontrado";
 inline constexpr const char* kConfirmaCambioEstado = "Confirma Cambio de Estado ?";
+inline constexpr const char* kCancelUnknownState =
+    "EL COMPROBANTE ESTA EN ESTADO DESCONOCIDO: RESUELVALO EN \"Visualizo Pre-Venta\" ANTES DE "
+    "ANULARLO";
 
 // The pending pre-sales of the cash date; with a number, only that number
 // under `point`, the pre-sale point the pending list uses ("000" + pprevta,
@@ -56,6 +61,7 @@ enum class CancelStatus {
     Incomplete,  // cancelled, but something was left (see `left`, `stock`); logged
     NotPending,  // no longer a pending pre-sale: nothing written; logged
     HeaderLeft,  // the header could not be had under its lock: nothing written
+    Unsettled,   // recorded as of unknown state: nothing written until settled
 };
 
 struct CancelResult {

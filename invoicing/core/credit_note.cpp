@@ -6,6 +6,7 @@
 #include "fiscal/command_text.h"
 #include "invoicing/core/printing/service_command.h"
 #include "invoicing/core/printing/status_report.h"
+#include "platform/extlib/port_failure.h"
 #include "platform/table/errors.h"
 #include "platform/table/seek_key.h"
 #include "platform/table/value.h"
@@ -242,9 +243,14 @@ fiscal::PrintOutcome printCreditNote(char letter, const SaleRow& ticket, const C
     const std::string device = fiscal::trimmed(port);
     const int handle = printer->open(device, printing::kPrinterSpeed);
     if (handle == fiscal::kPortNotOpened) {
-        printer->release();
+        // Nothing was sent: the credit note was not printed.
+        r.state = State::NotPrinted;
         r.detail = "port \"" + device + "\" did not open; nothing was sent";
-        op.tell(Notice{printing::kMensajeDelSistema, printing::kStateUnknown, Tone::Warning});
+        extlib::PortFailure f = printer->openFailure();
+        if (f.port.empty())
+            f.port = device;
+        printer->release();
+        op.tell(Notice{printing::kMensajeDelSistema, extlib::portNotOpenMessage(f), Tone::Warning});
         return r;
     }
     printer->trace(1);

@@ -341,7 +341,7 @@ void frm_preventa::onFacturar() {
         return;
     }
     InteractionOperator op;
-    printing::InvoiceSetup setup{port_, puntov_, printing::siteLocality()};
+    printing::InvoiceSetup setup{port_, puntov_, printing::siteLocality(), sigla_};
     printing::facturar(printing::FacturarContext{ctx, printerLoader(), &op}, shown, setup);
 }
 

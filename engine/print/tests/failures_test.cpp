@@ -113,8 +113,10 @@ TEST(EpsonFailures, CloseWithoutANumberIsNotPrinted) {
             r.lines = {line("X 10", "DICLOFENAC", "10", false)};
             r.printer.reply(m.close, {number});
             PrintOutcome o = r.print(m.profile, insuredSale(m));
+            // The words of the answer are read for the record of the attempt.
             EXPECT_EQ(after(r.printer.calls(), "FP_READ 3"),
-                      (std::vector<std::string>{"FP_TRACE 0", "FP_CLOSE 7", "release"}))
+                      (std::vector<std::string>{"FP_ERROR1", "FP_ERROR2", "FP_TRACE 0",
+                                                "FP_CLOSE 7", "release"}))
                 << m.name;
             EXPECT_EQ(o.state, PrintOutcome::State::Unknown) << m.name;
             EXPECT_FALSE(r.sent("@ABRECAJON")) << m.name;

@@ -530,8 +530,10 @@ TEST(HasarFailures, CloseWithoutANumberAboveZeroIsNotReKeyed) {
             LoadedPresale p = insuredCustomer(r);
             r.printer.reply("@CloseFiscalReceipt", {number});
             PrintOutcome o = r.print(m.profile, p);
+            // The words of the answer are read for the record of the attempt.
             EXPECT_EQ(afterNth(r.printer.calls(), "FP_READ 3", 0),
-                      (std::vector<std::string>{"FP_CLOSE", "FP_TRACE 0", "release"}));
+                      (std::vector<std::string>{"FP_ERROR1", "FP_ERROR2", "FP_CLOSE", "FP_TRACE 0",
+                                                "release"}));
             EXPECT_EQ(o.state, PrintOutcome::State::Unknown);
             EXPECT_FALSE(o.rekey());
             EXPECT_TRUE(told(r, std::string(kStateUnknown)));

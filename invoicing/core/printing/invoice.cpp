@@ -4,6 +4,8 @@
 #include "invoicing/core/printing/service_command.h"
 #include "invoicing/core/printing/status_report.h"
 #include "invoicing/core/tables.h"
+#include "platform/extlib/port_failure.h"
+#include "platform/os/clock.h"
 #include "platform/table/errors.h"
 #include "platform/table/operator_text.h"
 #include "platform/table/seek_key.h"
@@ -222,9 +224,14 @@ PrintOutcome printInvoice(char letter, const ShownPresale& shown, const InvoiceS
     printer->trace(1);
     printer->setLog(letter == 'A' ? kTraceLogA : kTraceLogB);
     if (handle == kPortNotOpened) {
-        printer->release();
+        // Nothing was sent: not printed, and nothing to settle.
+        r.state = PrintOutcome::State::NotPrinted;
         r.detail = "port \"" + port + "\" did not open; nothing was sent";
-        op.tell(Notice{kMensajeDelSistema, kStateUnknown, Tone::Warning});
+        extlib::PortFailure f = printer->openFailure();
+        if (f.port.empty())
+            f.port = port;
+        printer->release();
+        op.tell(Notice{kMensajeDelSistema, extlib::portNotOpenMessage(f), Tone::Warning});
         return r;
     }
     for (const PlannedCommand& c : plan) {
@@ -243,7 +250,7 @@ PrintOutcome printInvoice(char letter, const ShownPresale& shown, const InvoiceS
         }
         // The close.
         if (result != kAccepted) {
-            reportarerror(*printer, op);
+            r.words = reportarerror(*printer, op);
             r.detail = "close refused (" + std::to_string(result) +
                        ") after the document's "
                        "commands passed: " +
@@ -256,6 +263,7 @@ PrintOutcome printInvoice(char letter, const ShownPresale& shown, const InvoiceS
             r.state = PrintOutcome::State::Printed;
         } else {
             // A document without its number is in an unknown state: no drawer.
+            r.words = readStatusWords(*printer);
             r.detail = "close accepted without a number above 0 (field 3 \"" + field + "\")";
             break;
         }
@@ -292,23 +300,73 @@ std::vector<std::string> productsNotInStock(const VoucherFolder& folder, const V
     return out;
 }
 
+void logFor(const FacturarContext& ctx, const ShownPresale& shown, const std::string& text) {
+    ctx.close.reporter->log(ctx.close.where, kPrinterFailureNumber,
+                            describe(shown.presale.id) + ": " + text);
+}
+
+// Read again: a pre-sale printed, closed or cancelled elsewhere is left alone.
+bool stillPending(const FacturarContext& ctx, const ShownPresale& shown, FacturarResult& out) {
+    table::Table diario = table::Table::open(ctx.close.folder.file("DIARIO"), tables::diario());
+    if (isStillPending(diario, shown.presale))
+        return true;
+    out.status = FacturarStatus::NotPending;
+    ctx.op->tell(Notice{kMensajeDelSistema, std::string(kHeaderNotFound), Tone::Plain});
+    logFor(ctx, shown, "no longer a pending pre-sale; nothing printed");
+    return false;
+}
+
 }  // namespace
+
+FacturarResult settlePrinted(const FacturarContext& ctx, const ShownPresale& shown,
+                             const UnknownDocument& held, std::string_view typed, int puntov) {
+    FacturarResult out;
+    out.letter = held.letter;
+    const std::int64_t number = documentNumber(typed);
+    if (number <= 0) {
+        out.status = FacturarStatus::BadNumber;
+        ctx.op->tell(Notice{kMensajeDelSistema, kBadFiscalNumber, Tone::Warning});
+        return out;
+    }
+    if (!stillPending(ctx, shown, out))
+        return out;
+    out.fiscalNumber = number;
+    out.status = FacturarStatus::Printed;
+    logFor(ctx, shown, "settled by the operator as printed with number " + std::to_string(number));
+    out.rekey = rekeyPrinted(ctx.close, shown.presale, makePoint(held.letter, puntov),
+                             PrintOutcome::printed(number), ListCleanup::Remove);
+    if (!out.rekey->message.empty())
+        ctx.op->tell(Notice{kMensajeDelSistema, out.rekey->message, Tone::Warning});
+    // While the header is still "0X" the record keeps it from printing again.
+    for (const ChangedRow& c : out.rekey->changed)
+        if (c.table == "DIARIO") {
+            clearUnknown(ctx.close.folder, shown.presale.date, shown.presale.id, ctx.close.wait);
+            break;
+        }
+    return out;
+}
+
+bool clearForReprint(const FacturarContext& ctx, const ShownPresale& shown) {
+    const bool cleared =
+        clearUnknown(ctx.close.folder, shown.presale.date, shown.presale.id, ctx.close.wait);
+    if (cleared)
+        logFor(ctx, shown, "settled by the operator as not printed; the record was cleared");
+    return cleared;
+}
 
 FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
                         const InvoiceSetup& setup) {
     FacturarResult out;
-    auto log = [&](const std::string& text) {
-        ctx.close.reporter->log(ctx.close.where, kPrinterFailureNumber,
-                                describe(shown.presale.id) + ": " + text);
-    };
-    {
-        table::Table diario = table::Table::open(ctx.close.folder.file("DIARIO"), tables::diario());
-        if (!isStillPending(diario, shown.presale)) {
-            out.status = FacturarStatus::NotPending;
-            ctx.op->tell(Notice{kMensajeDelSistema, std::string(kHeaderNotFound), Tone::Plain});
-            log("no longer a pending pre-sale; nothing printed");
-            return out;
-        }
+    auto log = [&](const std::string& text) { logFor(ctx, shown, text); };
+    if (!stillPending(ctx, shown, out))
+        return out;
+    if (findUnknown(ctx.close.folder, shown.presale.date, shown.presale.id)) {
+        // Recorded meanwhile (the engine, another station): the printer may
+        // hold it, so only the operator's answer lets it print.
+        out.status = FacturarStatus::Unsettled;
+        ctx.op->tell(Notice{kMensajeDelSistema, kStateUnknown, Tone::Warning});
+        log("recorded as of unknown state; nothing printed");
+        return out;
     }
     if (std::vector<std::string> gone = productsNotInStock(ctx.close.folder, shown.presale.id);
         !gone.empty() || !shown.missingProducts.empty()) {
@@ -346,6 +404,26 @@ FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
     if (attempt.state == PrintOutcome::State::Unknown) {
         out.status = FacturarStatus::StateUnknown;
         log(std::string(kStateUnknown) + ": " + attempt.detail);
+        UnknownDocument d;
+        d.presale = shown.presale;
+        d.printer = trimmed(setup.sigla);
+        d.letter = *letter;
+        d.kind = *letter == 'A' ? kKindInvoiceA : kKindInvoiceB;
+        const os::DateTime now = os::clock().now();
+        d.sentDate = now.yyyymmdd();
+        d.sentTime = now.hhmmss();
+        d.program = std::string(kProgramKorvex);
+        d.words = attempt.words;
+        try {
+            recordUnknown(ctx.close.folder, d, ctx.close.wait);
+        } catch (const table::TableError& e) {
+            // Without the record a second "Facturar" would print it again.
+            const std::string text = "EL COMPROBANTE " + std::to_string(shown.presale.id.number) +
+                                     " QUEDO EN ESTADO DESCONOCIDO Y NO SE PUDO REGISTRAR: "
+                                     "VERIFIQUE EN LA IMPRESORA ANTES DE VOLVER A IMPRIMIRLO";
+            ctx.op->tell(Notice{kMensajeDelSistema, text, Tone::Warning});
+            log(text + " (" + e.what() + ")");
+        }
         return out;
     }
     out.status = FacturarStatus::Printed;

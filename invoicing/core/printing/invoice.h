@@ -7,9 +7,12 @@
 // reaches the printer. From the opening on, the first command the printer
 // refuses fails the document where it is tested: status report,
 // "@FACTCANCELA", "FACTURA NO GENERADA", nothing more sent, nothing written.
-// A port that does not open, a refused close and a close without a number
-// above 0 leave the document's state unknown: the operator is told to check
-// the printer, the log says what happened, nothing is re-keyed.
+// A port that does not open sent nothing: not printed, the operator is told
+// the port. A refused close and a close without a number above 0 leave the
+// document's state unknown: the operator is told to check the printer, the
+// log says what happened, nothing is re-keyed, and the attempt is recorded
+// among the documents of unknown state (unknown_documents.h) until the
+// operator settles it (settlePrinted, clearForReprint).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +22,7 @@
 #include "fiscal/command_text.h"
 #include "invoicing/core/printing/operator.h"
 #include "invoicing/core/rekey.h"
+#include "invoicing/core/unknown_documents.h"
 #include "invoicing/core/voucher_rows.h"
 #include "platform/extlib/fiscal_printer.h"
 
@@ -81,7 +85,20 @@ struct InvoiceSetup {
     std::string port;          // conffis puerto, as stored
     int puntov = 0;            // fiscal point digit
     std::string siteLocality;  // the pharmacy's town (walk-in buyer line 4)
+    std::string sigla;         // conffis sigla: the printer code a record names
 };
+
+// The print procedure of each letter, as the record of an unknown state
+// names it.
+inline constexpr const char* kKindInvoiceA = "factura_a";
+inline constexpr const char* kKindInvoiceB = "factura_b";
+
+// The questions and the refusal of settling a document of unknown state.
+inline constexpr const char* kAskPrinted =
+    "EL COMPROBANTE QUEDO EN ESTADO DESCONOCIDO. ¿LA IMPRESORA LO IMPRIMIO?";
+inline constexpr const char* kAskFiscalNumber = "NUMERO DEL COMPROBANTE FISCAL IMPRESO:";
+inline constexpr const char* kBadFiscalNumber =
+    "NUMERO DE COMPROBANTE FISCAL NO VALIDO: DEBEN SER DIGITOS Y MAYOR QUE CERO";
 
 // The letter a shown pre-sale is printed with: 'A' for class 1, 'B' for a
 // buyer without customer and for classes 3 to 6; nullopt for a class that
@@ -101,8 +118,9 @@ std::vector<PlannedCommand> invoiceCommands(char letter, const ShownPresale& sho
                                             const InvoiceSetup& setup);
 
 // One attempt: Printed (the close was accepted with a number above 0),
-// NotPrinted (a command was refused and the document cancelled) or Unknown
-// (port not open, close refused, or no number above 0).
+// NotPrinted (port not open, or a command was refused and the document
+// cancelled) or Unknown (close refused, or no number above 0; `words` are
+// the close's).
 using fiscal::PrintOutcome;
 
 // Runs one print attempt: load, open, trace, the commands, close, release.
@@ -116,8 +134,10 @@ enum class FacturarStatus {
     NotPending,    // another station or the engine took it: nothing sent
     NoDocument,    // no opening for the VAT class, a value that does not fit, or a
                    // line whose product is not in STOCK
-    NotGenerated,  // refused and cancelled; nothing written
-    StateUnknown,  // nothing written; logged
+    NotGenerated,  // port not open, or refused and cancelled; nothing written
+    StateUnknown,  // nothing written; logged and recorded as of unknown state
+    Unsettled,     // recorded as of unknown state: not printed until settled
+    BadNumber,     // settlePrinted: the typed number is not one; nothing written
 };
 
 struct FacturarResult {
@@ -134,12 +154,26 @@ struct FacturarContext {
 };
 
 // "Facturar" on a site with a printer: the pre-sale is read again and must
-// still be pending, with every line's product in STOCK (a missing one is
-// named, logged and nothing is sent: the re-key would otherwise carry a line
-// the invoice left out); then printed; then re-keyed to "04", the letter point and
-// the fiscal number (the pending-ticket rows go). Every outcome but Printed
-// writes nothing.
+// still be pending, must not be recorded as of unknown state (Unsettled:
+// nothing sent), and must have every line's product in STOCK (a missing one
+// is named, logged and nothing is sent: the re-key would otherwise carry a
+// line the invoice left out); then printed; then re-keyed to "04", the letter
+// point and the fiscal number (the pending-ticket rows go). Every outcome but
+// Printed writes nothing in the voucher tables; StateUnknown records the
+// attempt.
 FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
                         const InvoiceSetup& setup);
+
+// The operator says the printer did print the recorded document: it is
+// closed with the number typed from the paper exactly as a printed close
+// (read again and still pending, then rekeyPrinted to the letter the record
+// says and `puntov`). The record goes once the header took the fiscal
+// identity; BadNumber when `typed` is not all digits above 0.
+FacturarResult settlePrinted(const FacturarContext& ctx, const ShownPresale& shown,
+                             const UnknownDocument& held, std::string_view typed, int puntov);
+
+// The operator says the printer did not print it: the record is cleared,
+// so that "Facturar" prints it as usual. False when there was none.
+bool clearForReprint(const FacturarContext& ctx, const ShownPresale& shown);
 
 }  // namespace korvex::invoicing::printing

@@ -8,6 +8,7 @@
 #include "invoicing/core/cancel.h"
 #include "invoicing/core/tables.h"
 #include "invoicing/core/tests/returns_site.h"
+#include "invoicing/core/unknown_documents.h"
 #include "tests/support/child_process.h"
 
 namespace korvex::invoicing {
@@ -188,6 +189,28 @@ TEST(Cancel, APresaleTakenElsewhereMeanwhileWritesNothing) {
         EXPECT_EQ(bytesOf(site), before);
         EXPECT_EQ(log.rows.size(), 1u);
     }
+}
+
+TEST(Cancel, ADocumentOfUnknownStateIsRefusedUntilSettled) {
+    ReturnsSite site;
+    const Presale p = site.write(everyRow(12, 1));
+    UnknownDocument held;
+    held.presale = p;
+    held.printer = "EPU220";
+    held.letter = 'B';
+    held.kind = "factura_b";
+    held.program = std::string(kProgramEngine);
+    recordUnknown(site.folder(), held, table::LockWait::tryOnce());
+    const auto before = bytesOf(site);
+    Recorder log;
+    CancelResult r = cancelPresale(contextOf(site, log), p);
+    EXPECT_EQ(r.status, CancelStatus::Unsettled);
+    EXPECT_EQ(r.message, kCancelUnknownState);
+    EXPECT_EQ(bytesOf(site), before);
+    EXPECT_EQ(log.rows.size(), 1u);
+    // Settled as not printed: the cancel goes through.
+    ASSERT_TRUE(clearUnknown(site.folder(), p.date, p.id, table::LockWait::tryOnce()));
+    EXPECT_EQ(cancelPresale(contextOf(site, log), p).status, CancelStatus::Done);
 }
 
 TEST(Cancel, AHeaderLockedElsewhereWritesNothing) {

@@ -198,9 +198,11 @@ TEST(CreditNotePrint, FailuresSendOnlyTheCancel) {
 TEST(CreditNotePrint, APortThatDoesNotOpenSendsNothing) {
     Attempt a;
     a.printer.openResult(-1);
-    EXPECT_EQ(a.run().state, fiscal::PrintOutcome::State::Unknown);
+    // Nothing was sent: not printed, and the message names the port.
+    EXPECT_EQ(a.run().state, fiscal::PrintOutcome::State::NotPrinted);
     EXPECT_TRUE(a.printer.commands().empty());
-    EXPECT_EQ(a.op.texts(), std::vector<std::string>{printing::kStateUnknown});
+    ASSERT_EQ(a.op.texts().size(), 1u);
+    EXPECT_NE(a.op.texts()[0].find("COM1"), std::string::npos) << a.op.texts()[0];
     EXPECT_TRUE(a.printer.released());
 }
 

@@ -46,7 +46,7 @@ struct Counter {
     }
     FacturarResult facturar(const ShownPresale& s) {
         FacturarContext ctx{site.context(log), printer.loader(), &op};
-        return printing::facturar(ctx, s, InvoiceSetup{"COM1", kPuntov, "CIUDAD"});
+        return printing::facturar(ctx, s, InvoiceSetup{"COM1", kPuntov, "CIUDAD", "EPU220"});
     }
 };
 
@@ -78,20 +78,21 @@ TEST(Facturar, EveryFailedAttemptWritesNothingAndLogsWhy) {
         const char* what;
         void (*script)(RecordingPrinter&);
         FacturarStatus status;
-        const char* told;  // the last notice
+        const char* told;  // the last notice; nullptr: the port's message
+        bool recorded;     // the close was sent: recorded as of unknown state
     };
     const Case cases[] = {
         {"refused subtotal", [](RecordingPrinter& p) { p.refuse("@FACTSUBTOTAL", 0x0008, 0x0000); },
-         FacturarStatus::NotGenerated, kFacturaNoGenerada},
+         FacturarStatus::NotGenerated, kFacturaNoGenerada, false},
         {"refused item", [](RecordingPrinter& p) { p.refuse("@FACTITEM", 0x0000, 0x0020, 1); },
-         FacturarStatus::NotGenerated, kFacturaNoGenerada},
+         FacturarStatus::NotGenerated, kFacturaNoGenerada, false},
         {"port not open", [](RecordingPrinter& p) { p.openResult(-1); },
-         FacturarStatus::StateUnknown, kStateUnknown},
-        {"refused close", [](RecordingPrinter& p) { p.refuse("@FACTCIERRA", 0x0000, 0x0020); },
-         FacturarStatus::StateUnknown, kStateUnknown},
+         FacturarStatus::NotGenerated, nullptr, false},
+        {"refused close", [](RecordingPrinter& p) { p.refuse("@FACTCIERRA", 0x4000, 0x0020); },
+         FacturarStatus::StateUnknown, kStateUnknown, true},
         {"close without a number",
          [](RecordingPrinter& p) { p.reply("@FACTCIERRA", {"00000000"}); },
-         FacturarStatus::StateUnknown, kStateUnknown},
+         FacturarStatus::StateUnknown, kStateUnknown, true},
     };
     for (const Case& c : cases) {
         Counter run;
@@ -104,14 +105,37 @@ TEST(Facturar, EveryFailedAttemptWritesNothingAndLogsWhy) {
         EXPECT_FALSE(r.rekey) << c.what;
         EXPECT_EQ(voucherBytes(run.site.folder()), before) << c.what;
         ASSERT_FALSE(run.op.notices.empty()) << c.what;
-        EXPECT_EQ(run.op.notices.back().text, c.told) << c.what;
+        if (c.told) {
+            EXPECT_EQ(run.op.notices.back().text, c.told) << c.what;
+        } else {
+            EXPECT_NE(run.op.notices.back().text.find("COM1"), std::string::npos) << c.what;
+        }
         EXPECT_EQ(run.log.rows.size(), 1u) << c.what;
-        // Still pending: listed again, and a printer that answers prints it.
+        const VoucherFolder f = run.site.folder();
+        std::optional<UnknownDocument> held = findUnknown(f, s.presale.date, s.presale.id);
+        EXPECT_EQ(held.has_value(), c.recorded) << c.what;
         RecordingPrinter fresh;
         FacturarContext ctx{run.site.context(run.log), fresh.loader(), &run.op};
         fresh.reply("@FACTCIERRA", {"00000077"});
+        if (held) {
+            EXPECT_EQ(held->letter, 'B') << c.what;
+            EXPECT_EQ(held->kind, kKindInvoiceB) << c.what;
+            EXPECT_EQ(held->program, kProgramKorvex) << c.what;
+            EXPECT_EQ(held->printer, "EPU220") << c.what;
+            // The printer may hold it: a second "Facturar" sends nothing.
+            EXPECT_EQ(printing::facturar(ctx, run.show(41),
+                                         InvoiceSetup{"COM1", kPuntov, "CIUDAD", "EPU220"})
+                          .status,
+                      FacturarStatus::Unsettled)
+                << c.what;
+            EXPECT_TRUE(fresh.commands().empty()) << c.what;
+            // "No": cleared, and then it prints as usual.
+            EXPECT_TRUE(clearForReprint(ctx, run.show(41))) << c.what;
+        }
+        // Still pending: listed again, and a printer that answers prints it.
         EXPECT_EQ(
-            printing::facturar(ctx, run.show(41), InvoiceSetup{"COM1", kPuntov, "CIUDAD"}).status,
+            printing::facturar(ctx, run.show(41), InvoiceSetup{"COM1", kPuntov, "CIUDAD", "EPU220"})
+                .status,
             FacturarStatus::Printed)
             << c.what;
     }

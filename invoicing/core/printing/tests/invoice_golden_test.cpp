@@ -23,7 +23,7 @@ std::string pad(std::string s, std::size_t n) {
 }
 
 InvoiceSetup setup() {
-    return InvoiceSetup{"COM1", 2, "ROSARIO"};
+    return InvoiceSetup{"COM1", 2, "ROSARIO", "EPU220"};
 }
 
 // An insured registered customer: a taxed line with a pharmacy bonus and an
@@ -317,10 +317,15 @@ TEST(InvoiceFailure, PortNotOpeningSendsNothing) {
     Attempt run;
     run.printer.openResult(-1);
     run.print('A', insuredA());
-    EXPECT_EQ(run.result.state, PrintOutcome::State::Unknown);
-    EXPECT_EQ(run.op.timeline(), (Calls{"load c:\\korvex\\include\\epsonlink", "FP_OPEN COM1 9600",
-                                        "FP_TRACE 1", "FP_SETLOG \\korvex\\include\\DEBUG.LOG",
-                                        "release", std::string("tell ") + kStateUnknown}));
+    // Nothing was sent: not printed, and the message names the port.
+    EXPECT_EQ(run.result.state, PrintOutcome::State::NotPrinted);
+    std::vector<std::string> t = run.op.timeline();
+    ASSERT_EQ(t.size(), 6u);
+    EXPECT_EQ(Calls(t.begin(), t.begin() + 5),
+              (Calls{"load c:\\korvex\\include\\epsonlink", "FP_OPEN COM1 9600", "FP_TRACE 1",
+                     "FP_SETLOG \\korvex\\include\\DEBUG.LOG", "release"}));
+    EXPECT_EQ(t[5].rfind("tell ", 0), 0u);
+    EXPECT_NE(t[5].find("COM1"), std::string::npos) << t[5];
 }
 
 }  // namespace
