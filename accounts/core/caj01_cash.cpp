@@ -11,9 +11,13 @@ using table::Decimal;
 const char* const kBuckets[7] = {"DIACAJ01", "DIACAJ02", "DIACAJ03", "DIACAJ04",
                                  "DIACAJ05", "DIACAJ06", "DIACAJ07"};
 
-Decimal zero2() { return Decimal::fromUnits(0, 2); }
+Decimal zero2() {
+    return Decimal::fromUnits(0, 2);
+}
 
-Decimal absolute(const Decimal& d) { return d < zero2() ? -d : d; }
+Decimal absolute(const Decimal& d) {
+    return d < zero2() ? -d : d;
+}
 
 std::string padded2(std::string s) {
     s.resize(2, ' ');
@@ -29,7 +33,8 @@ int pointDigitValue(std::string_view diaptem) {
 
 Decimal DailyCash::total() const {
     Decimal t = zero2();
-    for (const Decimal& d : caj) t += d;
+    for (const Decimal& d : caj)
+        t += d;
     return t;
 }
 
@@ -38,9 +43,12 @@ DailyCash selectCaj01(table::Table& diario, table::Table& recaja, const Caj01Inp
     auto kind = [&](const table::Record& r) {
         const std::string_view tip = r.raw("DIATIP");
         switch (in.type) {
-            case Caj02mType::Todo: return true;
-            case Caj02mType::EstadoX0: return tip == "0X";
-            case Caj02mType::EstadoXI: return tip == "0I";
+            case Caj02mType::Todo:
+                return true;
+            case Caj02mType::EstadoX0:
+                return tip == "0X";
+            case Caj02mType::EstadoXI:
+                return tip == "0I";
             case Caj02mType::Fiscal:
                 return (tip == "04" || tip == "11") &&
                        pointDigitValue(r.raw("DIAPTEM")) == in.point;
@@ -53,10 +61,14 @@ DailyCash selectCaj01(table::Table& diario, table::Table& recaja, const Caj01Inp
                                                r.raw("DIACAJNRO") == nro && kind(r);
                                     }),
                   {zero2(), zero2(), zero2(), zero2(), zero2(), zero2(), zero2()},
-                  zero2(), zero2(), zero2(), zero2()};
+                  zero2(),
+                  zero2(),
+                  zero2(),
+                  zero2()};
     for (std::size_t i = 0; i < out.tdiario.rowCount(); ++i) {
         const table::RowRef row = out.tdiario.ref(i);
-        for (int b = 0; b < 7; ++b) out.caj[b] += row.number(kBuckets[b]);
+        for (int b = 0; b < 7; ++b)
+            out.caj[b] += row.number(kBuckets[b]);
         out.rec += row.number("DIAREC");
         out.tdto += row.number("DIATDTO");
     }
@@ -85,10 +97,14 @@ int puntofisNumber(table::Table& puntofis, int point) {
 
 Caj01Heading caj01Heading(Caj02mType type, int point) {
     switch (type) {
-        case Caj02mType::Todo: return {"LISTADO TOTAL ", "0"};
-        case Caj02mType::EstadoX0: return {"LISTADO PENDIENTES", "0"};
-        case Caj02mType::EstadoXI: return {"LISTADO ESTADO 2", "0"};
-        case Caj02mType::Fiscal: return {"LISTADO FISCAL", std::to_string(point)};
+        case Caj02mType::Todo:
+            return {"LISTADO TOTAL ", "0"};
+        case Caj02mType::EstadoX0:
+            return {"LISTADO PENDIENTES", "0"};
+        case Caj02mType::EstadoXI:
+            return {"LISTADO ESTADO 2", "0"};
+        case Caj02mType::Fiscal:
+            return {"LISTADO FISCAL", std::to_string(point)};
     }
     return {"", "0"};
 }

@@ -26,8 +26,8 @@ std::optional<table::Table> openPackageTable(std::string_view folder, const char
     } catch (const table::TableError& e) {
         check.detail = e.what();
         if (e.code() == table::ErrorCode::NotFound)
-            check.problem = "No se encuentra la tabla " + std::string(name) + " en " +
-                            os::cp1252ToUtf8(folder);
+            check.problem =
+                "No se encuentra la tabla " + std::string(name) + " en " + os::cp1252ToUtf8(folder);
         else if (e.code() == table::ErrorCode::HeldExclusively)
             check.problem = "La tabla " + std::string(name) + " está en uso por otro programa";
         else
@@ -140,10 +140,11 @@ PackageCheck openInsurerPackage(std::string_view folder, const os::PathMapper& m
     return check;
 }
 
-MergeResult mergeInsurerPackage(InsurerPackage& package, table::Table& mutual,
-                                table::Table& tablam, const table::LockWait& wait) {
+MergeResult mergeInsurerPackage(InsurerPackage& package, table::Table& mutual, table::Table& tablam,
+                                const table::LockWait& wait) {
     MergeResult result;
-    const int codWidth = mutual.fields()[static_cast<std::size_t>(mutual.fieldIndex("CODMUT"))].def.length;
+    const int codWidth =
+        mutual.fields()[static_cast<std::size_t>(mutual.fieldIndex("CODMUT"))].def.length;
     if (!package.tmutual->first())
         return result;
     const table::Record insurer = package.tmutual->record();

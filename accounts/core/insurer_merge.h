@@ -38,13 +38,12 @@ inline constexpr std::array<std::string_view, 11> kInsurerMergeFields{
     "TIPMUT", "PERMUT", "ULTMUT", "ESTMUT", "CONBRUSAL"};
 // The plan fields the merge writes (the package's 40 less TABNCOPIA).
 inline constexpr std::array<std::string_view, 39> kPlanMergeFields{
-    "TABCOD",     "TABREN",     "TABDAT",     "TABFOR",     "TABPOR1",    "TABVAD1",
-    "TABPOR2",    "TABVAD2",    "TABCON1",    "TABRECH1",   "TABVREC1",   "TABRECH2",
-    "TABVREC2",   "TABAFIL1",   "TABLIBRE",   "TABNREC",    "TABTIPIVA",  "TABIMPTOT",
-    "TABPORDTO",  "TABBRUSAL",  "TABIMPDTO1", "TABFORDTO1", "TABIMPDTO2", "TABFORDTO2",
-    "TABSINO",    "TABSINOPRE", "TABCANITEM", "TABCONTAMA", "TABFLERIG",  "TABMENOR",
-    "TABSIGUE",   "TABGRAND",   "TABGIGAN",   "TABANTI1",   "TABANTI2",   "TABSOLUC",
-    "TABPERFU",   "TABNOCLA",   "TABINDI"};
+    "TABCOD",     "TABREN",     "TABDAT",     "TABFOR",    "TABPOR1",    "TABVAD1",    "TABPOR2",
+    "TABVAD2",    "TABCON1",    "TABRECH1",   "TABVREC1",  "TABRECH2",   "TABVREC2",   "TABAFIL1",
+    "TABLIBRE",   "TABNREC",    "TABTIPIVA",  "TABIMPTOT", "TABPORDTO",  "TABBRUSAL",  "TABIMPDTO1",
+    "TABFORDTO1", "TABIMPDTO2", "TABFORDTO2", "TABSINO",   "TABSINOPRE", "TABCANITEM", "TABCONTAMA",
+    "TABFLERIG",  "TABMENOR",   "TABSIGUE",   "TABGRAND",  "TABGIGAN",   "TABANTI1",   "TABANTI2",
+    "TABSOLUC",   "TABPERFU",   "TABNOCLA",   "TABINDI"};
 
 // The two package tables, opened shared from the package's folder.
 struct InsurerPackage {
@@ -56,8 +55,8 @@ struct InsurerPackage {
 
 struct PackageCheck {
     std::optional<InsurerPackage> package;  // set when the package is sound
-    std::string problem;  // else the operator's words (UTF-8)
-    std::string detail;   // technical detail for the log
+    std::string problem;                    // else the operator's words (UTF-8)
+    std::string detail;                     // technical detail for the log
 };
 
 // Opens tmutual.dbf and tplanes.dbf of the Windows-style `folder` (never a
@@ -83,7 +82,7 @@ struct MergeResult {
 // `tablam` (with TABM1) by the rules above. TableError for what the engine
 // cannot do at all (an unreadable table); a refused lock or a value that does
 // not fit is a skip, never an error.
-MergeResult mergeInsurerPackage(InsurerPackage& package, table::Table& mutual,
-                                table::Table& tablam, const table::LockWait& wait);
+MergeResult mergeInsurerPackage(InsurerPackage& package, table::Table& mutual, table::Table& tablam,
+                                const table::LockWait& wait);
 
 }  // namespace korvex::accounts

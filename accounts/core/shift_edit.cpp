@@ -75,9 +75,12 @@ CashChange changeCash(table::Table& turnos, const std::string& nro, const std::s
     if (now)
         *now = current;
     switch (cashOrder(current.turnro, current.turfec, nro, fec)) {
-        case CashOrder::NumberNotGreater: return CashChange::NumberNotGreater;
-        case CashOrder::DateNotLater: return CashChange::DateNotLater;
-        case CashOrder::Accepted: break;
+        case CashOrder::NumberNotGreater:
+            return CashChange::NumberNotGreater;
+        case CashOrder::DateNotLater:
+            return CashChange::DateNotLater;
+        case CashOrder::Accepted:
+            break;
     }
     table::Record row = turnos.record();
     row.setString("TURNRO", nro);

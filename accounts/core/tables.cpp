@@ -250,9 +250,9 @@ const TableDef& puntofis() {
 }
 
 const std::vector<const TableDef*>& all() {
-    static const std::vector<const TableDef*> defs{
-        &turnos(),   &cliente(),  &mutual(),   &tablam(),
-        &tarjetas(), &tablames(), &diariore(), &nrocaja()};
+    static const std::vector<const TableDef*> defs{&turnos(),   &cliente(),  &mutual(),
+                                                   &tablam(),   &tarjetas(), &tablames(),
+                                                   &diariore(), &nrocaja()};
     return defs;
 }
 

@@ -4,11 +4,11 @@
 // rest new) over a STOCK of `products` rows with its eight index files, the
 // progress window shown on the offscreen platform; records/s; whether every
 // index equals a rebuild after; then the perfumery import of its records.
+#include <unistd.h>
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
     const int records = argc > 2 ? std::atoi(argv[2]) : 40000;
     const int perfumes = argc > 3 ? std::atoi(argv[3]) : 10000;
 
-    const fs::path root = fs::temp_directory_path() / ("korvex-bench-imports-" + std::to_string(getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("korvex-bench-imports-" + std::to_string(getpid()));
     os::setPaths(os::PathMapper(root));
     const fs::path dbf = os::paths().map("\\oldsys\\prg\\dbf");
     fs::create_directories(dbf);
@@ -134,7 +135,8 @@ int main(int argc, char** argv) {
     }
     table::Table::create(dbf / "stock.dbf", stock::tables::stock());
     {
-        table::Table stock = table::Table::open(dbf / "stock.dbf", stock::tables::stock(), table::OpenMode::Exclusive);
+        table::Table stock = table::Table::open(dbf / "stock.dbf", stock::tables::stock(),
+                                                table::OpenMode::Exclusive);
         table::Record r = stock.blankRecord();
         for (int i = 0; i < products; ++i) {
             r.setString("CODIGO", code(i));
@@ -162,12 +164,14 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     shell::forms::runDrugImport("bench.cambiaprecio");
     auto t1 = Clock::now();
-    std::printf("cambiaprecio %d records over %d products: %.2f s\n", records, products, seconds(t0, t1));
+    std::printf("cambiaprecio %d records over %d products: %.2f s\n", records, products,
+                seconds(t0, t1));
     std::printf("cambiaprecio: %.0f records/s\n", records / seconds(t0, t1));
 
     bool equal = false;
     {
-        table::Table stock = table::Table::open(dbf / "stock.dbf", stock::tables::stock(), table::OpenMode::Exclusive);
+        table::Table stock = table::Table::open(dbf / "stock.dbf", stock::tables::stock(),
+                                                table::OpenMode::Exclusive);
         auto before = orders(stock);
         stock.reindex();
         equal = before == orders(stock);

@@ -21,7 +21,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 void print(const char* name, double value, const char* unit) {
     std::printf("%s: %.3f %s\n", name, value, unit);
@@ -30,18 +32,14 @@ void print(const char* name, double value, const char* unit) {
 
 // Voucher headers: a 20-byte key of date + type + point + number in 6, and
 // three more keys for the four-index appends.
-const Schema kFields = {{"DIAFEC", FieldType::Date, 8, 0},
-                        {"DIATIP", FieldType::Character, 2, 0},
-                        {"DIAPTEM", FieldType::Character, 4, 0},
-                        {"DIANRO", FieldType::Numeric, 8, 0},
-                        {"DIACLI", FieldType::Character, 6, 0},
-                        {"DIADES", FieldType::Character, 30, 0},
-                        {"DIAIMP", FieldType::Numeric, 12, 2}};
+const Schema kFields = {
+    {"DIAFEC", FieldType::Date, 8, 0},       {"DIATIP", FieldType::Character, 2, 0},
+    {"DIAPTEM", FieldType::Character, 4, 0}, {"DIANRO", FieldType::Numeric, 8, 0},
+    {"DIACLI", FieldType::Character, 6, 0},  {"DIADES", FieldType::Character, 30, 0},
+    {"DIAIMP", FieldType::Numeric, 12, 2}};
 const IndexDef kDia1{"DIA1", "DTOS(DIAFEC)+DIATIP+DIAPTEM+STR(DIANRO,6)"};
-const std::vector<IndexDef> kFour = {kDia1,
-                                     {"DIA2", "STR(DIANRO,8)"},
-                                     {"DIA3", "DIACLI+DTOS(DIAFEC)"},
-                                     {"DIA4", "UPPER(DIADES)"}};
+const std::vector<IndexDef> kFour = {
+    kDia1, {"DIA2", "STR(DIANRO,8)"}, {"DIA3", "DIACLI+DTOS(DIAFEC)"}, {"DIA4", "UPPER(DIADES)"}};
 
 struct Voucher {
     std::string date, type, point;
@@ -51,7 +49,8 @@ struct Voucher {
 Voucher voucherOf(std::uint32_t i) {
     char date[16];
     std::snprintf(date, sizeof date, "2024%02u%02u", 1 + (i * 7u) % 12, 1 + (i * 13u) % 28);
-    return {date, i % 2 ? "FA" : "NC", "000" + std::to_string(i % 7), static_cast<long>(i % 1000000)};
+    return {date, i % 2 ? "FA" : "NC", "000" + std::to_string(i % 7),
+            static_cast<long>(i % 1000000)};
 }
 
 std::string keyOf(const Voucher& v) {
@@ -82,7 +81,8 @@ std::filesystem::path makeTable(const korvex::testing::TempDir& dir, const std::
     auto path = tablePath(dir, name);
     Table::create(path, kFields);
     Table t = Table::open(path);
-    if (!t.lockFile()) std::abort();
+    if (!t.lockFile())
+        std::abort();
     Record r = t.blankRecord();
     for (std::uint32_t i = 1; i <= rows; ++i) {
         fill(r, i);
@@ -95,13 +95,17 @@ std::filesystem::path makeTable(const korvex::testing::TempDir& dir, const std::
 double seekMicros(Table& t, std::uint32_t rows, std::mt19937& rng) {
     std::vector<std::string> probes;
     const int n = 100000;
-    for (int i = 0; i < n; ++i) probes.push_back(keyOf(voucherOf(1 + rng() % rows)));
-    for (const auto& p : probes) t.seek(p, SeekRule::Exact);  // warm
+    for (int i = 0; i < n; ++i)
+        probes.push_back(keyOf(voucherOf(1 + rng() % rows)));
+    for (const auto& p : probes)
+        t.seek(p, SeekRule::Exact);  // warm
     auto t0 = Clock::now();
     std::size_t found = 0;
-    for (const auto& p : probes) found += t.seek(p, SeekRule::Exact);
+    for (const auto& p : probes)
+        found += t.seek(p, SeekRule::Exact);
     double us = since(t0) * 1e6 / n;
-    if (found != probes.size()) std::printf("error: %zu keys not found\n", probes.size() - found);
+    if (found != probes.size())
+        std::printf("error: %zu keys not found\n", probes.size() - found);
     return us;
 }
 
@@ -115,7 +119,8 @@ int main(int argc, char** argv) {
 
     std::vector<std::uint32_t> sizes;
     for (std::uint32_t s : {10000u, 100000u})
-        if (s < rows) sizes.push_back(s);
+        if (s < rows)
+            sizes.push_back(s);
     sizes.push_back(rows);
     std::filesystem::path big;
     for (std::uint32_t n : sizes) {
@@ -133,9 +138,11 @@ int main(int argc, char** argv) {
             auto t0 = Clock::now();
             for (int i = 0; i < rounds; ++i) {
                 t.seek(voucherOf(1 + rng() % n).date.substr(0, 6));  // a month
-                for (int k = 0; k < 100 && t.next(); ++k) ++read;
+                for (int k = 0; k < 100 && t.next(); ++k)
+                    ++read;
             }
-            if (read < rounds * 90u) std::printf("error: only %zu rows read\n", read);
+            if (read < rounds * 90u)
+                std::printf("error: only %zu rows read\n", read);
             std::snprintf(name, sizeof name, "prefix seek + 100 next, %u rows", n);
             print(name, since(t0) * 1e6 / rounds, "us");
             t0 = Clock::now();
@@ -148,19 +155,22 @@ int main(int argc, char** argv) {
     // Appends keeping four indexes current: each append taking the header
     // lock itself, then one file lock over all of them (the indexes catch up
     // when it is let go, inside the time measured).
-    const std::uint32_t appends = std::max<std::uint32_t>(1000, std::min<std::uint32_t>(rows / 10, 100000));
+    const std::uint32_t appends =
+        std::max<std::uint32_t>(1000, std::min<std::uint32_t>(rows / 10, 100000));
     for (bool held : {false, true}) {
         auto path = tablePath(dir, held ? "AH" : "AP");
         Table::create(path, kFields);
         Table t = Table::open(path, kFour);
         Record r = t.blankRecord();
         auto t0 = Clock::now();
-        if (held && !t.lockFile()) std::abort();
+        if (held && !t.lockFile())
+            std::abort();
         for (std::uint32_t i = 1; i <= appends; ++i) {
             fill(r, i);
             t.append(r);
         }
-        if (held) t.unlockFile();
+        if (held)
+            t.unlockFile();
         print(held ? "appends, 4 indexes, one held lock" : "appends, 4 indexes, lock per row",
               appends / since(t0), "rows/s");
     }
@@ -183,10 +193,11 @@ int main(int argc, char** argv) {
     {
         sqlite3* db = nullptr;
         sqlite3_open((dir / "ref.db").c_str(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL; CREATE TABLE t(k TEXT, cli TEXT, des TEXT, imp INTEGER);"
-                     "CREATE INDEX ik ON t(k);",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "PRAGMA journal_mode=WAL; CREATE TABLE t(k TEXT, cli TEXT, des TEXT, imp INTEGER);"
+            "CREATE INDEX ik ON t(k);",
+            nullptr, nullptr, nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* ins = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,?)", -1, &ins, nullptr);
@@ -205,7 +216,8 @@ int main(int argc, char** argv) {
         sqlite3_stmt* q = nullptr;
         sqlite3_prepare_v2(db, "SELECT * FROM t WHERE k = ? LIMIT 1", -1, &q, nullptr);
         std::vector<std::string> probes;
-        for (int i = 0; i < 100000; ++i) probes.push_back(keyOf(voucherOf(1 + rng() % rows)));
+        for (int i = 0; i < 100000; ++i)
+            probes.push_back(keyOf(voucherOf(1 + rng() % rows)));
         for (int pass = 0; pass < 2; ++pass) {
             auto t0 = Clock::now();
             for (const auto& p : probes) {
@@ -236,7 +248,8 @@ int main(int argc, char** argv) {
             std::string k[4] = {keyOf(v), keyStr(v.number, 8), std::to_string(i % 5000) + v.date,
                                 "CLIENTE " + std::to_string(i % 9973)};
             for (int c = 0; c < 4; ++c)
-                sqlite3_bind_text(ins, c + 1, k[c].data(), static_cast<int>(k[c].size()), SQLITE_STATIC);
+                sqlite3_bind_text(ins, c + 1, k[c].data(), static_cast<int>(k[c].size()),
+                                  SQLITE_STATIC);
             sqlite3_bind_int(ins, 5, static_cast<int>(i % 100000));
             sqlite3_step(ins);
             sqlite3_reset(ins);

@@ -45,14 +45,17 @@ std::string troquel(int i) {
     std::string s = std::to_string(1000000 + i);
     return s.substr(s.size() - 7);
 }
-std::string barcode(int i) { return "779" + std::to_string(1000000000 + i); }
+std::string barcode(int i) {
+    return "779" + std::to_string(1000000000 + i);
+}
 std::string name(int i) {
-    static const char* stems[] = {"ASPIRINA", "IBUPIRAC", "AMOXIDAL", "TAFIROL", "BAYASPIRINA",
-                                  "RIVOTRIL", "KLOSIDOL", "SERTAL",  "BUSCAPINA", "DIOXAFLEX"};
+    static const char* stems[] = {"ASPIRINA", "IBUPIRAC", "AMOXIDAL", "TAFIROL",   "BAYASPIRINA",
+                                  "RIVOTRIL", "KLOSIDOL", "SERTAL",   "BUSCAPINA", "DIOXAFLEX"};
     // Four letters of its own first, so that a six-character prefix names a
     // handful of products, as a typed name does.
     std::string head;
-    for (int k = 0, n = i; k < 4; ++k, n /= 26) head += static_cast<char>('A' + n % 26);
+    for (int k = 0, n = i; k < 4; ++k, n /= 26)
+        head += static_cast<char>('A' + n % 26);
     return head + " " + stems[i % 10];
 }
 
@@ -118,9 +121,9 @@ int main(int argc, char** argv) {
     t0 = Clock::now();
     for (int i = 0; i < returns; ++i) {
         const bool loose = i % 3 == 0;
-        stock::MovementResult r = rule.returnLine(
-            {code(pick(rng)), loose ? 4 : 1, loose, 10, "0001", i}, stock::ReturnPath::CreditNote,
-            table::LockWait::tryOnce());
+        stock::MovementResult r =
+            rule.returnLine({code(pick(rng)), loose ? 4 : 1, loose, 10, "0001", i},
+                            stock::ReturnPath::CreditNote, table::LockWait::tryOnce());
         if (!r.complete()) {
             std::fprintf(stderr, "return %d: %s\n", i, r.message.c_str());
             return 1;
@@ -133,9 +136,11 @@ int main(int argc, char** argv) {
     auto time = [&](const char* what, auto&& find) {
         auto a = Clock::now();
         int found = 0;
-        for (int i = 0; i < lookups; ++i) found += find(pick(rng)) ? 1 : 0;
+        for (int i = 0; i < lookups; ++i)
+            found += find(pick(rng)) ? 1 : 0;
         auto b = Clock::now();
-        if (found != lookups) std::fprintf(stderr, "%s: %d of %d found\n", what, found, lookups);
+        if (found != lookups)
+            std::fprintf(stderr, "%s: %d of %d found\n", what, found, lookups);
         std::printf("lookup by %s: %.1f us\n", what, seconds(a, b) * 1e6 / lookups);
     };
     time("troquel", [&](int i) { return stock::findByTroquel(stockT, troquel(i)).has_value(); });
@@ -146,7 +151,8 @@ int main(int argc, char** argv) {
     });
 
     t0 = Clock::now();
-    stock::RepairResult repaired = stock::repairUnitsPerPack(stockT, table::LockWait::tryOnce(), reports);
+    stock::RepairResult repaired =
+        stock::repairUnitsPerPack(stockT, table::LockWait::tryOnce(), reports);
     table::Result rows = stock::selectValuedStock(
         stockT, {stock::StockListing::Detailed, " ", table::Decimal(1250, 2)});
     table::writeWorkTable(rows, dir / "tsto04.dbf");
@@ -155,13 +161,15 @@ int main(int argc, char** argv) {
         report::findLayout("\\korvex\\reports\\sto04", report::defaultReportFolders()));
     report::ResultDataset dataset(std::move(rows));
     report::Variables vars;
-    for (const char* v : {"rn1", "rn2", "rn3", "spro", "nsec"}) vars[v] = report::Value::text(" ");
+    for (const char* v : {"rn1", "rn2", "rn3", "spro", "nsec"})
+        vars[v] = report::Value::text(" ");
     vars["fri"] = report::Value::number(report::Decimal::of(1250, 2));
     vars["sumastock"] = report::Value::number(report::Decimal::of(0, 0));
     report::Document doc = report::paginate(layout, {&dataset, {}}, vars);
     t1 = Clock::now();
-    std::printf("frm_sto04, every section, to its first page: %.2f s (%u repaired, %zu rows, %zu pages)\n",
-                seconds(t0, t1), repaired.rows, listed, doc.pages.size());
+    std::printf(
+        "frm_sto04, every section, to its first page: %.2f s (%u repaired, %zu rows, %zu pages)\n",
+        seconds(t0, t1), repaired.rows, listed, doc.pages.size());
 
     t0 = Clock::now();
     stock::ZeroingRun z =

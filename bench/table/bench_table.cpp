@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -33,14 +33,14 @@ void print(const char* name, double value, const char* unit) {
 }
 
 Schema movim() {
-    return {{"movtip", FieldType::Character, 2},  {"movptem", FieldType::Character, 4},
-            {"movnro", FieldType::Numeric, 8},    {"movren", FieldType::Numeric, 2},
-            {"movfec", FieldType::Date, 8},       {"movhor", FieldType::Character, 8},
-            {"movart", FieldType::Character, 7},  {"movnom", FieldType::Character, 30},
-            {"movcan", FieldType::Numeric, 5},    {"movfra", FieldType::Numeric, 5},
-            {"movest", FieldType::Character, 1},  {"movpun", FieldType::Numeric, 10, 2},
+    return {{"movtip", FieldType::Character, 2},   {"movptem", FieldType::Character, 4},
+            {"movnro", FieldType::Numeric, 8},     {"movren", FieldType::Numeric, 2},
+            {"movfec", FieldType::Date, 8},        {"movhor", FieldType::Character, 8},
+            {"movart", FieldType::Character, 7},   {"movnom", FieldType::Character, 30},
+            {"movcan", FieldType::Numeric, 5},     {"movfra", FieldType::Numeric, 5},
+            {"movest", FieldType::Character, 1},   {"movpun", FieldType::Numeric, 10, 2},
             {"moviva", FieldType::Numeric, 10, 2}, {"movdto", FieldType::Numeric, 10, 2},
-            {"movvend", FieldType::Character, 2}, {"movcli", FieldType::Character, 4},
+            {"movvend", FieldType::Character, 2},  {"movcli", FieldType::Character, 4},
             {"movequ", FieldType::Numeric, 6, 2}};
 }
 
@@ -51,7 +51,10 @@ struct Line {
     int qty;
 };
 
-Line lineOf(long i) { return {i / 5 + 1, static_cast<int>(i % 5) + 1, 100 + (i * 37) % 99900, static_cast<int>(i % 7) + 1}; }
+Line lineOf(long i) {
+    return {i / 5 + 1, static_cast<int>(i % 5) + 1, 100 + (i * 37) % 99900,
+            static_cast<int>(i % 7) + 1};
+}
 
 void fill(Record& r, const Line& l) {
     r.setString(0, "04");
@@ -78,12 +81,15 @@ double appendRows(const fs::path& path, long rows, bool lockPerRow) {
     Table t = Table::open(path);
     Record r = t.blankRecord();
     auto t0 = Clock::now();
-    if (!lockPerRow && !t.lockFile()) throw TableError(ErrorCode::Locked, "file lock");
+    if (!lockPerRow && !t.lockFile())
+        throw TableError(ErrorCode::Locked, "file lock");
     for (long i = 0; i < rows; ++i) {
         fill(r, lineOf(i));
-        if (lockPerRow && !t.lockFile()) throw TableError(ErrorCode::Locked, "file lock");
+        if (lockPerRow && !t.lockFile())
+            throw TableError(ErrorCode::Locked, "file lock");
         t.append(r);
-        if (lockPerRow) t.unlockFile();
+        if (lockPerRow)
+            t.unlockFile();
     }
     t.unlockFile();
     return rows / secondsSince(t0);
@@ -93,7 +99,8 @@ double appendRows(const fs::path& path, long rows, bool lockPerRow) {
 double sqliteAppends(const fs::path& path, long rows) {
     fs::remove(path);
     sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return 0;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+        return 0;
     sqlite3_exec(db,
                  "CREATE TABLE movim(movtip TEXT, movptem TEXT, movnro INTEGER, movren INTEGER,"
                  " movfec TEXT, movhor TEXT, movart TEXT, movnom TEXT, movcan INTEGER,"
@@ -161,13 +168,15 @@ int main(int argc, char** argv) {
         long long total = 0, qty = 0, seen = 0;
         Decimal sum(0, 2);
         Table t = Table::open(table);
-        const int art = t.fieldIndex("movart"), pun = t.fieldIndex("movpun"), can = t.fieldIndex("movcan");
+        const int art = t.fieldIndex("movart"), pun = t.fieldIndex("movpun"),
+                  can = t.fieldIndex("movcan");
         std::string buf(1 << 16, '\0');
         for (int pass = 0; pass < 3; ++pass) {
             auto t0 = Clock::now();
             int fd = ::open(table.c_str(), O_RDONLY);
             total = 0;
-            for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) total += n;
+            for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;)
+                total += n;
             ::close(fd);
             plainSeconds = std::min(plainSeconds, secondsSince(t0));
 
@@ -187,7 +196,8 @@ int main(int argc, char** argv) {
         print("scan_three_fields", rows / scanSeconds, "rows/s");
         print("scan_speed", megabytes / scanSeconds, "MB/s");
         print("scan_to_plain_read", (megabytes / scanSeconds) / plain, "ratio");
-        if (seen != rows || total <= 0 || sum.isNegative() || qty <= 0) return 1;
+        if (seen != rows || total <= 0 || sum.isNegative() || qty <= 0)
+            return 1;
 
 #ifdef KORVEX_BENCH_SQLITE
         double sqlite = sqliteAppends(dir / "movim.sqlite", rows);

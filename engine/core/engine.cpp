@@ -29,8 +29,8 @@ bool oneDigit(const std::string& text) {
 
 }  // namespace
 
-Engine::Engine(const os::PathMapper& mapper, EngineUi& ui, shell::ErrorLog& log, Dispatcher dispatcher,
-               table::LockWait lockWait)
+Engine::Engine(const os::PathMapper& mapper, EngineUi& ui, shell::ErrorLog& log,
+               Dispatcher dispatcher, table::LockWait lockWait)
     : mapper_(mapper),
       ui_(ui),
       log_(log),

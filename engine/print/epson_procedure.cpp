@@ -4,7 +4,8 @@ namespace korvex::engine::print {
 
 std::optional<PrintOutcome> printEpson(std::string_view sigla, const Sale& sale,
                                        const extlib::PrinterLoader& loader, EngineUi& ui,
-                                       shell::ErrorLog& log, PrintResult& result, const RunHooks& hooks) {
+                                       shell::ErrorLog& log, PrintResult& result,
+                                       const RunHooks& hooks) {
     const Profile* profile = profileFor(sigla, sale.presale);
     if (!profile)
         return std::nullopt;

@@ -52,7 +52,7 @@ struct CancelContext {
     std::filesystem::path audi;                         // the audit table
     table::LockWait wait = table::LockWait::tryOnce();  // every row and the stock rule
     table::LockWait audiWait = table::LockWait::tryOnce();  // the AUDI append
-    shell::ErrorLog* reporter = nullptr;                      // required
+    shell::ErrorLog* reporter = nullptr;                    // required
     std::string where = "frm_anulapreventa.Procesar";
 };
 

@@ -34,7 +34,7 @@ struct CloseContext {
     VoucherFolder folder;
     table::LockWait wait = table::LockWait::tryOnce();
     shell::ErrorLog* reporter = nullptr;  // required
-    std::string where;                  // the log's procedure ("frm_preventa.Facturar")
+    std::string where;                    // the log's procedure ("frm_preventa.Facturar")
 };
 
 // What the print sequence of one attempt says about the closing command.

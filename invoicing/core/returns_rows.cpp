@@ -81,8 +81,8 @@ bool appendRow(table::Table& t, const char* name, const table::Record& rec,
     return done;
 }
 
-void logTo(shell::ErrorLog& reporter, const std::string& where, long number, const std::string& text,
-           std::string& message, std::source_location at) {
+void logTo(shell::ErrorLog& reporter, const std::string& where, long number,
+           const std::string& text, std::string& message, std::source_location at) {
     try {
         reporter.log(where, number, text, at);
     } catch (const std::exception& e) {

@@ -42,7 +42,8 @@ bool appendRow(table::Table& t, const char* name, const table::Record& rec,
 
 // Sends one row to the error log; a log that cannot be written is added to
 // `message` instead of being lost.
-void logTo(shell::ErrorLog& reporter, const std::string& where, long number, const std::string& text,
-           std::string& message, std::source_location at = std::source_location::current());
+void logTo(shell::ErrorLog& reporter, const std::string& where, long number,
+           const std::string& text, std::string& message,
+           std::source_location at = std::source_location::current());
 
 }  // namespace korvex::invoicing::detail

@@ -67,7 +67,8 @@ frm_anulapreventa::frm_anulapreventa(QWidget* parent) : QWidget(parent) {
     // where the list finds it.
     int pprevta = 0;
     if (std::optional<engine::tables::PrinterSetup> row = engine::tables::readConffis(
-            os::paths().mapFile(engine::tables::kDataConffisPath, ".dbf"), engine::tables::ConffisRow::FirstMarked))
+            os::paths().mapFile(engine::tables::kDataConffisPath, ".dbf"),
+            engine::tables::ConffisRow::FirstMarked))
         pprevta = row->pprevta;
     pendingPoint_ = presalePoint(pprevta);
     korvex::forms::degrades(this);

@@ -18,8 +18,9 @@ using printing::Closing;
 frm_cierres_epson::frm_cierres_epson(QWidget* parent) : QWidget(parent) {
     setObjectName("frm_cierres_epson");
     setWindowTitle(QStringLiteral("Cierres Fiscales - IMPRESORAS EPSON"));
-    std::optional<engine::tables::PrinterSetup> row = engine::tables::readConffis(
-        os::paths().mapFile(engine::tables::kDataConffisPath, ".dbf"), engine::tables::ConffisRow::First);
+    std::optional<engine::tables::PrinterSetup> row =
+        engine::tables::readConffis(os::paths().mapFile(engine::tables::kDataConffisPath, ".dbf"),
+                                    engine::tables::ConffisRow::First);
     port_ = row ? fiscal::trimmed(row->puerto) : std::string();
 
     korvex::forms::degrades(this);

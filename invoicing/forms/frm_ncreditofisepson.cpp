@@ -58,8 +58,9 @@ bool sameTicket(const SaleRow& a, const SaleRow& b) {
 frm_ncreditofisepson::frm_ncreditofisepson(QWidget* parent) : QWidget(parent) {
     setObjectName("frm_ncreditofisepson");
     setWindowTitle(QString::fromUtf8(kCreditCaption));
-    std::optional<engine::tables::PrinterSetup> conf = engine::tables::readConffis(
-        os::paths().mapFile(engine::tables::kDataConffisPath, ".dbf"), engine::tables::ConffisRow::First);
+    std::optional<engine::tables::PrinterSetup> conf =
+        engine::tables::readConffis(os::paths().mapFile(engine::tables::kDataConffisPath, ".dbf"),
+                                    engine::tables::ConffisRow::First);
     port_ = conf ? fiscal::trimmed(conf->puerto) : std::string();
     const int puntov = conf ? conf->puntov : 0;
     const accounts::Shift s = accounts::leoturnos(legacy().file("TURNOS"));

@@ -87,8 +87,9 @@ frm_preventa::frm_preventa(QWidget* parent)
     const os::PathMapper& m = os::paths();
     const accounts::Shift shift = accounts::leoturnos(folder().file("TURNOS"));
     cashDate_ = shift.turfec;
-    if (std::optional<engine::tables::PrinterSetup> row = engine::tables::readConffis(
-            m.mapFile(engine::tables::kDataConffisPath, ".dbf"), engine::tables::ConffisRow::FirstMarked)) {
+    if (std::optional<engine::tables::PrinterSetup> row =
+            engine::tables::readConffis(m.mapFile(engine::tables::kDataConffisPath, ".dbf"),
+                                        engine::tables::ConffisRow::FirstMarked)) {
         port_ = row->puerto;
         sigla_ = row->sigla;
         puntov_ = row->puntov;

@@ -33,8 +33,9 @@ QDoubleSpinBox* closingBox(QWidget* parent, const char* name) {
 frm_se409::frm_se409(QWidget* parent) : QWidget(parent) {
     setObjectName("frm_se409");
     setWindowTitle(QStringLiteral("Reporte Memoria Fiscal por Z"));
-    std::optional<engine::tables::PrinterSetup> row = engine::tables::readConffis(
-        os::paths().mapFile(engine::tables::kDataConffisPath, ".dbf"), engine::tables::ConffisRow::First);
+    std::optional<engine::tables::PrinterSetup> row =
+        engine::tables::readConffis(os::paths().mapFile(engine::tables::kDataConffisPath, ".dbf"),
+                                    engine::tables::ConffisRow::First);
     port_ = row ? fiscal::trimmed(row->puerto) : std::string();
 
     korvex::forms::degrades(this);

@@ -12,8 +12,8 @@
 namespace korvex::invoicing::forms {
 
 struct PrintServices {
-    extlib::PrinterLoader loader;        // empty: the loaded modules
-    shell::ErrorLog* reporter;  // nullptr: SYS_ERR
+    extlib::PrinterLoader loader;  // empty: the loaded modules
+    shell::ErrorLog* reporter;     // nullptr: SYS_ERR
 };
 
 // The program-wide services; setPrintServices returns the ones before.

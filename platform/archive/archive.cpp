@@ -28,8 +28,8 @@ char fold(char c) {
 }
 
 bool equalFolded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return fold(x) == fold(y); });
 }
 
 std::string libzipError(int code) {
@@ -56,9 +56,9 @@ class ScratchFile {
   public:
     explicit ScratchFile(const fs::path& target) {
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            path_ = target.parent_path() /
-                    ("." + target.filename().string() + ".kxpart" + std::to_string(::getpid()) +
-                     "_" + std::to_string(attempt));
+            path_ =
+                target.parent_path() / ("." + target.filename().string() + ".kxpart" +
+                                        std::to_string(::getpid()) + "_" + std::to_string(attempt));
             fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd_ < 0 && errno != EEXIST)
                 break;
@@ -300,8 +300,8 @@ ExtractResult extract(const fs::path& zipFile, std::string_view targetFolder,
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(za.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-            result.refused.push_back({"#" + std::to_string(i + 1), Refusal::Damaged,
-                                      zip_strerror(za.get())});
+            result.refused.push_back(
+                {"#" + std::to_string(i + 1), Refusal::Damaged, zip_strerror(za.get())});
             continue;
         }
         const std::string name = st.name;
@@ -464,7 +464,8 @@ int compress(const fs::path& zipFile, const CompressOptions& options) {
     // libzip writes no file for an archive without entries.
     if (files.empty())
         throw ArchiveError(zipFile.string() + ": nothing to pack");
-    const fs::path scratch = zipFile.parent_path() / ("." + zipFile.filename().string() + ".kxpart");
+    const fs::path scratch =
+        zipFile.parent_path() / ("." + zipFile.filename().string() + ".kxpart");
     int code = 0;
     ArchiveHandle za(zip_open(scratch.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!za)
@@ -475,7 +476,8 @@ int compress(const fs::path& zipFile, const CompressOptions& options) {
         zip_source_t* source = zip_source_file(za.get(), path.c_str(), 0, -1);
         if (!source)
             throw ArchiveError(path.string() + ": " + zip_strerror(za.get()));
-        zip_int64_t index = zip_file_add(za.get(), name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        zip_int64_t index =
+            zip_file_add(za.get(), name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             throw ArchiveError(path.string() + ": " + zip_strerror(za.get()));
@@ -489,8 +491,9 @@ int compress(const fs::path& zipFile, const CompressOptions& options) {
             throw ArchiveError(path.string() + ": " + zip_strerror(za.get()));
     }
     if (!options.comment.empty() &&
-        zip_set_archive_comment(za.get(), options.comment.data(),
-                                static_cast<zip_uint16_t>(std::min<std::size_t>(options.comment.size(), 65535))) != 0)
+        zip_set_archive_comment(
+            za.get(), options.comment.data(),
+            static_cast<zip_uint16_t>(std::min<std::size_t>(options.comment.size(), 65535))) != 0)
         throw ArchiveError(zip_strerror(za.get()));
     if (zip_close(za.get()) != 0)
         throw ArchiveError(scratch.string() + ": " + zip_strerror(za.get()));

@@ -101,8 +101,7 @@ struct Landing {
     std::string windowsPath;  // accepted: targetFolder + "\" + the clean name
     bool isFolder = false;    // the entry names a folder ("a/")
 };
-Landing landing(std::string_view storedName, std::string_view targetFolder,
-                bool restoreStructure);
+Landing landing(std::string_view storedName, std::string_view targetFolder, bool restoreStructure);
 
 struct CompressOptions {
     // Local files or folders to pack (folders recurse when `recurse`), less

@@ -4,9 +4,8 @@ namespace korvex::forms {
 
 table::LockWait lockPrompt(const QString& text, const QString& title) {
     return table::LockWait::withPrompt([text, title] {
-        return interaction().message(
-                   {title, text, Icon::Warning, Buttons::RetryCancel, Answer::Retry}) ==
-               Answer::Retry;
+        return interaction().message({title, text, Icon::Warning, Buttons::RetryCancel,
+                                      Answer::Retry}) == Answer::Retry;
     });
 }
 

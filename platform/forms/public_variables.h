@@ -3,8 +3,8 @@
 // the login result (`voy`, `wvende`, `wprog1`..`wprog25`), the title lines
 // `rn1`..`rn3`, the data path `camino`, the period `fed` / `feh`, the listing
 // title `XX`, the calendar's hand-over `fecha` / `cie_cale`, and whatever a
-// form or picker declares (`cld`, `clh`, `codp`, `vuelta1`, ...). Each value keeps the kind it was declared with; names are
-// compared without regard to case, as the legacy runtime compared them.
+// form or picker declares (`cld`, `clh`, `codp`, `vuelta1`, ...). Each value keeps the kind it was
+// declared with; names are compared without regard to case, as the legacy runtime compared them.
 #include <stdexcept>
 #include <string>
 #include <string_view>

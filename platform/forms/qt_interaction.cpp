@@ -1,25 +1,25 @@
 #include "platform/forms/qt_interaction.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QInputDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
-#include <QProgressDialog>
-#include <climits>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <climits>
 
 #include "platform/forms/data_grid.h"
 #include "platform/report/renderer.h"
@@ -152,7 +152,8 @@ void QtInteraction::timedMessage(const MessageBox& box, int milliseconds) {
 std::optional<QString> QtInteraction::inputText(const QString& title, const QString& prompt,
                                                 const QString& preset) {
     bool ok = false;
-    QString text = QInputDialog::getText(activeParent(), title, prompt, QLineEdit::Normal, preset, &ok);
+    QString text =
+        QInputDialog::getText(activeParent(), title, prompt, QLineEdit::Normal, preset, &ok);
     if (!ok)
         return std::nullopt;
     return text;

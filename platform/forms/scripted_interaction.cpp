@@ -93,10 +93,13 @@ namespace {
 
 class ScriptedProgress : public ProgressWindow {
   public:
-    ScriptedProgress(std::vector<Shown>& shown, QString title) : shown_(shown), title_(std::move(title)) {}
+    ScriptedProgress(std::vector<Shown>& shown, QString title)
+        : shown_(shown), title_(std::move(title)) {}
     void update(const QString& text, long value, long maximum) override {
-        Shown s{Shown::Kind::Progress, title_, text, Icon::None, Buttons::Ok, Answer::Ok, {}, 0, {}};
-        s.entries = QStringList{QString::number(value) + QStringLiteral("/") + QString::number(maximum)};
+        Shown s{
+            Shown::Kind::Progress, title_, text, Icon::None, Buttons::Ok, Answer::Ok, {}, 0, {}};
+        s.entries =
+            QStringList{QString::number(value) + QStringLiteral("/") + QString::number(maximum)};
         shown_.push_back(s);
     }
 
@@ -112,8 +115,15 @@ std::unique_ptr<ProgressWindow> ScriptedInteraction::progress(const QString& tit
 }
 
 void ScriptedInteraction::timedMessage(const MessageBox& box, int) {
-    shown_.push_back(Shown{Shown::Kind::Message, box.title, box.text, box.icon, box.buttons,
-                           box.defaultAnswer, {}, 0, {}});
+    shown_.push_back(Shown{Shown::Kind::Message,
+                           box.title,
+                           box.text,
+                           box.icon,
+                           box.buttons,
+                           box.defaultAnswer,
+                           {},
+                           0,
+                           {}});
 }
 
 ScriptedInteraction& ScriptedInteraction::text(std::optional<QString> typed) {
@@ -131,7 +141,8 @@ std::optional<QString> ScriptedInteraction::inputText(const QString& title, cons
 
 std::optional<QString> ScriptedInteraction::saveFile(const QString& caption, const QString&,
                                                      const QString&) {
-    shown_.push_back(Shown{Shown::Kind::SaveFile, caption, {}, Icon::None, Buttons::Ok, Answer::Ok, {}, 0, {}});
+    shown_.push_back(
+        Shown{Shown::Kind::SaveFile, caption, {}, Icon::None, Buttons::Ok, Answer::Ok, {}, 0, {}});
     return next<File>("a file name to create").path;
 }
 

@@ -54,8 +54,8 @@ class ScriptedInteraction : public Interaction {
     // Script, in the order the form will ask.
     ScriptedInteraction& answer(Answer a);
     ScriptedInteraction& pick(std::optional<int> index);
-    ScriptedInteraction& file(std::optional<QString> path);  // open-file and folder dialogs
-    ScriptedInteraction& printerDialog(bool accepted);       // printer choice and page setup
+    ScriptedInteraction& file(std::optional<QString> path);   // open-file and folder dialogs
+    ScriptedInteraction& printerDialog(bool accepted);        // printer choice and page setup
     ScriptedInteraction& text(std::optional<QString> typed);  // a text input (nullopt: Esc)
     // Makes print() fail with this error.
     void failPrinting(QString error) { printError_ = std::move(error); }

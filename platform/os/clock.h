@@ -14,7 +14,7 @@ struct DateTime {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::uint32_t tickMs() = 0;  // wraps at 2^32
     virtual void sleepMs(std::uint32_t ms) = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class SystemClock : public Clock {
-public:
+  public:
     std::uint32_t tickMs() override;
     void sleepMs(std::uint32_t ms) override;
     DateTime now() override;

@@ -8,7 +8,7 @@
 namespace korvex::os {
 
 class InstanceLock {
-public:
+  public:
     // Null when another process holds the lock of this name. Throws
     // std::runtime_error when the lock file cannot be made or locked at all,
     // so that a broken runtime folder is not taken for a running instance.
@@ -17,7 +17,7 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-private:
+  private:
     explicit InstanceLock(int fd) : fd_(fd) {}
     int fd_;
 };

@@ -10,7 +10,7 @@
 namespace korvex::os {
 
 class PathError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -19,7 +19,7 @@ public:
 std::filesystem::path defaultRoot();
 
 class PathMapper {
-public:
+  public:
     explicit PathMapper(std::filesystem::path root, char currentDrive = 'c');
 
     // Maps a Windows-style path to a local one. A drive letter or a leading
@@ -38,7 +38,7 @@ public:
     const std::filesystem::path& root() const { return root_; }
     char currentDrive() const { return drive_; }
 
-private:
+  private:
     std::filesystem::path root_;
     char drive_;
 };

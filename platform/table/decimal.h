@@ -10,7 +10,7 @@
 namespace korvex::table {
 
 class Decimal {
-public:
+  public:
     // 128 bits hold the widest numeric field (20 digits) with room for sums.
     using Units = __int128;
     static constexpr int kMaxScale = 30;
@@ -19,7 +19,8 @@ public:
     // `units` scaled by 10^scale: Decimal(1250, 2) is 12.50.
     Decimal(std::int64_t units, int scale);
     static Decimal fromUnits(Units units, int scale) {
-        if (scale < 0 || scale > kMaxScale) badScale();
+        if (scale < 0 || scale > kMaxScale)
+            badScale();
         Decimal d;
         d.units_ = units;
         d.scale_ = scale;
@@ -64,7 +65,7 @@ public:
     friend bool operator<=(const Decimal& a, const Decimal& b) { return compare(a, b) <= 0; }
     friend bool operator>=(const Decimal& a, const Decimal& b) { return compare(a, b) >= 0; }
 
-private:
+  private:
     [[noreturn]] static void badScale();
     Units units_ = 0;
     int scale_ = 0;

@@ -9,24 +9,24 @@
 namespace korvex::table {
 
 enum class ErrorCode {
-    NotFound = 1,            // the table, field or record does not exist
-    Locked = 2,              // a record or file lock is held by another
-    HeldExclusively = 3,     // opened exclusively elsewhere, or exclusive use refused
-    NotATable = 4,           // not a table, or its header is damaged
-    IndexDamaged = 5,        // an index file is damaged (rebuilt where possible)
-    ValueDoesNotFit = 6,     // a value does not fit its field
-    MemoDamaged = 7,         // a memo block pointer or memo file is damaged
-    IoError = 8,             // the operating system refused a read or write
-    InvalidArgument = 9,     // a call that cannot be carried out as asked
+    NotFound = 1,         // the table, field or record does not exist
+    Locked = 2,           // a record or file lock is held by another
+    HeldExclusively = 3,  // opened exclusively elsewhere, or exclusive use refused
+    NotATable = 4,        // not a table, or its header is damaged
+    IndexDamaged = 5,     // an index file is damaged (rebuilt where possible)
+    ValueDoesNotFit = 6,  // a value does not fit its field
+    MemoDamaged = 7,      // a memo block pointer or memo file is damaged
+    IoError = 8,          // the operating system refused a read or write
+    InvalidArgument = 9,  // a call that cannot be carried out as asked
 };
 
 class TableError : public std::runtime_error {
-public:
+  public:
     TableError(ErrorCode code, const std::string& message)
         : std::runtime_error(message), code_(code) {}
     ErrorCode code() const { return code_; }
 
-private:
+  private:
     ErrorCode code_;
 };
 

@@ -26,11 +26,14 @@ constexpr int kMaxRebuilds = 2;
 std::string upper(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return out;
 }
 
-bool sameName(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
+bool sameName(std::string_view a, std::string_view b) {
+    return upper(a) == upper(b);
+}
 
 // An index name of this system: the file name of "<NAME>.kix" beside the
 // table, as the table definitions write them (8 letters, digits or "_" at
@@ -39,9 +42,11 @@ bool sameName(std::string_view a, std::string_view b) { return upper(a) == upper
 constexpr std::size_t kMaxIndexName = 8;
 
 bool isIndexName(std::string_view name) {
-    if (name.empty() || name.size() > kMaxIndexName) return false;
+    if (name.empty() || name.size() > kMaxIndexName)
+        return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_';
     });
 }
 
@@ -59,7 +64,8 @@ std::string shown(std::string_view name) {
             out += ch;
         }
     }
-    if (name.size() > 40) out += "...";
+    if (name.size() > 40)
+        out += "...";
     return out + '"';
 }
 
@@ -76,9 +82,11 @@ void (*indexUpdateHook)(std::size_t) = nullptr;
 // ones done to have a bit is left out: the index then looks as if it missed
 // it, and is rebuilt once the changes before it are done.
 void markChange(IndexCoverage& cov, std::uint64_t change) {
-    if (change == 0 || change <= cov.changesDone) return;
+    if (change == 0 || change <= cov.changesDone)
+        return;
     const std::uint64_t above = change - cov.changesDone;
-    if (above > 64) return;
+    if (above > 64)
+        return;
     cov.changesAbove |= std::uint64_t{1} << (above - 1);
     while (cov.changesAbove & 1) {
         ++cov.changesDone;
@@ -108,12 +116,15 @@ std::vector<IndexDef> IndexSet::readList(std::vector<std::string>* refused) cons
     std::ifstream in(listPath(), std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         auto tab = line.find('\t');
-        if (tab == std::string::npos || tab == 0) continue;  // not a line of ours
+        if (tab == std::string::npos || tab == 0)
+            continue;  // not a line of ours
         std::string name = line.substr(0, tab);
         if (!isIndexName(name)) {
-            if (refused) refused->push_back(std::move(name));
+            if (refused)
+                refused->push_back(std::move(name));
             continue;
         }
         out.push_back({std::move(name), line.substr(tab + 1)});
@@ -123,7 +134,8 @@ std::vector<IndexDef> IndexSet::readList(std::vector<std::string>* refused) cons
 
 void IndexSet::writeList(const std::vector<IndexDef>& list) const {
     std::string text;
-    for (const auto& d : list) text += d.name + '\t' + d.expression + '\n';
+    for (const auto& d : list)
+        text += d.name + '\t' + d.expression + '\n';
     // Written beside and renamed over, so that a reader sees the old list or
     // the new one, never half of one.
     std::filesystem::path tmp = listPath();
@@ -152,10 +164,12 @@ void IndexSet::attach(const std::vector<IndexDef>& requested, const IndexSet* be
     refusalsReported_ = before && before->refusalsReported_;
     if (!refused.empty() && !refusalsReported_) {
         std::string names;
-        for (const std::string& n : refused) names += (names.empty() ? "" : ", ") + shown(n);
-        notify({ErrorCode::InvalidArgument, table_->what(),
-                "Nombres de índice rechazados en " + listPath().filename().string() + ": " + names +
-                    " (no son nombres de índice); la tabla se abre con los índices de su definición"});
+        for (const std::string& n : refused)
+            names += (names.empty() ? "" : ", ") + shown(n);
+        notify(
+            {ErrorCode::InvalidArgument, table_->what(),
+             "Nombres de índice rechazados en " + listPath().filename().string() + ": " + names +
+                 " (no son nombres de índice); la tabla se abre con los índices de su definición"});
         refusalsReported_ = true;
     }
     for (const IndexDef& r : requested) {
@@ -167,8 +181,8 @@ void IndexSet::attach(const std::vector<IndexDef>& requested, const IndexSet* be
         IndexDef d = r;
         if (d.expression.empty()) {
             if (it == list.end())
-                throw TableError(ErrorCode::NotFound, table_->what() + ": no index " + r.name +
-                                                          " in its index list");
+                throw TableError(ErrorCode::NotFound,
+                                 table_->what() + ": no index " + r.name + " in its index list");
             d.expression = it->expression;
         } else if (it == list.end()) {
             list.push_back(d);
@@ -194,9 +208,9 @@ void IndexSet::attach(const std::vector<IndexDef>& requested, const IndexSet* be
             for (const IndexDef& d : list) {
                 auto it = std::find_if(now.begin(), now.end(),
                                        [&](const IndexDef& n) { return sameName(n.name, d.name); });
-                bool requestedHere = std::any_of(wanted.begin(), wanted.end(), [&](const IndexDef& w) {
-                    return sameName(w.name, d.name);
-                });
+                bool requestedHere =
+                    std::any_of(wanted.begin(), wanted.end(),
+                                [&](const IndexDef& w) { return sameName(w.name, d.name); });
                 if (it == now.end())
                     now.push_back(d);
                 else if (requestedHere)
@@ -205,10 +219,12 @@ void IndexSet::attach(const std::vector<IndexDef>& requested, const IndexSet* be
             writeList(now);
             list = std::move(now);
         } catch (...) {
-            if (locked) table_->unlockHeader();
+            if (locked)
+                table_->unlockHeader();
             throw;
         }
-        if (locked) table_->unlockHeader();
+        if (locked)
+            table_->unlockHeader();
     }
 
     entries_.clear();
@@ -249,7 +265,8 @@ void IndexSet::attach(const std::vector<IndexDef>& requested, const IndexSet* be
 
 int IndexSet::findOrder(std::string_view name) const {
     for (std::size_t i = 0; i < orders_.size(); ++i)
-        if (sameName(entries_[orders_[i]].name, name)) return static_cast<int>(i) + 1;
+        if (sameName(entries_[orders_[i]].name, name))
+            return static_cast<int>(i) + 1;
     return 0;
 }
 
@@ -260,7 +277,8 @@ std::string IndexSet::keyOf(int order, std::string_view record) const {
 
 std::vector<IndexDef> IndexSet::all() const {
     std::vector<IndexDef> out;
-    for (const Entry& e : entries_) out.push_back({e.name, e.expr.text()});
+    for (const Entry& e : entries_)
+        out.push_back({e.name, e.expr.text()});
     return out;
 }
 
@@ -274,7 +292,8 @@ void IndexSet::guarded(Entry& e, F&& op) {
     try {
         op();
     } catch (const TableError& x) {
-        if (x.code() != ErrorCode::IndexDamaged) throw;
+        if (x.code() != ErrorCode::IndexDamaged)
+            throw;
         repair(e, damageOf(x.what()));
     }
 }
@@ -289,7 +308,9 @@ void IndexSet::repair(Entry& e, const std::string& why) {
     rebuild(e);
 }
 
-bool IndexSet::deferring() const { return table_->isExclusive() || table_->isFileLocked(); }
+bool IndexSet::deferring() const {
+    return table_->isExclusive() || table_->isFileLocked();
+}
 
 // Cheap: the table's modification time against the stamp of the header the
 // index's last operation read. A stamp is only ever recorded together with
@@ -306,17 +327,22 @@ bool IndexSet::isCurrent(Entry& e) {
 // after its row and before this index. Read the sequence before calling, so
 // that every number in it was taken with its change lock already held.
 bool IndexSet::lostChange(const IndexCoverage& cov, std::uint64_t sequence) const {
-    if (sequence < cov.changesDone) return true;  // the table's numbering is not the one recorded
-    if (sequence == cov.changesDone) return false;
+    if (sequence < cov.changesDone)
+        return true;  // the table's numbering is not the one recorded
+    if (sequence == cov.changesDone)
+        return false;
     std::uint64_t missing = sequence - cov.changesDone;
     for (std::uint64_t bits = cov.changesAbove, c = cov.changesDone + 1; bits != 0 && c <= sequence;
          bits >>= 1, ++c)
-        if (bits & 1) --missing;
-    if (missing == 0) return false;
+        if (bits & 1)
+            --missing;
+    if (missing == 0)
+        return false;
     std::uint64_t held = 0;
     for (std::uint64_t c : table_->changesInFlight(cov.changesDone + 1, sequence)) {
         const std::uint64_t bit = c - cov.changesDone - 1;
-        if (bit >= 64 || !((cov.changesAbove >> bit) & 1)) ++held;
+        if (bit >= 64 || !((cov.changesAbove >> bit) & 1))
+            ++held;
     }
     return held < missing;
 }
@@ -353,13 +379,15 @@ bool IndexSet::bringUpToDate(Entry& e) {
                                                   table_->recordOffset(r), table_->what());
                 const std::size_t whole = got / static_cast<std::size_t>(length);
                 for (std::size_t i = 0; i < whole; ++i, ++r) {
-                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data()) + i * length;
+                    const auto* bytes =
+                        reinterpret_cast<const std::uint8_t*>(block.data()) + i * length;
                     e.expr.evaluate({bytes, static_cast<std::size_t>(length)},
                                     reinterpret_cast<std::uint8_t*>(key.data()));
                     e.file->insert(key, r);
                     covered = r;
                 }
-                if (whole < n) break;  // the count runs ahead of the data: the rest later
+                if (whole < n)
+                    break;  // the count runs ahead of the data: the rest later
             }
             cov.records = covered;
             cov.stamp = covered == count ? stamp : 0;
@@ -369,12 +397,15 @@ bool IndexSet::bringUpToDate(Entry& e) {
             // The table changed and the index was not told. An engine write
             // tells it before it lets its table lock go, so while anyone else
             // holds one the change may be theirs, on its way: leave it.
-            if (!table_->lockedByOthers(Table::kLockBase + 1, 0)) needRebuild = true;
+            if (!table_->lockedByOthers(Table::kLockBase + 1, 0))
+                needRebuild = true;
         }
     } catch (const TableError& x) {
-        if (x.code() != ErrorCode::IndexDamaged && x.code() != ErrorCode::NotFound) throw;
+        if (x.code() != ErrorCode::IndexDamaged && x.code() != ErrorCode::NotFound)
+            throw;
         needRebuild = true;
-        if (x.code() == ErrorCode::IndexDamaged) damage = damageOf(x.what());
+        if (x.code() == ErrorCode::IndexDamaged)
+            damage = damageOf(x.what());
     }
     if (needRebuild && !damage.empty())
         repair(e, damage);
@@ -406,7 +437,8 @@ void IndexSet::rebuild(Entry& e) {
                 size > static_cast<std::uint64_t>(table_->headerLength())
                     ? (size - table_->headerLength()) / table_->recordLength()
                     : 0;
-            if (room < count) count = static_cast<std::uint32_t>(room);
+            if (room < count)
+                count = static_cast<std::uint32_t>(room);
         }
         keys.reserve(count);
         const int length = table_->recordLength();
@@ -415,9 +447,11 @@ void IndexSet::rebuild(Entry& e) {
         std::string key(static_cast<std::size_t>(e.expr.keyLength()), '\0');
         for (std::uint32_t r = 1; r <= count;) {
             const std::size_t n = std::min<std::size_t>(perBlock, count - r + 1);
-            preadAll(table_->fd_, block.data(), n * length, table_->recordOffset(r), table_->what());
+            preadAll(table_->fd_, block.data(), n * length, table_->recordOffset(r),
+                     table_->what());
             for (std::size_t i = 0; i < n; ++i, ++r) {
-                const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data()) + i * length;
+                const auto* bytes =
+                    reinterpret_cast<const std::uint8_t*>(block.data()) + i * length;
                 e.expr.evaluate({bytes, static_cast<std::size_t>(length)},
                                 reinterpret_cast<std::uint8_t*>(key.data()));
                 keys.add(key, r);
@@ -436,13 +470,15 @@ void IndexSet::checkFits(std::string_view record) const {
     for (const Entry& e : entries_) {
         if (!e.expr.evaluate({reinterpret_cast<const std::uint8_t*>(record.data()), record.size()},
                              reinterpret_cast<std::uint8_t*>(keyBuf_.data())))
-            throw TableError(ErrorCode::ValueDoesNotFit,
-                             table_->what() + ": a number is too wide for the key of index " + e.name);
+            throw TableError(
+                ErrorCode::ValueDoesNotFit,
+                table_->what() + ": a number is too wide for the key of index " + e.name);
     }
 }
 
 void IndexSet::appended(std::uint32_t recno, std::string_view record) {
-    if (entries_.empty()) return;
+    if (entries_.empty())
+        return;
     if (deferring()) {
         pending_ = true;
         return;
@@ -452,7 +488,8 @@ void IndexSet::appended(std::uint32_t recno, std::string_view record) {
                                               record.size()};
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
-        if (indexUpdateHook) indexUpdateHook(i);
+        if (indexUpdateHook)
+            indexUpdateHook(i);
         guarded(e, [&] {
             std::string key = e.expr.evaluate(bytes);
             IndexFile::WriteLock lock(*e.file);
@@ -476,15 +513,18 @@ void IndexSet::appended(std::uint32_t recno, std::string_view record) {
 
 void IndexSet::changed(std::uint32_t recno, std::string_view oldRecord, std::string_view newRecord,
                        std::uint64_t change) {
-    if (entries_.empty()) return;
+    if (entries_.empty())
+        return;
     const std::uint64_t stamp = table_->modificationStamp();
     const std::uint32_t count = table_->headerCount();
     auto span = [](std::string_view s) {
-        return std::span<const std::uint8_t>{reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+        return std::span<const std::uint8_t>{reinterpret_cast<const std::uint8_t*>(s.data()),
+                                             s.size()};
     };
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
-        if (indexUpdateHook) indexUpdateHook(i);
+        if (indexUpdateHook)
+            indexUpdateHook(i);
         guarded(e, [&] {
             std::string oldKey = e.expr.evaluate(span(oldRecord));
             std::string newKey = e.expr.evaluate(span(newRecord));
@@ -507,20 +547,26 @@ void IndexSet::changed(std::uint32_t recno, std::string_view oldRecord, std::str
 
 void IndexSet::reset() {
     pending_ = false;
-    for (Entry& e : entries_) rebuild(e);
+    for (Entry& e : entries_)
+        rebuild(e);
 }
 
 void IndexSet::flush() {
-    if (!pending_) return;
-    for (Entry& e : entries_) bringUpToDate(e);
+    if (!pending_)
+        return;
+    for (Entry& e : entries_)
+        bringUpToDate(e);
     pending_ = false;
 }
 
-void IndexSet::setUpdateHookForTests(void (*hook)(std::size_t)) { indexUpdateHook = hook; }
+void IndexSet::setUpdateHookForTests(void (*hook)(std::size_t)) {
+    indexUpdateHook = hook;
+}
 
 void IndexSet::reindex() {
     pending_ = false;
-    for (Entry& e : entries_) rebuild(e);
+    for (Entry& e : entries_)
+        rebuild(e);
 }
 
 void IndexSet::reindex(int order) {
@@ -532,14 +578,17 @@ void IndexSet::reindex(int order) {
 // ---------------------------------------------------------------- navigation
 
 IndexSet::Verdict IndexSet::verify(Entry& e, const std::string& key, std::uint32_t recno) {
-    if (recno > table_->count_) table_->readHeaderCount();
-    if (recno > table_->count_) return Verdict::Rebuild;  // an entry for a row that is gone
+    if (recno > table_->count_)
+        table_->readHeaderCount();
+    if (recno > table_->count_)
+        return Verdict::Rebuild;  // an entry for a row that is gone
     table_->loadCurrent(recno);
     keyBuf_.resize(static_cast<std::size_t>(e.expr.keyLength()));
     std::string_view row = table_->current_.bytes();
     e.expr.evaluate({reinterpret_cast<const std::uint8_t*>(row.data()), row.size()},
                     reinterpret_cast<std::uint8_t*>(keyBuf_.data()));
-    if (keyBuf_ == key) return Verdict::Ok;
+    if (keyBuf_ == key)
+        return Verdict::Ok;
     // Not this key any more. An engine writer changes the row and then its
     // entries, both under the record's lock: while it is held, the row is on
     // its way to its new place. Once free, an entry still there was left
@@ -547,7 +596,8 @@ IndexSet::Verdict IndexSet::verify(Entry& e, const std::string& key, std::uint32
     if (table_->lockedByOthers(Table::kLockBase + 1 + static_cast<off_t>(recno), 1))
         return Verdict::Skip;
     IndexFile& f = *e.file;
-    if (f.seekAt(key, recno) && f.key() == key && f.recno() == recno) return Verdict::Rebuild;
+    if (f.seekAt(key, recno) && f.key() == key && f.recno() == recno)
+        return Verdict::Rebuild;
     return Verdict::Skip;
 }
 
@@ -556,24 +606,30 @@ IndexSet::Verdict IndexSet::verify(Entry& e, const std::string& key, std::uint32
 // starts again where it began (`restart` puts the index there): rows the old
 // tree lacked may come before the entry that called for it.
 template <class Restart>
-bool IndexSet::land(Entry& e, Dir dir, const std::string* prefix, int& rebuilds, Restart&& restart) {
+bool IndexSet::land(Entry& e, Dir dir, const std::string* prefix, int& rebuilds,
+                    Restart&& restart) {
     IndexFile& f = *e.file;
     std::string& key = landKey_;
     for (;;) {
-        if (!f.positioned()) return false;
+        if (!f.positioned())
+            return false;
         key.assign(f.key());
         const std::uint32_t recno = f.recno();
-        if (prefix && key.compare(0, prefix->size(), *prefix) != 0) return false;
+        if (prefix && key.compare(0, prefix->size(), *prefix) != 0)
+            return false;
         Verdict v = verify(e, key, recno);
         if (v == Verdict::Ok) {
-            if (table_->showDeleted() || !table_->current_.isDeleted()) return true;
-            if (dir == Dir::Forward ? f.next() : f.prev()) continue;
+            if (table_->showDeleted() || !table_->current_.isDeleted())
+                return true;
+            if (dir == Dir::Forward ? f.next() : f.prev())
+                continue;
             return false;
         }
         if (v == Verdict::Rebuild && rebuilds < kMaxRebuilds) {
             ++rebuilds;
             rebuild(e);
-            if (!restart()) return false;
+            if (!restart())
+                return false;
             continue;
         }
         // Step past (key, recno) wherever the index holds it now.
@@ -581,7 +637,8 @@ bool IndexSet::land(Entry& e, Dir dir, const std::string* prefix, int& rebuilds,
             f.seekAt(key, recno + 1);
         } else {
             f.seekAt(key, recno);
-            if (!f.prev()) return false;
+            if (!f.prev())
+                return false;
         }
     }
 }
@@ -593,10 +650,12 @@ bool IndexSet::navigate(Entry& e, F&& op) {
     for (int attempt = 0;; ++attempt) {
         try {
             bool result = op();
-            if (attempt == 0 && !isCurrent(e) && bringUpToDate(e)) continue;
+            if (attempt == 0 && !isCurrent(e) && bringUpToDate(e))
+                continue;
             return result;
         } catch (const TableError& x) {
-            if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds) throw;
+            if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds)
+                throw;
             repair(e, damageOf(x.what()));
         }
     }
@@ -608,7 +667,8 @@ bool IndexSet::seek(int order, std::string_view key, SeekRule rule) {
     std::string& probe = probe_;
     probe.assign(key);
     if (rule == SeekRule::Exact) {
-        if (probe.size() > length) return false;
+        if (probe.size() > length)
+            return false;
         probe.resize(length, ' ');
     } else if (probe.size() > length) {
         return false;  // longer than every key: nothing begins with it
@@ -652,7 +712,8 @@ void IndexSet::placeAt(Entry& e) {
     keyBuf_.resize(static_cast<std::size_t>(e.expr.keyLength()));
     e.expr.evaluate({reinterpret_cast<const std::uint8_t*>(row.data()), row.size()},
                     reinterpret_cast<std::uint8_t*>(keyBuf_.data()));
-    if (f.positioned() && f.recno() == table_->recno_ && f.key() == keyBuf_) return;
+    if (f.positioned() && f.recno() == table_->recno_ && f.key() == keyBuf_)
+        return;
     f.seekAt(keyBuf_, table_->recno_);
 }
 
@@ -673,15 +734,18 @@ bool IndexSet::next(int order) {
         f.seekAt(keyBuf_, fromRecno);
         // On the record's entry: step over it. Not there (a row the index
         // lacks): the entry after its key is the next one already.
-        if (f.positioned() && f.recno() == fromRecno && f.key() == keyBuf_) f.next();
+        if (f.positioned() && f.recno() == fromRecno && f.key() == keyBuf_)
+            f.next();
         return f.positioned();
     };
     for (int attempt = 0;; ++attempt) {
         try {
             placeAt(e);
             IndexFile& f = *e.file;
-            if (f.positioned() && f.recno() == fromRecno && f.key() == keyBuf_) f.next();
-            if (land(e, Dir::Forward, nullptr, rebuilds, start)) return true;
+            if (f.positioned() && f.recno() == fromRecno && f.key() == keyBuf_)
+                f.next();
+            if (land(e, Dir::Forward, nullptr, rebuilds, start))
+                return true;
             // At the end: rows appended behind the index may follow.
             if (attempt == 0 && !isCurrent(e) && bringUpToDate(e)) {
                 restore(fromRow, fromRecno);
@@ -689,7 +753,8 @@ bool IndexSet::next(int order) {
             }
             return false;
         } catch (const TableError& x) {
-            if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds) throw;
+            if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds)
+                throw;
             repair(e, damageOf(x.what()));
             restore(fromRow, fromRecno);
         }
@@ -714,10 +779,12 @@ bool IndexSet::prev(int order) {
         try {
             placeAt(e);
             IndexFile& f = *e.file;
-            if (!f.prev()) return false;
+            if (!f.prev())
+                return false;
             return land(e, Dir::Backward, nullptr, rebuilds, start);
         } catch (const TableError& x) {
-            if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds) throw;
+            if (x.code() != ErrorCode::IndexDamaged || attempt >= kMaxRebuilds)
+                throw;
             repair(e, damageOf(x.what()));
             restore(fromRow, fromRecno);
         }

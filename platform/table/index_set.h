@@ -23,7 +23,7 @@ enum class SeekRule;
 namespace korvex::table::detail {
 
 class IndexSet {
-public:
+  public:
     explicit IndexSet(Table* table) : table_(table) {}
     void setTable(Table* table) { table_ = table; }
 
@@ -48,9 +48,9 @@ public:
     // `change`: the row change's number in the table's change sequence.
     void changed(std::uint32_t recno, std::string_view oldRecord, std::string_view newRecord,
                  std::uint64_t change);
-    void reset();    // zap or pack renumbered the records
-    void flush();    // appends held back under the file lock or exclusive use
-    void reindex();  // every index, from the table
+    void reset();             // zap or pack renumbered the records
+    void flush();             // appends held back under the file lock or exclusive use
+    void reindex();           // every index, from the table
     void reindex(int order);  // that one, from the table
     // Made or repaired (damaged, foreign, interrupted) by this opening.
     bool rebuiltByOpening(int order) const {
@@ -67,7 +67,7 @@ public:
     bool next(int order);
     bool prev(int order);
 
-private:
+  private:
     struct Entry {
         std::string name;
         KeyExpr expr;

@@ -15,7 +15,8 @@ LockWait LockWait::untilGranted(std::function<bool()> idle, std::chrono::millise
 }
 
 LockWait LockWait::withPrompt(std::function<bool()> askRetry) {
-    if (!askRetry) throw TableError(ErrorCode::InvalidArgument, "a lock prompt needs a callback");
+    if (!askRetry)
+        throw TableError(ErrorCode::InvalidArgument, "a lock prompt needs a callback");
     LockWait w(Mode::Prompt);
     w.callback_ = std::move(askRetry);
     w.attempts_ = 0;
@@ -23,7 +24,8 @@ LockWait LockWait::withPrompt(std::function<bool()> askRetry) {
 }
 
 LockWait LockWait::bounded(int attempts, std::chrono::milliseconds interval) {
-    if (attempts < 1) throw TableError(ErrorCode::InvalidArgument, "at least one attempt");
+    if (attempts < 1)
+        throw TableError(ErrorCode::InvalidArgument, "at least one attempt");
     LockWait w(Mode::Bounded);
     w.attempts_ = attempts;
     w.interval_ = interval;
@@ -35,21 +37,28 @@ bool LockWait::run(const std::function<bool(bool blocking)>& attempt) const {
         case Mode::TryOnce:
             return attempt(false);
         case Mode::UntilGranted:
-            if (!callback_) return attempt(true);
+            if (!callback_)
+                return attempt(true);
             for (;;) {
-                if (attempt(false)) return true;
-                if (!callback_()) return false;
+                if (attempt(false))
+                    return true;
+                if (!callback_())
+                    return false;
                 std::this_thread::sleep_for(interval_);
             }
         case Mode::Prompt:
             for (;;) {
-                if (attempt(false)) return true;
-                if (!callback_()) return false;
+                if (attempt(false))
+                    return true;
+                if (!callback_())
+                    return false;
             }
         case Mode::Bounded:
             for (int i = 0; i < attempts_; ++i) {
-                if (i > 0) std::this_thread::sleep_for(interval_);
-                if (attempt(false)) return true;
+                if (i > 0)
+                    std::this_thread::sleep_for(interval_);
+                if (attempt(false))
+                    return true;
             }
             return false;
     }

@@ -11,7 +11,7 @@
 namespace korvex::table {
 
 class LockWait {
-public:
+  public:
     enum class Mode { TryOnce, UntilGranted, Prompt, Bounded };
 
     // One attempt. The default everywhere.
@@ -19,8 +19,9 @@ public:
     // Retries until granted. Without `idle` the thread blocks in the kernel
     // until the lock is free; with it, `idle` runs between attempts (every
     // `interval`) and returning false gives up (the user pressed Esc).
-    static LockWait untilGranted(std::function<bool()> idle = {},
-                                 std::chrono::milliseconds interval = std::chrono::milliseconds(50));
+    static LockWait untilGranted(
+        std::function<bool()> idle = {},
+        std::chrono::milliseconds interval = std::chrono::milliseconds(50));
     // After each refused attempt `askRetry` is called: true tries again,
     // false gives up.
     static LockWait withPrompt(std::function<bool()> askRetry);
@@ -35,7 +36,7 @@ public:
     // the kernel) by this policy. True when the lock was granted.
     bool run(const std::function<bool(bool blocking)>& attempt) const;
 
-private:
+  private:
     explicit LockWait(Mode m) : mode_(m) {}
     Mode mode_;
     int attempts_ = 1;

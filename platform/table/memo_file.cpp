@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -44,10 +44,12 @@ std::size_t preadSome(int fd, void* buf, std::size_t n, std::uint64_t offset,
     while (done < n) {
         ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(offset + done));
         if (r < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             throw systemError(what);
         }
-        if (r == 0) break;
+        if (r == 0)
+            break;
         done += static_cast<std::size_t>(r);
     }
     return done;
@@ -65,7 +67,8 @@ void pwriteAll(int fd, const void* buf, std::size_t n, std::uint64_t offset,
     while (done < n) {
         ssize_t r = ::pwrite(fd, p + done, n - done, static_cast<off_t>(offset + done));
         if (r < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             throw systemError(what);
         }
         done += static_cast<std::size_t>(r);
@@ -74,7 +77,8 @@ void pwriteAll(int fd, const void* buf, std::size_t n, std::uint64_t offset,
 
 MemoFile::MemoFile(const std::filesystem::path& path, bool readOnly) : path_(path) {
     fd_ = openWithoutAccessTimes(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd_ < 0) damaged(path, std::string("memo file cannot be opened: ") + std::strerror(errno));
+    if (fd_ < 0)
+        damaged(path, std::string("memo file cannot be opened: ") + std::strerror(errno));
     unsigned char h[8];
     if (preadSome(fd_, h, sizeof h, 0, path.string()) != sizeof h) {
         ::close(fd_);
@@ -88,7 +92,8 @@ MemoFile::MemoFile(const std::filesystem::path& path, bool readOnly) : path_(pat
 }
 
 MemoFile::~MemoFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 void MemoFile::create(const std::filesystem::path& path) {
@@ -118,7 +123,8 @@ std::uint64_t MemoFile::size() const {
 std::string MemoFile::read(std::uint32_t block) const {
     const std::uint64_t offset = std::uint64_t{block} * blockSize_;
     const std::uint64_t fileSize = size();
-    if (offset < kHeaderSize) damaged(path_, "memo pointer " + std::to_string(block) + " into the header");
+    if (offset < kHeaderSize)
+        damaged(path_, "memo pointer " + std::to_string(block) + " into the header");
     if (offset + 8 > fileSize)
         damaged(path_, "memo pointer " + std::to_string(block) + " past the end of the memo file");
     unsigned char h[8];
@@ -127,25 +133,30 @@ std::string MemoFile::read(std::uint32_t block) const {
     if (offset + 8 + length > fileSize)
         damaged(path_, "memo at block " + std::to_string(block) + " runs past the end of the file");
     std::string text(length, '\0');
-    if (length) preadAll(fd_, text.data(), length, offset + 8, path_.string());
+    if (length)
+        preadAll(fd_, text.data(), length, offset + 8, path_.string());
     return text;
 }
 
 bool MemoFile::writeInPlace(std::uint32_t block, std::string_view text) {
-    if (block == 0) return false;
+    if (block == 0)
+        return false;
     const std::uint64_t offset = std::uint64_t{block} * blockSize_;
     const std::uint64_t fileSize = size();
-    if (offset < kHeaderSize || offset + 8 > fileSize) return false;
+    if (offset < kHeaderSize || offset + 8 > fileSize)
+        return false;
     unsigned char h[8];
     preadAll(fd_, h, sizeof h, offset, path_.string());
     const std::uint32_t oldLength = getBE32(h + 4);
-    if (offset + 8 + oldLength > fileSize) return false;
+    if (offset + 8 + oldLength > fileSize)
+        return false;
     if (blocksFor(8 + std::uint64_t{text.size()}, blockSize_) >
         blocksFor(8 + std::uint64_t{oldLength}, blockSize_))
         return false;
     // Text first, then the length: a reader between the two sees the old
     // length over bytes of the same allocation, never past it.
-    if (!text.empty()) pwriteAll(fd_, text.data(), text.size(), offset + 8, path_.string());
+    if (!text.empty())
+        pwriteAll(fd_, text.data(), text.size(), offset + 8, path_.string());
     putBE32(h, 1);
     putBE32(h + 4, static_cast<std::uint32_t>(text.size()));
     pwriteAll(fd_, h, sizeof h, offset, path_.string());
@@ -153,19 +164,22 @@ bool MemoFile::writeInPlace(std::uint32_t block, std::string_view text) {
 }
 
 std::uint32_t MemoFile::append(std::string_view text) {
-    if (text.size() > 0x7FFFFFFF) throw TableError(ErrorCode::ValueDoesNotFit, "memo too long");
+    if (text.size() > 0x7FFFFFFF)
+        throw TableError(ErrorCode::ValueDoesNotFit, "memo too long");
     // New blocks go at the end of the file as it is. The header's next-free
     // pointer should say the same; when it is damaged, trusting it would either
     // overwrite memos (behind the end) or grow a huge sparse file (far past it).
     unsigned char head[4];
-    std::uint64_t next = std::max<std::uint64_t>(blocksFor(kHeaderSize, blockSize_),
-                                                  blocksFor(size(), blockSize_));
+    std::uint64_t next =
+        std::max<std::uint64_t>(blocksFor(kHeaderSize, blockSize_), blocksFor(size(), blockSize_));
     const std::uint32_t blocks = blocksFor(8 + std::uint64_t{text.size()}, blockSize_);
-    if (next + blocks > 0xFFFFFFFFull) throw TableError(ErrorCode::MemoDamaged, "memo file full");
+    if (next + blocks > 0xFFFFFFFFull)
+        throw TableError(ErrorCode::MemoDamaged, "memo file full");
     std::vector<unsigned char> buf(std::size_t{blocks} * blockSize_, 0);
     putBE32(buf.data(), 1);
     putBE32(buf.data() + 4, static_cast<std::uint32_t>(text.size()));
-    if (!text.empty()) std::memcpy(buf.data() + 8, text.data(), text.size());
+    if (!text.empty())
+        std::memcpy(buf.data() + 8, text.data(), text.size());
     pwriteAll(fd_, buf.data(), buf.size(), next * blockSize_, path_.string());
     putBE32(head, static_cast<std::uint32_t>(next + blocks));
     pwriteAll(fd_, head, sizeof head, 0, path_.string());
@@ -177,8 +191,8 @@ void MemoFile::reset() {
     putBE32(head, blocksFor(kHeaderSize, blockSize_));
     pwriteAll(fd_, head, sizeof head, 0, path_.string());
     if (::ftruncate(fd_, static_cast<off_t>(std::max<std::uint64_t>(
-                             kHeaderSize, std::uint64_t{blocksFor(kHeaderSize, blockSize_)} *
-                                              blockSize_))) != 0)
+                             kHeaderSize,
+                             std::uint64_t{blocksFor(kHeaderSize, blockSize_)} * blockSize_))) != 0)
         throw systemError(path_.string());
 }
 

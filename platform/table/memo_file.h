@@ -9,7 +9,7 @@
 namespace korvex::table::detail {
 
 class MemoFile {
-public:
+  public:
     static constexpr std::uint32_t kDefaultBlockSize = 64;
     static constexpr std::uint32_t kHeaderSize = 512;
 
@@ -35,7 +35,7 @@ public:
     // Drops every memo (zap).
     void reset();
 
-private:
+  private:
     std::uint64_t size() const;
     std::filesystem::path path_;
     int fd_ = -1;

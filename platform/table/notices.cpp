@@ -27,13 +27,15 @@ NoticeSink setNoticeSink(NoticeSink sink) {
 }
 
 void notify(const TableNotice& notice) noexcept {
-    if (inSink) return;
+    if (inSink)
+        return;
     NoticeSink sink;
     {
         std::lock_guard<std::mutex> lock(sinkMutex());
         sink = installed();
     }
-    if (!sink) return;
+    if (!sink)
+        return;
     inSink = true;
     try {
         sink(notice);

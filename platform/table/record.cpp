@@ -11,7 +11,8 @@ namespace {
 std::string upper(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return out;
 }
 
@@ -25,12 +26,15 @@ std::string checkFieldDef(const FieldDef& def, bool fromHeader) {
     const int len = def.length, dec = def.decimals;
     switch (def.type) {
         case FieldType::Character:
-            if (len < 1 || len > 254) return "a character field is 1 to 254 wide";
-            if (dec != 0) return "a character field has no decimals";
+            if (len < 1 || len > 254)
+                return "a character field is 1 to 254 wide";
+            if (dec != 0)
+                return "a character field has no decimals";
             return {};
         case FieldType::Numeric:
         case FieldType::Float:
-            if (len < 1 || len > 20) return "a numeric field is 1 to 20 wide";
+            if (len < 1 || len > 20)
+                return "a numeric field is 1 to 20 wide";
             // Decimals need the point and at least one more place.
             if (dec < 0 || (dec > 0 && dec > len - (fromHeader ? 1 : 2)))
                 return "too many decimals for the width";
@@ -46,25 +50,29 @@ std::string checkFieldDef(const FieldDef& def, bool fromHeader) {
 }
 
 std::shared_ptr<const Layout> Layout::fromSchema(const Schema& schema) {
-    if (schema.empty()) throw TableError(ErrorCode::InvalidArgument, "a table needs a field");
-    if (schema.size() > 255) throw TableError(ErrorCode::InvalidArgument, "too many fields");
+    if (schema.empty())
+        throw TableError(ErrorCode::InvalidArgument, "a table needs a field");
+    if (schema.size() > 255)
+        throw TableError(ErrorCode::InvalidArgument, "too many fields");
     std::vector<FieldLayout> fields;
     int offset = 1;
     for (const FieldDef& d : schema) {
         FieldDef def = d;
         def.name = upper(def.name);
-        bool nameOk = !def.name.empty() && def.name.size() <= 10 && def.name[0] >= 'A' &&
-                      def.name[0] <= 'Z';
+        bool nameOk =
+            !def.name.empty() && def.name.size() <= 10 && def.name[0] >= 'A' && def.name[0] <= 'Z';
         for (char c : def.name)
             nameOk = nameOk && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
         if (!nameOk)
-            throw TableError(ErrorCode::InvalidArgument, "field name \"" + d.name + "\" is not valid");
+            throw TableError(ErrorCode::InvalidArgument,
+                             "field name \"" + d.name + "\" is not valid");
         if (std::string why = checkFieldDef(def); !why.empty())
             throw TableError(ErrorCode::InvalidArgument, "field " + def.name + ": " + why);
         fields.push_back({def, offset});
         offset += def.length;
     }
-    if (offset > 65535) throw TableError(ErrorCode::InvalidArgument, "record too long");
+    if (offset > 65535)
+        throw TableError(ErrorCode::InvalidArgument, "record too long");
     auto layout = std::make_shared<Layout>();
     layout->fields_ = std::move(fields);
     layout->recordLength_ = offset;
@@ -103,27 +111,33 @@ int Layout::find(std::string_view name) const {
 
 int Layout::index(std::string_view name) const {
     int i = find(name);
-    if (i < 0) throw TableError(ErrorCode::NotFound, "no field " + std::string(name));
+    if (i < 0)
+        throw TableError(ErrorCode::NotFound, "no field " + std::string(name));
     return i;
 }
 
 Schema Layout::schema() const {
     Schema s;
-    for (const FieldLayout& f : fields_) s.push_back(f.def);
+    for (const FieldLayout& f : fields_)
+        s.push_back(f.def);
     return s;
 }
 
 bool isValidDate(std::string_view s) {
-    if (s.size() != 8) return false;
+    if (s.size() != 8)
+        return false;
     for (char c : s)
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     auto num = [&](size_t from, size_t n) {
         int v = 0;
-        for (size_t i = from; i < from + n; ++i) v = v * 10 + (s[i] - '0');
+        for (size_t i = from; i < from + n; ++i)
+            v = v * 10 + (s[i] - '0');
         return v;
     };
     int y = num(0, 4), m = num(4, 2), d = num(6, 2);
-    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return false;
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
@@ -196,7 +210,9 @@ void Record::doesNotFit(int field, const std::string& what) const {
                          (d.decimals ? "," + std::to_string(d.decimals) : std::string()) + ")");
 }
 
-bool Record::isBlank(int field) const { return allBlank(raw(field)); }
+bool Record::isBlank(int field) const {
+    return allBlank(raw(field));
+}
 
 std::string Record::getString(int field) const {
     switch (at(field).def.type) {
@@ -222,7 +238,8 @@ Decimal Record::getDecimal(int field) const {
     // is read in one pass; anything else goes through the full parser.
     std::string_view r = raw(field);
     size_t i = 0, n = r.size();
-    while (i < n && r[i] == ' ') ++i;
+    while (i < n && r[i] == ' ')
+        ++i;
     bool negative = false;
     if (i < n && r[i] == '-') {
         negative = true;
@@ -235,23 +252,29 @@ Decimal Record::getDecimal(int field) const {
         if (c >= '0' && c <= '9') {
             units = units * 10 + static_cast<std::uint64_t>(c - '0');
             ++digits;
-            if (scale >= 0) ++scale;
+            if (scale >= 0)
+                ++scale;
         } else if (c == '.' && scale < 0) {
             scale = 0;
         } else {
             break;
         }
     }
-    while (i < n && r[i] == ' ') ++i;
+    while (i < n && r[i] == ' ')
+        ++i;
     if (i == n && digits > 0 && digits <= 18) {
-        if (scale < 0) scale = 0;
+        if (scale < 0)
+            scale = 0;
         Decimal::Units u = static_cast<Decimal::Units>(units);
-        for (; scale < f.def.decimals; ++scale) u *= 10;
+        for (; scale < f.def.decimals; ++scale)
+            u *= 10;
         return Decimal::fromUnits(negative ? -u : u, scale);
     }
     auto d = Decimal::parse(r);
-    if (!d) damaged(field, "no number");
-    if (d->scale() < f.def.decimals) return d->rescaled(f.def.decimals);
+    if (!d)
+        damaged(field, "no number");
+    if (d->scale() < f.def.decimals)
+        return d->rescaled(f.def.decimals);
     return *d;
 }
 
@@ -260,9 +283,17 @@ bool Record::getBool(int field) const {
     if (f.def.type != FieldType::Logical)
         throw TableError(ErrorCode::InvalidArgument, "field " + f.def.name + " is not logical");
     switch (raw(field)[0]) {
-        case 'T': case 't': case 'Y': case 'y':
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
             return true;
-        case 'F': case 'f': case 'N': case 'n': case ' ': case '?':
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+        case ' ':
+        case '?':
             return false;
         default:
             damaged(field, "no logical value");
@@ -274,9 +305,11 @@ std::string Record::getDate(int field) const {
     if (f.def.type != FieldType::Date)
         throw TableError(ErrorCode::InvalidArgument, "field " + f.def.name + " is not a date");
     std::string_view r = raw(field);
-    if (allBlank(r)) return {};
+    if (allBlank(r))
+        return {};
     for (char c : r)
-        if (c < '0' || c > '9') damaged(field, "no date");
+        if (c < '0' || c > '9')
+            damaged(field, "no date");
     return std::string(r);
 }
 
@@ -288,10 +321,12 @@ std::uint32_t Record::memoBlock(int field) const {
     std::uint64_t block = 0;
     for (char c : r) {
         if (c < '0' || c > '9')
-            throw TableError(ErrorCode::MemoDamaged, "memo pointer of " + f.def.name + " is damaged");
+            throw TableError(ErrorCode::MemoDamaged,
+                             "memo pointer of " + f.def.name + " is damaged");
         block = block * 10 + static_cast<std::uint64_t>(c - '0');
         if (block > 0xFFFFFFFFu)
-            throw TableError(ErrorCode::MemoDamaged, "memo pointer of " + f.def.name + " is damaged");
+            throw TableError(ErrorCode::MemoDamaged,
+                             "memo pointer of " + f.def.name + " is damaged");
     }
     return static_cast<std::uint32_t>(block);
 }
@@ -332,7 +367,8 @@ void Record::setString(int field, std::string_view value) {
         case FieldType::Numeric:
         case FieldType::Float: {
             auto d = Decimal::parse(value);
-            if (!d) doesNotFit(field, "\"" + std::string(value) + "\" (not a number)");
+            if (!d)
+                doesNotFit(field, "\"" + std::string(value) + "\" (not a number)");
             setDecimal(field, *d);
             return;
         }
@@ -347,8 +383,10 @@ void Record::setString(int field, std::string_view value) {
             }
             if (v.size() == 1) {
                 char c = v[0];
-                if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return setBool(field, true);
-                if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return setBool(field, false);
+                if (c == 'T' || c == 't' || c == 'Y' || c == 'y')
+                    return setBool(field, true);
+                if (c == 'F' || c == 'f' || c == 'N' || c == 'n')
+                    return setBool(field, false);
             }
             doesNotFit(field, "\"" + std::string(value) + "\"");
         }
@@ -372,7 +410,8 @@ void Record::setDecimal(int field, const Decimal& value) {
         else if (text.rfind("-0.", 0) == 0)
             text.erase(1, 1);
     }
-    if (text.size() > width) doesNotFit(field, value.toString());
+    if (text.size() > width)
+        doesNotFit(field, value.toString());
     std::memset(mutableData() + f.offset, ' ', width - text.size());
     std::memcpy(mutableData() + f.offset + (width - text.size()), text.data(), text.size());
 }
@@ -392,8 +431,10 @@ void Record::setDate(int field, std::string_view yyyymmdd) {
     const FieldLayout& f = at(field);
     if (f.def.type != FieldType::Date)
         throw TableError(ErrorCode::InvalidArgument, "field " + f.def.name + " is not a date");
-    if (yyyymmdd.empty()) return setBlank(field);
-    if (!isValidDate(yyyymmdd)) doesNotFit(field, "\"" + std::string(yyyymmdd) + "\" (not a date)");
+    if (yyyymmdd.empty())
+        return setBlank(field);
+    if (!isValidDate(yyyymmdd))
+        doesNotFit(field, "\"" + std::string(yyyymmdd) + "\" (not a date)");
     std::memcpy(mutableData() + f.offset, yyyymmdd.data(), 8);
 }
 
@@ -410,7 +451,8 @@ void Record::set(int field, const Value& value) {
         case Value::Kind::Number:
             return setDecimal(field, value.asNumber());
         case Value::Kind::Date:
-            if (f.def.type == FieldType::Character) return setString(field, value.asText());
+            if (f.def.type == FieldType::Character)
+                return setString(field, value.asText());
             return setDate(field, value.asText());
         case Value::Kind::Logical:
             return setBool(field, value.asLogical());
@@ -421,7 +463,8 @@ void Record::setMemoBlock(int field, std::uint32_t block) {
     const FieldLayout& f = at(field);
     if (f.def.type != FieldType::Memo)
         throw TableError(ErrorCode::InvalidArgument, "field " + f.def.name + " is not a memo");
-    if (block == 0) return setBlank(field);
+    if (block == 0)
+        return setBlank(field);
     std::string text = std::to_string(block);
     std::memset(mutableData() + f.offset, ' ', 10 - text.size());
     std::memcpy(mutableData() + f.offset + (10 - text.size()), text.data(), text.size());

@@ -16,7 +16,7 @@ namespace korvex::table {
 
 // The field layout of one table, shared by its handle and its records.
 class Layout {
-public:
+  public:
     // Checks the definitions (names, types, widths, decimals) and places the
     // fields one after the other from offset 1. Throws InvalidArgument.
     static std::shared_ptr<const Layout> fromSchema(const Schema& schema);
@@ -32,7 +32,7 @@ public:
     int index(std::string_view name) const;
     Schema schema() const;
 
-private:
+  private:
     std::vector<FieldLayout> fields_;
     std::unordered_map<std::string, int> byName_;
     int recordLength_ = 1;
@@ -49,7 +49,7 @@ std::string checkFieldDef(const FieldDef& def, bool fromHeader = false);
 // ValueDoesNotFit and leaves the bytes as they were; a stored value that cannot
 // be read as its type throws NotATable (a damaged record), never a wrong value.
 class Record {
-public:
+  public:
     explicit Record(std::shared_ptr<const Layout> layout);  // blank, not deleted
     Record(const Record& other);
     Record& operator=(const Record& other);
@@ -67,7 +67,8 @@ public:
     void clear();  // all blank, not deleted
     bool isDeleted() const { return !bytes_.empty() && data()[0] == '*'; }
     void setDeleted(bool deleted) {
-        if (!bytes_.empty()) mutableData()[0] = deleted ? '*' : ' ';
+        if (!bytes_.empty())
+            mutableData()[0] = deleted ? '*' : ' ';
     }
 
     // The stored bytes of a field, padding included.
@@ -130,7 +131,7 @@ public:
     // Stores a memo block number (0: no memo); for the table's memo writer.
     void setMemoBlock(int field, std::uint32_t block);
 
-private:
+  private:
     friend class Table;
     // A scan lets its record read the bytes of its read-ahead block in place;
     // any change or copy takes the bytes into the record's own storage first.
@@ -139,7 +140,8 @@ private:
     char* mutableData();
     const FieldLayout& at(int field) const {
         const auto& fs = layout_->fields();
-        if (static_cast<size_t>(field) >= fs.size()) noSuchField(field);
+        if (static_cast<size_t>(field) >= fs.size())
+            noSuchField(field);
         return fs[static_cast<size_t>(field)];
     }
     [[noreturn]] void noSuchField(int field) const;

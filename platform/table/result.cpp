@@ -26,10 +26,13 @@ void appendKey(std::string& key, const Value& v) {
             Decimal d = v.asNumber();
             part = d.toString();
             if (d.scale() > 0) {
-                while (part.back() == '0') part.pop_back();
-                if (part.back() == '.') part.pop_back();
+                while (part.back() == '0')
+                    part.pop_back();
+                if (part.back() == '.')
+                    part.pop_back();
             }
-            if (part == "-0") part = "0";
+            if (part == "-0")
+                part = "0";
             break;
         }
         case Value::Kind::Logical:
@@ -43,13 +46,15 @@ void appendKey(std::string& key, const Value& v) {
 
 std::vector<std::size_t> columnsOf(const Result& r, const std::vector<std::string>& names) {
     std::vector<std::size_t> out;
-    for (const std::string& n : names) out.push_back(r.column(n));
+    for (const std::string& n : names)
+        out.push_back(r.column(n));
     return out;
 }
 
 std::string keyOf(const Result::Row& row, const std::vector<std::size_t>& cols) {
     std::string key;
-    for (std::size_t c : cols) appendKey(key, row[c]);
+    for (std::size_t c : cols)
+        appendKey(key, row[c]);
     return key;
 }
 
@@ -72,11 +77,14 @@ std::string RowRef::text(std::string_view column) const {
 
 Decimal RowRef::number(std::string_view column) const {
     const Value& v = get(column);
-    if (v.isNull()) return Decimal(0, result_->schema()[result_->column(column)].decimals);
+    if (v.isNull())
+        return Decimal(0, result_->schema()[result_->column(column)].decimals);
     return v.asNumber();
 }
 
-std::string RowRef::date(std::string_view column) const { return text(column); }
+std::string RowRef::date(std::string_view column) const {
+    return text(column);
+}
 
 bool RowRef::logical(std::string_view column) const {
     const Value& v = get(column);
@@ -88,20 +96,23 @@ bool RowRef::logical(std::string_view column) const {
 Result::Result(Schema schema) {
     auto layout = Layout::fromSchema(schema);
     schema_ = layout->schema();
-    for (std::size_t i = 0; i < schema_.size(); ++i) byName_.emplace(schema_[i].name, i);
+    for (std::size_t i = 0; i < schema_.size(); ++i)
+        byName_.emplace(schema_[i].name, i);
 }
 
 int Result::findColumn(std::string_view name) const {
     std::string up(name);
     for (char& c : up)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     auto it = byName_.find(up);
     return it == byName_.end() ? -1 : static_cast<int>(it->second);
 }
 
 std::size_t Result::column(std::string_view name) const {
     int i = findColumn(name);
-    if (i < 0) throw TableError(ErrorCode::NotFound, "no column " + std::string(name));
+    if (i < 0)
+        throw TableError(ErrorCode::NotFound, "no column " + std::string(name));
     return static_cast<std::size_t>(i);
 }
 
@@ -122,7 +133,8 @@ void Result::addRow(Row row) {
 void Result::setRows(std::vector<Row> rows) {
     rows_.clear();
     rows_.reserve(rows.size());
-    for (Row& r : rows) addRow(std::move(r));
+    for (Row& r : rows)
+        addRow(std::move(r));
 }
 
 // ---------------------------------------------------------------- selections
@@ -132,9 +144,11 @@ Result selectFrom(Table& table, const std::function<bool(const Record&)>& where,
     std::vector<int> fieldIdx;
     Schema schema;
     if (columns.empty()) {
-        for (std::size_t i = 0; i < table.fields().size(); ++i) fieldIdx.push_back(static_cast<int>(i));
+        for (std::size_t i = 0; i < table.fields().size(); ++i)
+            fieldIdx.push_back(static_cast<int>(i));
     } else {
-        for (const std::string& c : columns) fieldIdx.push_back(table.fieldIndex(c));
+        for (const std::string& c : columns)
+            fieldIdx.push_back(table.fieldIndex(c));
     }
     bool memo = false;
     for (int i : fieldIdx) {
@@ -144,12 +158,15 @@ Result selectFrom(Table& table, const std::function<bool(const Record&)>& where,
     Result out(schema);
     std::vector<std::uint32_t> memoRows;
     table.scan([&](std::uint32_t recno, const Record& rec) {
-        if (where && !where(rec)) return true;
+        if (where && !where(rec))
+            return true;
         Result::Row row;
         row.reserve(fieldIdx.size());
-        for (int i : fieldIdx) row.push_back(rec.get(i));
+        for (int i : fieldIdx)
+            row.push_back(rec.get(i));
         out.addRow(std::move(row));
-        if (memo) memoRows.push_back(recno);
+        if (memo)
+            memoRows.push_back(recno);
         return true;
     });
     if (memo) {
@@ -159,7 +176,8 @@ Result selectFrom(Table& table, const std::function<bool(const Record&)>& where,
         for (std::size_t r = 0; r < rows.size(); ++r) {
             table.goTo(memoRows[r]);
             for (std::size_t c = 0; c < fieldIdx.size(); ++c)
-                if (schema[c].type == FieldType::Memo) rows[r][c] = Value::text(table.getMemo(fieldIdx[c]));
+                if (schema[c].type == FieldType::Memo)
+                    rows[r][c] = Value::text(table.getMemo(fieldIdx[c]));
         }
         if (keep)
             table.goTo(keep);
@@ -173,19 +191,22 @@ Result selectFrom(Table& table, const std::function<bool(const Record&)>& where,
 Result filter(const Result& in, const std::function<bool(const RowRef&)>& where) {
     Result out(in.schema());
     for (std::size_t i = 0; i < in.rowCount(); ++i)
-        if (where(in.ref(i))) out.addRow(in.row(i));
+        if (where(in.ref(i)))
+            out.addRow(in.row(i));
     return out;
 }
 
 Result project(const Result& in, const std::vector<std::string>& columns) {
     std::vector<std::size_t> cols = columnsOf(in, columns);
     Schema schema;
-    for (std::size_t c : cols) schema.push_back(in.schema()[c]);
+    for (std::size_t c : cols)
+        schema.push_back(in.schema()[c]);
     Result out(schema);
     out.reserve(in.rowCount());
     for (const Result::Row& r : in.rows()) {
         Result::Row row;
-        for (std::size_t c : cols) row.push_back(r[c]);
+        for (std::size_t c : cols)
+            row.push_back(r[c]);
         out.addRow(std::move(row));
     }
     return out;
@@ -199,19 +220,22 @@ Result orderBy(const Result& in, const std::vector<SortKey>& keys) {
     const std::size_t n = in.rowCount();
     std::vector<std::vector<Value>> k(n);
     for (std::size_t i = 0; i < n; ++i)
-        for (const SortKey& s : keys) k[i].push_back(s.key(in.ref(i)));
+        for (const SortKey& s : keys)
+            k[i].push_back(s.key(in.ref(i)));
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         for (std::size_t j = 0; j < keys.size(); ++j) {
             int c = Value::compare(k[a][j], k[b][j]);
-            if (c != 0) return keys[j].descending ? c > 0 : c < 0;
+            if (c != 0)
+                return keys[j].descending ? c > 0 : c < 0;
         }
         return false;
     });
     Result out(in.schema());
     out.reserve(n);
-    for (std::size_t i : order) out.addRow(in.row(i));
+    for (std::size_t i : order)
+        out.addRow(in.row(i));
     return out;
 }
 
@@ -224,7 +248,8 @@ Result join(const Result& left, const Result& right, const std::vector<std::stri
     Schema schema = left.schema();
     std::vector<std::size_t> rightCols;
     for (std::size_t c = 0; c < right.columnCount(); ++c) {
-        if (std::find(rk.begin(), rk.end(), c) != rk.end()) continue;
+        if (std::find(rk.begin(), rk.end(), c) != rk.end())
+            continue;
         if (left.findColumn(right.schema()[c].name) >= 0)
             throw TableError(ErrorCode::InvalidArgument,
                              "column " + right.schema()[c].name + " is on both sides of the join");
@@ -235,7 +260,8 @@ Result join(const Result& left, const Result& right, const std::vector<std::stri
     for (std::size_t i = 0; i < right.rowCount(); ++i) {
         const Result::Row& r = right.row(i);
         // A Null key matches nothing, as in SQL.
-        if (std::any_of(rk.begin(), rk.end(), [&](std::size_t c) { return r[c].isNull(); })) continue;
+        if (std::any_of(rk.begin(), rk.end(), [&](std::size_t c) { return r[c].isNull(); }))
+            continue;
         index[keyOf(r, rk)].push_back(i);
     }
     Result out(schema);
@@ -243,12 +269,14 @@ Result join(const Result& left, const Result& right, const std::vector<std::stri
         const std::vector<std::size_t>* matches = nullptr;
         if (std::none_of(lk.begin(), lk.end(), [&](std::size_t c) { return l[c].isNull(); })) {
             auto it = index.find(keyOf(l, lk));
-            if (it != index.end()) matches = &it->second;
+            if (it != index.end())
+                matches = &it->second;
         }
         if (matches) {
             for (std::size_t m : *matches) {
                 Result::Row row = l;
-                for (std::size_t c : rightCols) row.push_back(right.row(m)[c]);
+                for (std::size_t c : rightCols)
+                    row.push_back(right.row(m)[c]);
                 out.addRow(std::move(row));
             }
         } else if (kind == JoinKind::Left) {
@@ -272,7 +300,8 @@ Result group(const Result& in, const std::vector<std::string>& by,
              const std::vector<Aggregate>& aggregates) {
     std::vector<std::size_t> gk = columnsOf(in, by);
     Schema schema;
-    for (std::size_t c : gk) schema.push_back(in.schema()[c]);
+    for (std::size_t c : gk)
+        schema.push_back(in.schema()[c]);
     std::vector<std::size_t> sumCols;
     for (const Aggregate& a : aggregates) {
         FieldDef def;
@@ -309,25 +338,29 @@ Result group(const Result& in, const std::vector<std::string>& by,
     for (std::size_t i = 0; i < in.rowCount(); ++i) {
         const Result::Row& r = in.row(i);
         auto [it, fresh] = byKey.emplace(keyOf(r, gk), groups.size());
-        if (fresh) groups.push_back(Group{i, blankSums(), 0});
+        if (fresh)
+            groups.push_back(Group{i, blankSums(), 0});
         Group& g = groups[it->second];
         ++g.count;
         for (std::size_t j = 0; j < aggregates.size(); ++j)
             if (aggregates[j].kind == Aggregate::Kind::Sum && !r[sumCols[j]].isNull())
                 g.sums[j] += r[sumCols[j]].asNumber();
     }
-    if (groups.empty() && gk.empty()) groups.push_back(Group{0, blankSums(), 0});
+    if (groups.empty() && gk.empty())
+        groups.push_back(Group{0, blankSums(), 0});
     std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
         for (std::size_t c : gk) {
             int cmp = Value::compare(in.row(a.firstRow)[c], in.row(b.firstRow)[c]);
-            if (cmp != 0) return cmp < 0;
+            if (cmp != 0)
+                return cmp < 0;
         }
         return false;
     });
     Result out(schema);
     for (const Group& g : groups) {
         Result::Row row;
-        for (std::size_t c : gk) row.push_back(in.row(g.firstRow)[c]);
+        for (std::size_t c : gk)
+            row.push_back(in.row(g.firstRow)[c]);
         for (std::size_t j = 0; j < aggregates.size(); ++j)
             row.push_back(aggregates[j].kind == Aggregate::Kind::Count
                               ? Value::number(Decimal::fromInt(g.count))
@@ -343,7 +376,8 @@ Result distinct(const Result& in) {
     std::unordered_map<std::string, bool> seen;
     Result out(in.schema());
     for (const Result::Row& r : in.rows())
-        if (seen.emplace(keyOf(r, all), true).second) out.addRow(r);
+        if (seen.emplace(keyOf(r, all), true).second)
+            out.addRow(r);
     return out;
 }
 
@@ -355,7 +389,8 @@ void writeWorkTable(const Result& result, const std::filesystem::path& path) {
     for (const Result::Row& row : result.rows()) {
         rec.clear();
         for (std::size_t c = 0; c < schema.size(); ++c)
-            if (schema[c].type != FieldType::Memo) rec.set(static_cast<int>(c), row[c]);
+            if (schema[c].type != FieldType::Memo)
+                rec.set(static_cast<int>(c), row[c]);
         t.append(rec);
         for (std::size_t c = 0; c < schema.size(); ++c)
             if (schema[c].type == FieldType::Memo && !row[c].isNull() && !row[c].asText().empty())

@@ -21,7 +21,7 @@ class Result;
 
 // One row of a result, as predicates and key functions see it.
 class RowRef {
-public:
+  public:
     RowRef(const Result& result, std::size_t row) : result_(&result), row_(row) {}
     std::size_t index() const { return row_; }
     const Value& operator[](std::size_t column) const;
@@ -33,13 +33,13 @@ public:
     std::string date(std::string_view column) const;
     bool logical(std::string_view column) const;
 
-private:
+  private:
     const Result* result_;
     std::size_t row_;
 };
 
 class Result {
-public:
+  public:
     using Row = std::vector<Value>;
 
     // The schema is checked as a table's would be (names, widths, decimals).
@@ -64,7 +64,7 @@ public:
     void setRows(std::vector<Row> rows);
     const std::vector<Row>& rows() const { return rows_; }
 
-private:
+  private:
     Schema schema_;
     std::unordered_map<std::string, std::size_t> byName_;
     std::vector<Row> rows_;

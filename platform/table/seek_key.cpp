@@ -6,7 +6,8 @@
 namespace korvex::table {
 
 std::string keyText(std::string_view value, int width) {
-    if (width < 0) throw TableError(ErrorCode::InvalidArgument, "a key part of negative width");
+    if (width < 0)
+        throw TableError(ErrorCode::InvalidArgument, "a key part of negative width");
     std::string out(value.substr(0, static_cast<std::size_t>(width)));
     out.resize(static_cast<std::size_t>(width), ' ');
     return out;
@@ -14,7 +15,8 @@ std::string keyText(std::string_view value, int width) {
 
 std::string keyDate(std::string_view yyyymmdd) {
     bool blank = yyyymmdd.find_first_not_of(' ') == std::string_view::npos;
-    if (blank) return std::string(8, ' ');
+    if (blank)
+        return std::string(8, ' ');
     if (yyyymmdd.size() != 8 || yyyymmdd.find_first_not_of("0123456789") != std::string_view::npos)
         throw TableError(ErrorCode::InvalidArgument,
                          "a date key needs yyyymmdd, not \"" + std::string(yyyymmdd) + "\"");

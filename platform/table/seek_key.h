@@ -13,7 +13,7 @@
 namespace korvex::table {
 
 class SeekKey {
-public:
+  public:
     // A character field of `width`: cut to it, or filled with blanks.
     SeekKey& text(std::string_view value, int width);
     // Bytes as given (a prefix that ends inside a field).
@@ -29,7 +29,7 @@ public:
     const std::string& str() const { return key_; }
     operator std::string_view() const { return key_; }
 
-private:
+  private:
     std::string key_;
 };
 

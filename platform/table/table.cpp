@@ -23,7 +23,7 @@ namespace {
 constexpr unsigned char kTerminator = 0x0D;
 constexpr char kEndOfFile = 0x1A;
 constexpr unsigned char kVersionPlain = 0x03;
-constexpr unsigned char kVersionMemo = 0xF5;  // FoxPro 2 with an .fpt memo file
+constexpr unsigned char kVersionMemo = 0xF5;   // FoxPro 2 with an .fpt memo file
 constexpr unsigned char kCodePageAnsi = 0x03;  // Windows ANSI (1252)
 constexpr off_t kFileLockLength = (off_t{1} << 32) + 1;
 constexpr off_t kChangeNumberLock = Table::kLockBase + 1 + kFileLockLength;
@@ -41,7 +41,8 @@ std::uint32_t getLE32(const unsigned char* p) {
 }
 
 void putLE32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 void putLE16(unsigned char* p, std::uint32_t v) {
@@ -119,9 +120,12 @@ bool ofdLock(int fd, short type, off_t start, off_t len, bool wait) {
     fl.l_len = len;
     fl.l_pid = 0;
     for (;;) {
-        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EACCES) return false;
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EACCES)
+            return false;
         throw systemError("lock");
     }
 }
@@ -130,8 +134,8 @@ bool ofdLock(int fd, short type, off_t start, off_t len, bool wait) {
 std::filesystem::path withExtension(const std::filesystem::path& p, const char* lower,
                                     const char* upper) {
     std::string ext = p.extension().string();
-    bool up = !ext.empty() && std::none_of(ext.begin(), ext.end(),
-                                           [](char c) { return c >= 'a' && c <= 'z'; }) &&
+    bool up = !ext.empty() &&
+              std::none_of(ext.begin(), ext.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
               std::any_of(ext.begin(), ext.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     std::filesystem::path out = p;
     out.replace_extension(up ? upper : lower);
@@ -142,16 +146,19 @@ std::filesystem::path withExtension(const std::filesystem::path& p, const char* 
 std::filesystem::path findMemo(const std::filesystem::path& table) {
     std::filesystem::path wanted = Table::memoPathFor(table);
     std::error_code ec;
-    if (std::filesystem::exists(wanted, ec)) return wanted;
+    if (std::filesystem::exists(wanted, ec))
+        return wanted;
     std::string name = wanted.filename().string();
     auto lower = [](std::string s) {
         for (char& c : s)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
         return s;
     };
     std::filesystem::path dir = table.parent_path().empty() ? "." : table.parent_path();
     for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-        if (lower(e.path().filename().string()) == lower(name)) return e.path();
+        if (lower(e.path().filename().string()) == lower(name))
+            return e.path();
     return wanted;
 }
 
@@ -190,7 +197,8 @@ Table Table::open(const std::filesystem::path& path, OpenMode mode) {
         // The size after the count: appends write their record before the count,
         // so a size taken first could be behind a count that others just raised.
         struct stat st {};
-        if (::fstat(t.fd_, &st) != 0) throw systemError(t.what());
+        if (::fstat(t.fd_, &st) != 0)
+            throw systemError(t.what());
         const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
         if (headerLength < 32 + 32 + 1 || headerLength > size)
             throw TableError(ErrorCode::NotATable, t.what() + ": header length is damaged");
@@ -203,34 +211,44 @@ Table Table::open(const std::filesystem::path& path, OpenMode mode) {
         for (;;) {
             if (at >= headerLength)
                 throw TableError(ErrorCode::NotATable, t.what() + ": field list has no end mark");
-            if (p[at] == kTerminator) break;
+            if (p[at] == kTerminator)
+                break;
             if (at + 32 > headerLength)
                 throw TableError(ErrorCode::NotATable, t.what() + ": field list has no end mark");
             const unsigned char* d = p + at;
             std::size_t nameLength = 0;
-            while (nameLength < 11 && d[nameLength] != 0) ++nameLength;
+            while (nameLength < 11 && d[nameLength] != 0)
+                ++nameLength;
             if (nameLength == 0 || nameLength > 10)
                 throw TableError(ErrorCode::NotATable, t.what() + ": a field has a damaged name");
             FieldLayout f;
             f.def.name.assign(reinterpret_cast<const char*>(d), nameLength);
             switch (d[11]) {
-                case 'C': case 'N': case 'F': case 'D': case 'L': case 'M':
+                case 'C':
+                case 'N':
+                case 'F':
+                case 'D':
+                case 'L':
+                case 'M':
                     f.def.type = static_cast<FieldType>(d[11]);
                     break;
                 default:
-                    throw TableError(ErrorCode::NotATable, t.what() + ": field " + f.def.name +
-                                                               " has a type this engine does not read");
+                    throw TableError(ErrorCode::NotATable,
+                                     t.what() + ": field " + f.def.name +
+                                         " has a type this engine does not read");
             }
             f.def.length = d[16];
             f.def.decimals = d[17];
             // Character fields carry no decimals; some writers leave the byte set.
-            if (f.def.type == FieldType::Character) f.def.decimals = 0;
+            if (f.def.type == FieldType::Character)
+                f.def.decimals = 0;
             fields.push_back(std::move(f));
             if (fields.size() > 255)
                 throw TableError(ErrorCode::NotATable, t.what() + ": too many fields");
             at += 32;
         }
-        if (fields.empty()) throw TableError(ErrorCode::NotATable, t.what() + ": no fields");
+        if (fields.empty())
+            throw TableError(ErrorCode::NotATable, t.what() + ": no fields");
         try {
             t.layout_ = Layout::fromFields(std::move(fields));
         } catch (const TableError& e) {
@@ -265,7 +283,8 @@ Table Table::open(const std::filesystem::path& path, OpenMode mode) {
 Table Table::open(const std::filesystem::path& path, const std::vector<IndexDef>& indexes,
                   OpenMode mode) {
     Table t = open(path, mode);
-    if (indexes.empty()) return t;
+    if (indexes.empty())
+        return t;
     t.attachIndexes(indexes);
     t.order_ = 1;
     t.first();
@@ -290,7 +309,8 @@ void Table::attachIndexes(const std::vector<IndexDef>& requested) {
     std::error_code ec;
     std::filesystem::path list = path_;
     list.replace_extension(".kixl");
-    if (requested.empty() && !std::filesystem::exists(list, ec)) return;
+    if (requested.empty() && !std::filesystem::exists(list, ec))
+        return;
     auto set = std::make_unique<detail::IndexSet>(this);
     set->attach(requested, indexes_.get());
     indexes_ = set->empty() ? nullptr : std::move(set);
@@ -305,7 +325,8 @@ std::uint32_t Table::headerCount() const {
 
 std::uint64_t Table::modificationStamp() const {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw systemError(what());
+    if (::fstat(fd_, &st) != 0)
+        throw systemError(what());
     return static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
            static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
 }
@@ -329,34 +350,41 @@ std::uint64_t Table::changeSequence() const {
 }
 
 std::uint64_t Table::beginRowChange() {
-    if (!indexes_) return 0;
+    if (!indexes_)
+        return 0;
     const bool shared = !isExclusive();
     // Waited for: a writer holds it only to read, count and write 8 bytes.
-    if (shared) setLock(F_WRLCK, kChangeNumberLock, 1, true);
+    if (shared)
+        setLock(F_WRLCK, kChangeNumberLock, 1, true);
     std::uint64_t change = 0;
     try {
         change = changeSequence() + 1;
-        if (change == 0) change = 1;
+        if (change == 0)
+            change = 1;
         // The change lock before the number is out: whoever reads the number
         // finds the change either finished or still held.
-        if (shared) setLock(F_WRLCK, changeLockOf(change), 1, true);
+        if (shared)
+            setLock(F_WRLCK, changeLockOf(change), 1, true);
         unsigned char c[8];
         putLE32(c, static_cast<std::uint32_t>(change));
         putLE32(c + 4, static_cast<std::uint32_t>(change >> 32));
         pwriteAll(fd_, c, 8, kChangeSequenceAt, what());
     } catch (...) {
         if (shared) {
-            if (change != 0) setLock(F_UNLCK, changeLockOf(change), 1, false);
+            if (change != 0)
+                setLock(F_UNLCK, changeLockOf(change), 1, false);
             setLock(F_UNLCK, kChangeNumberLock, 1, false);
         }
         throw;
     }
-    if (shared) setLock(F_UNLCK, kChangeNumberLock, 1, false);
+    if (shared)
+        setLock(F_UNLCK, kChangeNumberLock, 1, false);
     return change;
 }
 
 void Table::endRowChange(std::uint64_t change) noexcept {
-    if (change == 0 || isExclusive()) return;
+    if (change == 0 || isExclusive())
+        return;
     try {
         setLock(F_UNLCK, changeLockOf(change), 1, false);
     } catch (...) {
@@ -366,10 +394,12 @@ void Table::endRowChange(std::uint64_t change) noexcept {
 
 std::vector<std::uint64_t> Table::changesInFlight(std::uint64_t from, std::uint64_t to) const {
     std::vector<std::uint64_t> out;
-    if (from > to || isExclusive()) return out;
+    if (from > to || isExclusive())
+        return out;
     // Far more changes than could ever run side by side: the older ones are done.
     constexpr std::uint64_t kWidest = std::uint64_t{1} << 20;
-    if (to - from >= kWidest) from = to - kWidest + 1;
+    if (to - from >= kWidest)
+        from = to - kWidest + 1;
     // Each probe names one held lock; the ranges on both sides of it are
     // probed again. Few changes are ever on their way at once.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
@@ -382,7 +412,8 @@ std::vector<std::uint64_t> Table::changesInFlight(std::uint64_t from, std::uint6
     while (!ranges.empty()) {
         auto [lo, hi] = ranges.back();
         ranges.pop_back();
-        if (lo > hi) continue;
+        if (lo > hi)
+            continue;
         struct flock fl {};
         fl.l_type = F_WRLCK;
         fl.l_whence = SEEK_SET;
@@ -390,23 +421,28 @@ std::vector<std::uint64_t> Table::changesInFlight(std::uint64_t from, std::uint6
         fl.l_len = static_cast<off_t>(hi - lo + 1);
         if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0)
             throw systemError("lock");
-        if (fl.l_type == F_UNLCK) continue;
+        if (fl.l_type == F_UNLCK)
+            continue;
         const off_t at = std::max(fl.l_start, changeLockOf(lo));
         const std::uint64_t first = lo + static_cast<std::uint64_t>(at - changeLockOf(lo));
         const std::uint64_t last =
             fl.l_len == 0 ? hi
                           : std::min(hi, lo + static_cast<std::uint64_t>(fl.l_start + fl.l_len - 1 -
-                                                                          changeLockOf(lo)));
-        for (std::uint64_t c = first; c <= last; ++c) out.push_back(c);
-        if (first > lo) ranges.push_back({lo, first - 1});
-        if (last < hi) ranges.push_back({last + 1, hi});
+                                                                         changeLockOf(lo)));
+        for (std::uint64_t c = first; c <= last; ++c)
+            out.push_back(c);
+        if (first > lo)
+            ranges.push_back({lo, first - 1});
+        if (last < hi)
+            ranges.push_back({last + 1, hi});
     }
     std::sort(out.begin(), out.end());
     return out;
 }
 
 void Table::flushIndexes() noexcept {
-    if (!indexes_) return;
+    if (!indexes_)
+        return;
     try {
         indexes_->flush();
     } catch (...) {
@@ -416,7 +452,9 @@ void Table::flushIndexes() noexcept {
 
 // ---------------------------------------------------------------- index order
 
-int Table::orderCount() const { return indexes_ ? indexes_->orderCount() : 0; }
+int Table::orderCount() const {
+    return indexes_ ? indexes_->orderCount() : 0;
+}
 
 void Table::setOrder(int position) {
     requireOpen();
@@ -439,12 +477,17 @@ void Table::setOrder(std::string_view indexName) {
     order_ = n;
 }
 
-std::string Table::orderName() const { return order_ > 0 ? indexes_->orderName(order_) : ""; }
+std::string Table::orderName() const {
+    return order_ > 0 ? indexes_->orderName(order_) : "";
+}
 
-int Table::orderKeyLength() const { return order_ > 0 ? indexes_->keyLength(order_) : 0; }
+int Table::orderKeyLength() const {
+    return order_ > 0 ? indexes_->keyLength(order_) : 0;
+}
 
 std::string Table::currentKey() const {
-    if (order_ == 0) return {};
+    if (order_ == 0)
+        return {};
     return indexes_->keyOf(order_, current_.bytes());
 }
 
@@ -470,7 +513,8 @@ void Table::setIndexUpdateHookForTests(void (*hook)(std::size_t)) {
 
 void Table::reindex() {
     requireOpen();
-    if (indexes_) indexes_->reindex();
+    if (indexes_)
+        indexes_->reindex();
 }
 
 void Table::reindex(int position) {
@@ -507,7 +551,8 @@ void Table::create(const std::filesystem::path& path, const Schema& schema, Crea
         std::string bytes = headerBytes(*layout);
         bytes.push_back(kEndOfFile);
         pwriteAll(fd, bytes.data(), bytes.size(), 0, path.string());
-        if (layout->hasMemo()) detail::MemoFile::create(memoPathFor(path));
+        if (layout->hasMemo())
+            detail::MemoFile::create(memoPathFor(path));
     } catch (...) {
         ::close(fd);
         throw;
@@ -515,7 +560,9 @@ void Table::create(const std::filesystem::path& path, const Schema& schema, Crea
     ::close(fd);
 }
 
-Table::Table(Table&& o) noexcept { *this = std::move(o); }
+Table::Table(Table&& o) noexcept {
+    *this = std::move(o);
+}
 
 Table& Table::operator=(Table&& o) noexcept {
     if (this != &o) {
@@ -541,39 +588,49 @@ Table& Table::operator=(Table&& o) noexcept {
         lockWait_ = std::move(o.lockWait_);
         observers_ = std::move(o.observers_);
         indexes_ = std::move(o.indexes_);
-        if (indexes_) indexes_->setTable(this);
+        if (indexes_)
+            indexes_->setTable(this);
         order_ = o.order_;
         found_ = o.found_;
     }
     return *this;
 }
 
-Table::~Table() { close(); }
+Table::~Table() {
+    close();
+}
 
 void Table::close() {
-    if (fd_ >= 0) flushIndexes();
+    if (fd_ >= 0)
+        flushIndexes();
     indexes_.reset();
     order_ = 0;
     memo_.reset();
-    if (fd_ >= 0) ::close(fd_);  // drops every OFD lock of this handle
+    if (fd_ >= 0)
+        ::close(fd_);  // drops every OFD lock of this handle
     fd_ = -1;
     recordLocks_.clear();
     fileLocked_ = false;
 }
 
-std::string Table::what() const { return path_.filename().string(); }
+std::string Table::what() const {
+    return path_.filename().string();
+}
 
 void Table::requireOpen() const {
-    if (fd_ < 0) throw TableError(ErrorCode::InvalidArgument, "the table is closed");
+    if (fd_ < 0)
+        throw TableError(ErrorCode::InvalidArgument, "the table is closed");
 }
 
 void Table::requireWritable() const {
     requireOpen();
-    if (readOnly_) throw TableError(ErrorCode::IoError, what() + ": the file is read-only");
+    if (readOnly_)
+        throw TableError(ErrorCode::IoError, what() + ": the file is read-only");
 }
 
 void Table::requireCurrent() const {
-    if (atEof_ || atBof_) throw TableError(ErrorCode::NotFound, what() + ": no current record");
+    if (atEof_ || atBof_)
+        throw TableError(ErrorCode::NotFound, what() + ": no current record");
 }
 
 std::string Table::lastUpdate() {
@@ -586,7 +643,9 @@ std::string Table::lastUpdate() {
     return buf;
 }
 
-std::filesystem::path Table::memoPath() const { return memo_ ? memo_->path() : std::filesystem::path(); }
+std::filesystem::path Table::memoPath() const {
+    return memo_ ? memo_->path() : std::filesystem::path();
+}
 
 // ---------------------------------------------------------------- navigation
 
@@ -603,8 +662,10 @@ std::uint32_t Table::recCount() {
 }
 
 std::uint32_t Table::recno() const {
-    if (atBof_ && !atEof_) return 0;
-    if (atEof_) return count_ + 1;
+    if (atBof_ && !atEof_)
+        return 0;
+    if (atEof_)
+        return count_ + 1;
     return recno_;
 }
 
@@ -652,7 +713,8 @@ void Table::toBof() {
 
 void Table::goTo(std::uint32_t recno) {
     requireOpen();
-    if (recno == 0 || recno > count_) readHeaderCount();
+    if (recno == 0 || recno > count_)
+        readHeaderCount();
     if (recno == 0 || recno > count_)
         throw TableError(ErrorCode::NotFound, what() + ": no record " + std::to_string(recno));
     loadCurrent(recno);
@@ -661,7 +723,8 @@ void Table::goTo(std::uint32_t recno) {
 bool Table::first() {
     requireOpen();
     if (order_ > 0) {
-        if (indexes_->first(order_)) return true;
+        if (indexes_->first(order_))
+            return true;
         readHeaderCount();
         toEof();
         return false;
@@ -669,7 +732,8 @@ bool Table::first() {
     readHeaderCount();
     for (std::uint32_t r = 1; r <= count_; ++r) {
         loadCurrent(r);
-        if (showDeleted_ || !current_.isDeleted()) return true;
+        if (showDeleted_ || !current_.isDeleted())
+            return true;
     }
     toEof();
     return false;
@@ -678,7 +742,8 @@ bool Table::first() {
 bool Table::last() {
     requireOpen();
     if (order_ > 0) {
-        if (indexes_->last(order_)) return true;
+        if (indexes_->last(order_))
+            return true;
         readHeaderCount();
         toEof();
         return false;
@@ -686,7 +751,8 @@ bool Table::last() {
     readHeaderCount();
     for (std::uint32_t r = count_; r >= 1; --r) {
         loadCurrent(r);
-        if (showDeleted_ || !current_.isDeleted()) return true;
+        if (showDeleted_ || !current_.isDeleted())
+            return true;
     }
     toEof();
     return false;
@@ -695,9 +761,12 @@ bool Table::last() {
 bool Table::next() {
     requireOpen();
     if (order_ > 0) {
-        if (atEof_) return false;
-        if (atBof_) return first();
-        if (indexes_->next(order_)) return true;
+        if (atEof_)
+            return false;
+        if (atBof_)
+            return first();
+        if (indexes_->next(order_))
+            return true;
         readHeaderCount();
         toEof();
         return false;
@@ -706,10 +775,13 @@ bool Table::next() {
     for (;;) {
         ++r;
         // Only at the end is the header asked again: appends by others show up.
-        if (r > count_) readHeaderCount();
-        if (r > count_) break;
+        if (r > count_)
+            readHeaderCount();
+        if (r > count_)
+            break;
         loadCurrent(r);
-        if (showDeleted_ || !current_.isDeleted()) return true;
+        if (showDeleted_ || !current_.isDeleted())
+            return true;
     }
     toEof();
     return false;
@@ -717,14 +789,17 @@ bool Table::next() {
 
 bool Table::prev() {
     requireOpen();
-    if (atBof_ && !atEof_) return false;
+    if (atBof_ && !atEof_)
+        return false;
     if (order_ > 0) {
         if (atEof_) {
-            if (last()) return true;
+            if (last())
+                return true;
             toBof();
             return false;
         }
-        if (indexes_->prev(order_)) return true;
+        if (indexes_->prev(order_))
+            return true;
         toBof();
         return false;
     }
@@ -732,7 +807,8 @@ bool Table::prev() {
     while (r > 1) {
         --r;
         loadCurrent(r);
-        if (showDeleted_ || !current_.isDeleted()) return true;
+        if (showDeleted_ || !current_.isDeleted())
+            return true;
     }
     toBof();
     return false;
@@ -740,7 +816,8 @@ bool Table::prev() {
 
 void Table::refresh() {
     requireOpen();
-    if (!atEof_ && !atBof_) loadCurrent(recno_);
+    if (!atEof_ && !atBof_)
+        loadCurrent(recno_);
 }
 
 void Table::scan(const std::function<bool(std::uint32_t, const Record&)>& fn) {
@@ -757,9 +834,11 @@ void Table::scan(const std::function<bool(std::uint32_t, const Record&)>& fn) {
             throw TableError(ErrorCode::NotATable, what() + ": the file is cut short");
         for (std::size_t i = 0; i < n; ++i, ++r) {
             const char* bytes = block.data() + i * length;
-            if (!showDeleted_ && bytes[0] == '*') continue;
+            if (!showDeleted_ && bytes[0] == '*')
+                continue;
             rec.viewOf(bytes);
-            if (!fn(r, rec)) return;
+            if (!fn(r, rec))
+                return;
         }
     }
 }
@@ -769,12 +848,16 @@ void Table::scan(const std::function<bool(std::uint32_t, const Record&)>& fn) {
 std::string Table::getMemo(int field) const {
     requireOpen();
     std::uint32_t block = current_.memoBlock(field);
-    if (block == 0) return {};
-    if (!memo_) throw TableError(ErrorCode::MemoDamaged, what() + ": no memo file");
+    if (block == 0)
+        return {};
+    if (!memo_)
+        throw TableError(ErrorCode::MemoDamaged, what() + ": no memo file");
     return memo_->read(block);
 }
 
-std::string Table::getString(std::string_view field) const { return getString(fieldIndex(field)); }
+std::string Table::getString(std::string_view field) const {
+    return getString(fieldIndex(field));
+}
 
 std::string Table::getString(int field) const {
     if (current_.fields().at(static_cast<std::size_t>(field)).def.type == FieldType::Memo)
@@ -799,7 +882,9 @@ bool Table::holdsWriteLock(std::uint32_t recno) const {
     return isExclusive() || fileLocked_ || recordLocks_.count(recno) != 0;
 }
 
-bool Table::isRecordLocked(std::uint32_t recno) const { return holdsWriteLock(recno); }
+bool Table::isRecordLocked(std::uint32_t recno) const {
+    return holdsWriteLock(recno);
+}
 
 bool Table::lockRecord() {
     requireOpen();
@@ -807,11 +892,14 @@ bool Table::lockRecord() {
     return lockRecord(recno_, lockWait_);
 }
 
-bool Table::lockRecord(std::uint32_t recno) { return lockRecord(recno, lockWait_); }
+bool Table::lockRecord(std::uint32_t recno) {
+    return lockRecord(recno, lockWait_);
+}
 
 bool Table::lockRecord(std::uint32_t recno, const LockWait& wait) {
     requireWritable();
-    if (recno == 0 || recno > count_) readHeaderCount();
+    if (recno == 0 || recno > count_)
+        readHeaderCount();
     if (recno == 0 || recno > count_)
         throw TableError(ErrorCode::NotFound, what() + ": no record " + std::to_string(recno));
     if (!holdsWriteLock(recno)) {
@@ -819,13 +907,17 @@ bool Table::lockRecord(std::uint32_t recno, const LockWait& wait) {
         if (!wait.run([&](bool blocking) { return setLock(F_WRLCK, at, 1, blocking); }))
             return false;
     }
-    if (!isExclusive()) recordLocks_.insert(recno);
+    if (!isExclusive())
+        recordLocks_.insert(recno);
     // What was read before the lock may be stale.
-    if (!atEof_ && !atBof_ && recno_ == recno) loadCurrent(recno);
+    if (!atEof_ && !atBof_ && recno_ == recno)
+        loadCurrent(recno);
     return true;
 }
 
-bool Table::lockFile() { return lockFile(lockWait_); }
+bool Table::lockFile() {
+    return lockFile(lockWait_);
+}
 
 bool Table::lockFile(const LockWait& wait) {
     requireWritable();
@@ -842,15 +934,18 @@ bool Table::lockFile(const LockWait& wait) {
 
 void Table::unlockRecord(std::uint32_t recno) {
     requireOpen();
-    if (recordLocks_.erase(recno) == 0) return;
+    if (recordLocks_.erase(recno) == 0)
+        return;
     // Under the file lock the byte stays covered; unlocking it would open a
     // hole in the file lock.
-    if (!fileLocked_) setLock(F_UNLCK, kLockBase + 1 + static_cast<off_t>(recno), 1, false);
+    if (!fileLocked_)
+        setLock(F_UNLCK, kLockBase + 1 + static_cast<off_t>(recno), 1, false);
 }
 
 void Table::unlockFile() {
     requireOpen();
-    if (!fileLocked_) return;
+    if (!fileLocked_)
+        return;
     flushIndexes();
     // Unlock the gaps between the record locks this handle took itself, so
     // that they are never released for a moment.
@@ -858,28 +953,34 @@ void Table::unlockFile() {
     const off_t end = kLockBase + 1 + kFileLockLength;
     for (std::uint32_t r : recordLocks_) {
         const off_t at = kLockBase + 1 + static_cast<off_t>(r);
-        if (at > from) setLock(F_UNLCK, from, at - from, false);
+        if (at > from)
+            setLock(F_UNLCK, from, at - from, false);
         from = at + 1;
     }
-    if (end > from) setLock(F_UNLCK, from, end - from, false);
+    if (end > from)
+        setLock(F_UNLCK, from, end - from, false);
     fileLocked_ = false;
 }
 
 void Table::unlockAll() {
     requireOpen();
-    if (fileLocked_) flushIndexes();
-    if (!isExclusive()) setLock(F_UNLCK, kLockBase + 1, kFileLockLength, false);
+    if (fileLocked_)
+        flushIndexes();
+    if (!isExclusive())
+        setLock(F_UNLCK, kLockBase + 1, kFileLockLength, false);
     recordLocks_.clear();
     fileLocked_ = false;
 }
 
 bool Table::lockHeader(const LockWait& wait) {
-    if (isExclusive() || fileLocked_) return true;
+    if (isExclusive() || fileLocked_)
+        return true;
     return wait.run([&](bool blocking) { return setLock(F_WRLCK, kLockBase + 1, 1, blocking); });
 }
 
 void Table::unlockHeader() {
-    if (isExclusive() || fileLocked_) return;
+    if (isExclusive() || fileLocked_)
+        return;
     setLock(F_UNLCK, kLockBase + 1, 1, false);
 }
 
@@ -889,10 +990,14 @@ void Table::commit(std::uint32_t recno, const Record& updated) {
     std::string_view oldBytes = current_.bytes();
     std::string_view newBytes = updated.bytes();
     std::size_t from = 0, to = newBytes.size();
-    while (from < to && oldBytes[from] == newBytes[from]) ++from;
-    while (to > from && oldBytes[to - 1] == newBytes[to - 1]) --to;
-    if (from == to) return;
-    if (indexes_) indexes_->checkFits(newBytes);
+    while (from < to && oldBytes[from] == newBytes[from])
+        ++from;
+    while (to > from && oldBytes[to - 1] == newBytes[to - 1])
+        --to;
+    if (from == to)
+        return;
+    if (indexes_)
+        indexes_->checkFits(newBytes);
     const std::uint64_t change = beginRowChange();
     std::string oldCopy(oldBytes);
     try {
@@ -900,13 +1005,15 @@ void Table::commit(std::uint32_t recno, const Record& updated) {
         // record lock of other records are never touched, and neither are ours.
         pwriteAll(fd_, newBytes.data() + from, to - from, recordOffset(recno) + from, what());
         current_.assign(newBytes);
-        if (indexes_) indexes_->changed(recno, oldCopy, current_.bytes(), change);
+        if (indexes_)
+            indexes_->changed(recno, oldCopy, current_.bytes(), change);
     } catch (...) {
         endRowChange(change);
         throw;
     }
     endRowChange(change);
-    for (RecordObserver* o : observers_) o->onChange(recno, oldCopy, current_.bytes());
+    for (RecordObserver* o : observers_)
+        o->onChange(recno, oldCopy, current_.bytes());
 }
 
 void Table::change(const std::function<void(Record&)>& edit) {
@@ -925,10 +1032,12 @@ void Table::change(const std::function<void(Record&)>& edit) {
         edit(updated);
         commit(recno, updated);
     } catch (...) {
-        if (autoLocked) unlockRecord(recno);
+        if (autoLocked)
+            unlockRecord(recno);
         throw;
     }
-    if (autoLocked) unlockRecord(recno);
+    if (autoLocked)
+        unlockRecord(recno);
 }
 
 void Table::write(const Record& updated) {
@@ -956,26 +1065,37 @@ void Table::setDecimal(std::string_view field, const Decimal& value) {
 void Table::setDecimal(int field, const Decimal& value) {
     change([&](Record& r) { r.setDecimal(field, value); });
 }
-void Table::setDouble(std::string_view field, double value) { setDouble(fieldIndex(field), value); }
+void Table::setDouble(std::string_view field, double value) {
+    setDouble(fieldIndex(field), value);
+}
 void Table::setDouble(int field, double value) {
     change([&](Record& r) { r.setDouble(field, value); });
 }
-void Table::setInt(std::string_view field, std::int64_t value) { setInt(fieldIndex(field), value); }
+void Table::setInt(std::string_view field, std::int64_t value) {
+    setInt(fieldIndex(field), value);
+}
 void Table::setInt(int field, std::int64_t value) {
     change([&](Record& r) { r.setInt(field, value); });
 }
-void Table::setBool(std::string_view field, bool value) { setBool(fieldIndex(field), value); }
+void Table::setBool(std::string_view field, bool value) {
+    setBool(fieldIndex(field), value);
+}
 void Table::setBool(int field, bool value) {
     change([&](Record& r) { r.setBool(field, value); });
 }
-void Table::setDate(std::string_view field, std::string_view v) { setDate(fieldIndex(field), v); }
+void Table::setDate(std::string_view field, std::string_view v) {
+    setDate(fieldIndex(field), v);
+}
 void Table::setDate(int field, std::string_view v) {
     change([&](Record& r) { r.setDate(field, v); });
 }
-void Table::set(std::string_view field, const Value& value) { set(fieldIndex(field), value); }
+void Table::set(std::string_view field, const Value& value) {
+    set(fieldIndex(field), value);
+}
 void Table::set(int field, const Value& value) {
     if (current_.fields().at(static_cast<std::size_t>(field)).def.type == FieldType::Memo) {
-        if (value.isNull()) return setMemo(field, "");
+        if (value.isNull())
+            return setMemo(field, "");
         return setMemo(field, value.asText());
     }
     change([&](Record& r) { r.set(field, value); });
@@ -987,11 +1107,14 @@ void Table::setMemo(std::string_view field, std::string_view text) {
 void Table::setMemo(int field, std::string_view text) {
     if (current_.fields().at(static_cast<std::size_t>(field)).def.type != FieldType::Memo)
         throw TableError(ErrorCode::InvalidArgument, what() + ": not a memo field");
-    if (!memo_) throw TableError(ErrorCode::MemoDamaged, what() + ": no memo file");
+    if (!memo_)
+        throw TableError(ErrorCode::MemoDamaged, what() + ": no memo file");
     change([&](Record& r) {
         const std::uint32_t old = r.memoBlock(field);
-        if (text.empty()) return r.setMemoBlock(field, 0);
-        if (memo_->writeInPlace(old, text)) return;
+        if (text.empty())
+            return r.setMemoBlock(field, 0);
+        if (memo_->writeInPlace(old, text))
+            return;
         // New blocks: allocation is shared by every process, under the header lock.
         if (!lockHeader(lockWait_))
             throw TableError(ErrorCode::Locked, what() + ": the memo file is locked");
@@ -1026,7 +1149,8 @@ std::uint32_t Table::appendBytes(const Record& record) {
     requireWritable();
     if (record.bytes().size() != static_cast<std::size_t>(recordLength()))
         throw TableError(ErrorCode::InvalidArgument, what() + ": record of another table");
-    if (indexes_) indexes_->checkFits(record.bytes());
+    if (indexes_)
+        indexes_->checkFits(record.bytes());
     if (!lockHeader(lockWait_))
         throw TableError(ErrorCode::Locked, what() + ": the table is locked, nothing appended");
     std::uint32_t recno = 0;
@@ -1034,7 +1158,8 @@ std::uint32_t Table::appendBytes(const Record& record) {
     try {
         // The count of the header as it is now: appends of others are kept.
         readHeaderCount();
-        if (count_ == 0xFFFFFFFFu) throw TableError(ErrorCode::ValueDoesNotFit, what() + ": full");
+        if (count_ == 0xFFFFFFFFu)
+            throw TableError(ErrorCode::ValueDoesNotFit, what() + ": full");
         recno = count_ + 1;
         // The new row is ours until its index entries are in: once the count
         // is out, another handle may lock and change the row, and its index
@@ -1052,21 +1177,29 @@ std::uint32_t Table::appendBytes(const Record& record) {
         current_.assign(record.bytes());
         recno_ = recno;
         atEof_ = atBof_ = false;
-        if (indexes_) indexes_->appended(recno, current_.bytes());
-        for (RecordObserver* o : observers_) o->onAppend(recno, current_.bytes());
+        if (indexes_)
+            indexes_->appended(recno, current_.bytes());
+        for (RecordObserver* o : observers_)
+            o->onAppend(recno, current_.bytes());
     } catch (...) {
-        if (guardedRow) setLock(F_UNLCK, kLockBase + 1 + static_cast<off_t>(recno), 1, false);
+        if (guardedRow)
+            setLock(F_UNLCK, kLockBase + 1 + static_cast<off_t>(recno), 1, false);
         unlockHeader();
         throw;
     }
-    if (guardedRow) setLock(F_UNLCK, kLockBase + 1 + static_cast<off_t>(recno), 1, false);
+    if (guardedRow)
+        setLock(F_UNLCK, kLockBase + 1 + static_cast<off_t>(recno), 1, false);
     unlockHeader();
     return recno;
 }
 
-std::uint32_t Table::append() { return appendBytes(Record(layout_)); }
+std::uint32_t Table::append() {
+    return appendBytes(Record(layout_));
+}
 
-std::uint32_t Table::append(const Record& record) { return appendBytes(record); }
+std::uint32_t Table::append(const Record& record) {
+    return appendBytes(record);
+}
 
 // ---------------------------------------------------------------- maintenance
 
@@ -1080,10 +1213,13 @@ void Table::zap() {
         throw systemError(what());
     stampHeader(0);
     count_ = 0;
-    if (memo_) memo_->reset();
+    if (memo_)
+        memo_->reset();
     toEof();
-    if (indexes_) indexes_->reset();
-    for (RecordObserver* o : observers_) o->onReset();
+    if (indexes_)
+        indexes_->reset();
+    for (RecordObserver* o : observers_)
+        o->onReset();
 }
 
 void Table::pack() {
@@ -1096,9 +1232,11 @@ void Table::pack() {
     std::uint32_t kept = 0;
     for (std::uint32_t r = 1; r <= count_; ++r) {
         preadAll(fd_, buf.data(), length, recordOffset(r), what());
-        if (buf[0] == '*') continue;
+        if (buf[0] == '*')
+            continue;
         ++kept;
-        if (kept != r) pwriteAll(fd_, buf.data(), length, recordOffset(kept), what());
+        if (kept != r)
+            pwriteAll(fd_, buf.data(), length, recordOffset(kept), what());
     }
     // The count goes down first: a failure below leaves only unused bytes.
     stampHeader(kept);
@@ -1107,9 +1245,11 @@ void Table::pack() {
     if (::ftruncate(fd_, static_cast<off_t>(recordOffset(kept + 1) + 1)) != 0)
         throw systemError(what());
     count_ = kept;
-    if (indexes_) indexes_->reset();
+    if (indexes_)
+        indexes_->reset();
     first();
-    for (RecordObserver* o : observers_) o->onReset();
+    for (RecordObserver* o : observers_)
+        o->onReset();
 }
 
 void Table::addObserver(RecordObserver* observer) {
@@ -1131,24 +1271,28 @@ void copyBytes(int from, const std::filesystem::path& to, const std::string& wha
     // truncated, not even by a race with another copier.
     const int how = target == CopyTarget::Replace ? O_TRUNC : O_EXCL;
     int out = ::open(to.c_str(), O_WRONLY | O_CREAT | how | O_CLOEXEC, 0644);
-    if (out < 0) throw systemError(to.string());
+    if (out < 0)
+        throw systemError(to.string());
     try {
         std::string buf(1 << 16, '\0');
         std::uint64_t at = 0;
         for (;;) {
             std::size_t n = preadSome(from, buf.data(), buf.size(), at, what);
-            if (n == 0) break;
+            if (n == 0)
+                break;
             pwriteAll(out, buf.data(), n, at, to.string());
             at += n;
         }
-        if (::fsync(out) != 0) throw systemError(to.string());
+        if (::fsync(out) != 0)
+            throw systemError(to.string());
     } catch (...) {
         ::close(out);
         std::error_code ec;
         std::filesystem::remove(to, ec);
         throw;
     }
-    if (::close(out) != 0) throw systemError(to.string());
+    if (::close(out) != 0)
+        throw systemError(to.string());
 }
 
 }  // namespace
@@ -1158,7 +1302,8 @@ void copyTable(Table& from, const std::filesystem::path& to, CopyTarget target) 
         throw TableError(ErrorCode::InvalidArgument,
                          from.path().filename().string() + ": not locked, not copied");
     int fd = ::open(from.path().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw systemError(from.path().string());
+    if (fd < 0)
+        throw systemError(from.path().string());
     try {
         copyBytes(fd, to, from.path().string(), target);
         if (!from.memoPath().empty()) {

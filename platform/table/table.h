@@ -79,7 +79,7 @@ namespace korvex::table {
 namespace detail {
 class MemoFile;
 class IndexSet;
-}
+}  // namespace detail
 
 // How seek() compares: Prefix finds the first key that begins with the text
 // given (a shorter text finds a whole group); Exact pads the text with blanks
@@ -87,7 +87,7 @@ class IndexSet;
 enum class SeekRule { Prefix, Exact };
 
 class RecordObserver {
-public:
+  public:
     virtual ~RecordObserver() = default;
     // A record was appended as record `recno`.
     virtual void onAppend(std::uint32_t recno, std::string_view record) = 0;
@@ -102,7 +102,7 @@ enum class OpenMode { Shared, Exclusive };
 enum class CreateMode { FailIfExists, Replace };
 
 class Table {
-public:
+  public:
     static constexpr off_t kLockBase = off_t{1} << 50;
 
     // Throws NotFound (no such file), HeldExclusively (exclusive use elsewhere,
@@ -159,14 +159,14 @@ public:
     int headerLength() const { return headerLength_; }
     unsigned char version() const { return version_; }
     unsigned char codePage() const { return codePage_; }
-    std::string lastUpdate();  // "yyyymmdd" from the header, read now
+    std::string lastUpdate();                // "yyyymmdd" from the header, read now
     std::filesystem::path memoPath() const;  // empty without memo fields
 
     // ---- index order. With an order in use, first(), last(), next() and
     // prev() follow the key order (equal keys in record order) and hide
     // deleted records as in physical order; goTo() and writes keep the
     // position, and a record whose key changed goes on from its new place.
-    int orderCount() const;  // indexes the caller opened
+    int orderCount() const;               // indexes the caller opened
     int order() const { return order_; }  // 0: physical
     // 0 is physical order; InvalidArgument past orderCount(). The current
     // record stays current.
@@ -303,7 +303,7 @@ public:
     void addObserver(RecordObserver* observer);
     void removeObserver(RecordObserver* observer);
 
-private:
+  private:
     friend class detail::IndexSet;
     Table() = default;
     void attachIndexes(const std::vector<IndexDef>& requested);

@@ -42,7 +42,8 @@ const std::string& Value::asText() const {
 }
 
 const Decimal& Value::asNumber() const {
-    if (kind_ != Kind::Number) throw TableError(ErrorCode::InvalidArgument, "value is not a number");
+    if (kind_ != Kind::Number)
+        throw TableError(ErrorCode::InvalidArgument, "value is not a number");
     return number_;
 }
 
@@ -53,7 +54,8 @@ bool Value::asLogical() const {
 }
 
 int Value::compare(const Value& a, const Value& b) {
-    if (a.kind_ != b.kind_) return a.kind_ < b.kind_ ? -1 : 1;
+    if (a.kind_ != b.kind_)
+        return a.kind_ < b.kind_ ? -1 : 1;
     switch (a.kind_) {
         case Kind::Null:
             return 0;
@@ -86,18 +88,22 @@ Value::Kind Value::kindOf(FieldType t) {
 
 std::string_view trimRight(std::string_view s) {
     size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
+    while (n > 0 && s[n - 1] == ' ')
+        --n;
     return s.substr(0, n);
 }
 
 std::string_view trim(std::string_view s) {
     s = trimRight(s);
     size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
     return s.substr(i);
 }
 
-bool textEquals(std::string_view a, std::string_view b) { return trimRight(a) == trimRight(b); }
+bool textEquals(std::string_view a, std::string_view b) {
+    return trimRight(a) == trimRight(b);
+}
 
 bool textEqualsShorter(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
@@ -109,7 +115,8 @@ int compareText(std::string_view a, std::string_view b) {
     b = trimRight(b);
     size_t n = std::min(a.size(), b.size());
     int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
-    if (c != 0) return c < 0 ? -1 : 1;
+    if (c != 0)
+        return c < 0 ? -1 : 1;
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 

@@ -11,7 +11,7 @@
 namespace korvex::table {
 
 class Value {
-public:
+  public:
     enum class Kind { Null, Text, Number, Date, Logical };
 
     Value() = default;  // Null: the missing side of a left join; written as blanks
@@ -36,7 +36,7 @@ public:
     // The kind a field of type `t` holds.
     static Kind kindOf(FieldType t);
 
-private:
+  private:
     Kind kind_ = Kind::Null;
     std::string text_;
     Decimal number_;

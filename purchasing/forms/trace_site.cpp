@@ -25,8 +25,9 @@ std::filesystem::path inFolder(const std::string& folder, const char* name) {
 std::optional<std::string> traceDataFolder() {
     std::optional<engine::tables::PrinterSetup> setup;
     try {
-        setup = engine::tables::readConffis(os::paths().mapFile(engine::tables::kDataConffisPath, ".dbf"),
-                                            engine::tables::ConffisRow::FirstMarked);
+        setup = engine::tables::readConffis(
+            os::paths().mapFile(engine::tables::kDataConffisPath, ".dbf"),
+            engine::tables::ConffisRow::FirstMarked);
     } catch (const table::TableError& e) {
         shell::forms::logSkippedWrite("traceability", static_cast<long>(e.code()),
                                       std::string("CONFFIS.DBF cannot be read: ") + e.what());

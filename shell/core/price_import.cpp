@@ -280,9 +280,8 @@ Decoded decodeDrugRecord(std::string_view block) {
     // The code: digits after leading blanks, never 0.
     const std::string code = leftTrimmed(cut(block, 127, 5));
     std::optional<std::int64_t> number =
-        !code.empty() && code.find_first_not_of("0123456789") == std::string::npos
-            ? digits(code)
-            : std::nullopt;
+        !code.empty() && code.find_first_not_of("0123456789") == std::string::npos ? digits(code)
+                                                                                   : std::nullopt;
     if (!number || *number == 0) {
         out.reason = Skip::BadCode;
         out.detail = "codigo \"" + std::string(cut(block, 127, 5)) + "\"";
@@ -292,12 +291,14 @@ Decoded decodeDrugRecord(std::string_view block) {
         const char* name;
         std::size_t position, width;
         std::int64_t value = 0;
-    } numbers[] = {{"mfijo2", 76, 8}, {"precio", 102, 9}, {"gravado", 122, 1}, {"unidades", 146, 4}};
+    } numbers[] = {
+        {"mfijo2", 76, 8}, {"precio", 102, 9}, {"gravado", 122, 1}, {"unidades", 146, 4}};
     for (Numeric& n : numbers) {
         std::optional<std::int64_t> v = digits(cut(block, n.position, n.width));
         if (!v) {
             out.reason = Skip::BadNumber;
-            out.detail = std::string(n.name) + " \"" + std::string(cut(block, n.position, n.width)) + "\"";
+            out.detail =
+                std::string(n.name) + " \"" + std::string(cut(block, n.position, n.width)) + "\"";
             return out;
         }
         n.value = *v;

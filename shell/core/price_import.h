@@ -40,7 +40,8 @@ inline constexpr std::size_t kDrugRecordLength = 158;
 inline constexpr std::size_t kPerfumeryRecordLength = 144;
 
 // Texts of the screens (UTF-8, as the operator reads them).
-inline constexpr std::string_view kDrugImportTitle = "ALTA,BAJA y MODIFICACIONES DE PRECIO POR ARCHIVO";
+inline constexpr std::string_view kDrugImportTitle =
+    "ALTA,BAJA y MODIFICACIONES DE PRECIO POR ARCHIVO";
 inline constexpr std::string_view kPerfumeryImportTitle =
     "ALTA,BAJA y MODIFICACIONES DE PRECIO PERFUMERIA DDS";
 inline constexpr std::string_view kWaitText = "ESPERE";

@@ -10,14 +10,15 @@ namespace korvex::shell {
 const std::vector<RightGate>& rightGates() {
     using enum LoginDialog;
     static const std::vector<RightGate> gates{
-        {"frm_turnos", 1, AccesoUsuarios, kUsuarioSinAutorizacion, korvex::forms::kMensajesDelSistema, true},
+        {"frm_turnos", 1, AccesoUsuarios, kUsuarioSinAutorizacion,
+         korvex::forms::kMensajesDelSistema, true},
         {"frm_recianmat", 3, AccesoUsuarios, kSinAutorizacionDeAcceso, "", true},
         {"frm_trmanual", 3, AccesoUsuarios, kSinAutorizacionDeAcceso, "", true},
         {"frm_trprmalote", 3, AccesoUsuarios, kSinAutorizacionDeAcceso, "", true},
         {"frm_anulapreventa", 12, AccesoUsuarios, kSinAutorizacionDeAcceso, "", true},
         {"caj_carcajas", 22, AccesoUsuarios, kSinAutorizacionDeAcceso, "", true},
-        {"frm_preventa.Estado", 22, IAccesoUsuarios, kUsuarioSinAutorizacion, korvex::forms::kMensajesDelSistema,
-         false},
+        {"frm_preventa.Estado", 22, IAccesoUsuarios, kUsuarioSinAutorizacion,
+         korvex::forms::kMensajesDelSistema, false},
     };
     return gates;
 }

@@ -78,7 +78,8 @@ TableCheckResult checkTable(std::string_view file, const std::vector<std::string
                 result.rebuilt.push_back(t.orderName());
             }
         }
-        if (held) t.unlockFile();
+        if (held)
+            t.unlockFile();
         t.close();
     } catch (const std::exception& e) {
         ErrorRecord r = errorRecord("frm_tablas", e);

@@ -30,7 +30,8 @@ std::vector<std::string> split(const std::string& list) {
     std::size_t start = 0;
     while (start <= list.size()) {
         std::size_t bar = list.find('|', start);
-        std::string part = trim(list.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        std::string part =
+            trim(list.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
         if (!part.empty())
             out.push_back(part);
         if (bar == std::string::npos)
@@ -60,7 +61,8 @@ int zip::descomprimir() {
     } catch (const os::PathError&) {
     }
     if (file.empty() || !fs::is_regular_file(file, ec)) {
-        say({"Zip origen", "No ha definido el archivo zip de origen o no exite", ZipMessage::Icon::Warning});
+        say({"Zip origen", "No ha definido el archivo zip de origen o no exite",
+             ZipMessage::Icon::Warning});
         return 0;
     }
     std::string target = trim(DirectorioDestino);
@@ -90,7 +92,8 @@ int zip::comprimir() {
     }
     const std::vector<std::string> include = split(ArchivosIncluir);
     if (include.empty()) {
-        say({"Archivos a incluir", "No ha incluido archivos para comprimir", ZipMessage::Icon::Stop});
+        say({"Archivos a incluir", "No ha incluido archivos para comprimir",
+             ZipMessage::Icon::Stop});
         return 0;
     }
     archive::CompressOptions options;
@@ -131,7 +134,8 @@ void zip::agregar(std::string file, std::string option) {
     } else if (option == "-") {
         ArchivosExcluir += (ArchivosExcluir.empty() ? "" : "|") + file;
     } else {
-        say({"Parametro", "Opción no válida: \"" + option + "\" (use + o -)", ZipMessage::Icon::Error, 6400});
+        say({"Parametro", "Opción no válida: \"" + option + "\" (use + o -)",
+             ZipMessage::Icon::Error, 6400});
     }
 }
 

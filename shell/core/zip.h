@@ -28,8 +28,8 @@ class zip {
     std::string DirectorioDestino;  // empty: the program's start folder
     std::string ArchivosExtraer;    // empty: "*.*"
     int RestaurarEstructura = 1;
-    int Freshen = 1;  // accepted and changes nothing: every matching entry is unpacked
-    int Sobrescribir = 11;  // 10 asks, 11 replaces, 12 keeps; others brought into 10..12
+    int Freshen = 1;              // accepted and changes nothing: every matching entry is unpacked
+    int Sobrescribir = 11;        // 10 asks, 11 replaces, 12 keeps; others brought into 10..12
     std::string ArchivosIncluir;  // "|" between entries
     std::string ArchivosExcluir;
     bool Subdirectorios = true;

@@ -41,12 +41,14 @@ QString append(const LogFolders& folders, const ErrorRecord& record) {
         if (!file)
             throw table::TableError(table::ErrorCode::NotFound,
                                     "SYS_ERR.DBF is in none of the program's folders");
-        if (syserror(*file, record, korvex::forms::lockPrompt(QString::fromUtf8(
-                                   kLogRetryPrompt.data(),
-                                   static_cast<qsizetype>(kLogRetryPrompt.size())))) == LogResult::GaveUp)
+        if (syserror(*file, record,
+                     korvex::forms::lockPrompt(QString::fromUtf8(
+                         kLogRetryPrompt.data(),
+                         static_cast<qsizetype>(kLogRetryPrompt.size())))) == LogResult::GaveUp)
             outcome = QStringLiteral("No se registró en SYS_ERR.");
     } catch (const std::exception& e) {
-        outcome = QStringLiteral("No se pudo registrar en SYS_ERR: %1").arg(qs(table::operatorText(e)));
+        outcome =
+            QStringLiteral("No se pudo registrar en SYS_ERR: %1").arg(qs(table::operatorText(e)));
     }
     inLogger = false;
     return outcome;

@@ -27,15 +27,15 @@ using korvex::forms::interaction;
 constexpr const char* kDbf = "\\oldsys\\prg\\dbf";
 
 bool sameFolded(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 // Whether this unpacking wrote `name` whole into `folder` itself.
-bool wroteInto(const archive::ExtractResult& r, const std::string& folder, const std::string& name) {
+bool wroteInto(const archive::ExtractResult& r, const std::string& folder,
+               const std::string& name) {
     const std::string want = folder + "\\" + name;
     return std::any_of(r.extracted.begin(), r.extracted.end(),
                        [&](const std::string& p) { return sameFolded(p, want); });
@@ -69,7 +69,8 @@ std::optional<UpdateRoute> updateRoute(const std::string& labelText) {
         if (r.prefix == p)
             return r;
     }
-    if ((p[0] == 'T' && p[1] >= '1' && p[1] <= '8') || (p[0] == 'F' && p[1] >= '1' && p[1] <= '3')) {
+    if ((p[0] == 'T' && p[1] >= '1' && p[1] <= '8') ||
+        (p[0] == 'F' && p[1] >= '1' && p[1] <= '3')) {
         const std::string folder =
             std::string("\\oldsys\\prg\\") + (p[0] == 'T' ? "term" : "fiscal") + p[1];
         return UpdateRoute{p, true, folder, folder, AfterUnpack::Nothing};
@@ -172,10 +173,12 @@ void frm_actprecios::procesar() {
         const std::filesystem::path folder = mapper.map(route->copyFolder);
         std::filesystem::create_directories(folder, ec);
         if (!os::copyFile(package, mapper.map(route->copyFolder + "\\" + file), &error)) {
-            logSkippedWrite("frm_actprecios.Procesar", kSystemErrorBase, "copia de " + file + ": " + error);
-            interaction().tell(QStringLiteral("No se pudo copiar el paquete %1 en %2")
-                                   .arg(QString::fromStdString(file), QString::fromStdString(route->copyFolder)),
-                               kMensajesDelSistemaUpdate, Icon::Warning);
+            logSkippedWrite("frm_actprecios.Procesar", kSystemErrorBase,
+                            "copia de " + file + ": " + error);
+            interaction().tell(
+                QStringLiteral("No se pudo copiar el paquete %1 en %2")
+                    .arg(QString::fromStdString(file), QString::fromStdString(route->copyFolder)),
+                kMensajesDelSistemaUpdate, Icon::Warning);
         }
     }
     const archive::ExtractResult unpacked =
@@ -184,9 +187,10 @@ void frm_actprecios::procesar() {
         case AfterUnpack::PerfumeryImport:
             // Only a list this package brought whole: a stale one stays unread.
             if (!wroteInto(unpacked, route->unpackFolder, "perfu.txt")) {
-                interaction().tell(QStringLiteral("El paquete %1 no trajo perfu.txt: no se importa la lista")
-                                       .arg(QString::fromStdString(file)),
-                                   kMensajesDelSistemaUpdate, Icon::Warning);
+                interaction().tell(
+                    QStringLiteral("El paquete %1 no trajo perfu.txt: no se importa la lista")
+                        .arg(QString::fromStdString(file)),
+                    kMensajesDelSistemaUpdate, Icon::Warning);
                 return;
             }
             runPerfumeryImport("frm_actprecios.sto20dds");
@@ -198,13 +202,15 @@ void frm_actprecios::procesar() {
                     missing << QString::fromLatin1(t);
             }
             if (!missing.isEmpty()) {
-                interaction().tell(QStringLiteral("El paquete %1 no trajo %2: no se agrega la mutual")
-                                       .arg(QString::fromStdString(file), missing.join(QStringLiteral(" ni "))),
-                                   kMensajesDelSistemaUpdate, Icon::Warning);
+                interaction().tell(
+                    QStringLiteral("El paquete %1 no trajo %2: no se agrega la mutual")
+                        .arg(QString::fromStdString(file), missing.join(QStringLiteral(" ni "))),
+                    kMensajesDelSistemaUpdate, Icon::Warning);
                 return;
             }
             // The merge form stays on screen after this form closes.
-            auto* merge = new frm_agrmut(QString::fromStdString(route->unpackFolder), parentWidget());
+            auto* merge =
+                new frm_agrmut(QString::fromStdString(route->unpackFolder), parentWidget());
             merge->setAttribute(Qt::WA_DeleteOnClose);
             merge->setObjectName(QStringLiteral("frm_agrmut"));
             merge->show();

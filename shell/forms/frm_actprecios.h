@@ -40,7 +40,8 @@ class frm_actprecios : public QWidget {
     explicit frm_actprecios(QWidget* parent = nullptr);
 
     // The unpacking: the dialog of zipxinterface unless a test puts another.
-    using Unpack = std::function<archive::ExtractResult(const QString& file, const QString& folder)>;
+    using Unpack =
+        std::function<archive::ExtractResult(const QString& file, const QString& folder)>;
     void setUnpack(Unpack unpack) { unpack_ = std::move(unpack); }
 
     QLineEdit* labelBox() const { return label_; }

@@ -49,8 +49,9 @@ std::filesystem::path master(const char* name) {
 }
 
 table::LockWait prompt(const char* table) {
-    const QString text = QStringLiteral("INTENTANDO GRABAR.....%1.DBF..<ENTER>=ReIntenta <ESC>=Sale ")
-                             .arg(QString::fromLatin1(table));
+    const QString text =
+        QStringLiteral("INTENTANDO GRABAR.....%1.DBF..<ENTER>=ReIntenta <ESC>=Sale ")
+            .arg(QString::fromLatin1(table));
     return table::LockWait::withPrompt([text] {
         return interaction().message({korvex::forms::kMensajeDelSistema, text, Icon::Warning,
                                       Buttons::RetryCancel, Answer::Retry}) == Answer::Retry;

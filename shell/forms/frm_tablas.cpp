@@ -2,8 +2,8 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QStringList>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -94,7 +94,8 @@ void frm_tablas::runCheck() {
         TableCheckResult checked = checkTable(file, folders_, os::paths(), defs_);
         if (!checked.rebuilt.empty()) {
             QStringList names;
-            for (const std::string& n : checked.rebuilt) names << q(n);
+            for (const std::string& n : checked.rebuilt)
+                names << q(n);
             rebuilt << q(file) + " (" + names.join(", ") + ")";
         }
         const std::optional<TableProblem>& problem = checked.problem;

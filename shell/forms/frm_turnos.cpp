@@ -152,7 +152,8 @@ void frm_turnos::update() {
     values.turope = stored(turope_);
     values.tursino = stored(tursino_);
     values.turmov = stored(turmov_);
-    switch (accounts::writeShiftRow(*turnos_, values, korvex::forms::lockPrompt(kTurnosLockRetry, kMensajesDelSistema))) {
+    switch (accounts::writeShiftRow(
+        *turnos_, values, korvex::forms::lockPrompt(kTurnosLockRetry, kMensajesDelSistema))) {
         case accounts::ShiftWrite::Written:
             break;
         case accounts::ShiftWrite::Refused:

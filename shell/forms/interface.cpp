@@ -143,16 +143,17 @@ QWidget* interface::opcionesPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     metodo_ = new QComboBox(page);
-    metodo_->addItems({QStringLiteral("La mejor"), QStringLiteral("Normal"), QStringLiteral("Minima"),
-                       QStringLiteral("Ninguna")});
+    metodo_->addItems({QStringLiteral("La mejor"), QStringLiteral("Normal"),
+                       QStringLiteral("Minima"), QStringLiteral("Ninguna")});
     metodo_->setCurrentIndex(1);
     connect(metodo_, &QComboBox::currentTextChanged, this, [this](const QString& t) {
-        zip_.Compresion = t == QStringLiteral("La mejor") ? 3
-                          : t == QStringLiteral("Minima") ? 1
+        zip_.Compresion = t == QStringLiteral("La mejor")  ? 3
+                          : t == QStringLiteral("Minima")  ? 1
                           : t == QStringLiteral("Ninguna") ? 0
                                                            : 2;
     });
-    auto check = [&](const QString& text, bool on, bool readOnly, const std::function<void(bool)>& set) {
+    auto check = [&](const QString& text, bool on, bool readOnly,
+                     const std::function<void(bool)>& set) {
         auto* box = new QCheckBox(text, page);
         box->setChecked(on);
         if (readOnly)
@@ -161,28 +162,37 @@ QWidget* interface::opcionesPage() {
         return box;
     };
     sobrescribir_ = new QComboBox(page);
-    sobrescribir_->addItems({QStringLiteral("Preguntar antes"), QStringLiteral("Siempre sobrescribir"),
+    sobrescribir_->addItems({QStringLiteral("Preguntar antes"),
+                             QStringLiteral("Siempre sobrescribir"),
                              QStringLiteral("Nunca sobrescribir")});
     sobrescribir_->setCurrentIndex(1);
     // Whatever is chosen, the dialog replaces files (mode 11).
-    connect(sobrescribir_, &QComboBox::currentIndexChanged, this, [this](int) { zip_.Sobrescribir = 11; });
+    connect(sobrescribir_, &QComboBox::currentIndexChanged, this,
+            [this](int) { zip_.Sobrescribir = 11; });
     int row = 0;
     grid->addWidget(new QLabel(QStringLiteral("Método de Compresión"), page), row, 0);
     grid->addWidget(metodo_, row++, 1);
     grid->addWidget(check(QStringLiteral("Incluir subdirectorio"), true, false,
-                          [this](bool on) { zip_.Subdirectorios = on; }), row++, 0, 1, 2);
-    grid->addWidget(check(QStringLiteral("Incluir directorios"), false, true, [](bool) {}), row++, 0, 1, 2);
-    grid->addWidget(check(QStringLiteral("Incluir directorios vacios"), false, true, [](bool) {}), row++, 0, 1, 2);
+                          [this](bool on) { zip_.Subdirectorios = on; }),
+                    row++, 0, 1, 2);
+    grid->addWidget(check(QStringLiteral("Incluir directorios"), false, true, [](bool) {}), row++,
+                    0, 1, 2);
+    grid->addWidget(check(QStringLiteral("Incluir directorios vacios"), false, true, [](bool) {}),
+                    row++, 0, 1, 2);
     grid->addWidget(check(QStringLiteral("Restaurar estructura"), true, false,
-                          [this](bool on) { zip_.RestaurarEstructura = on ? 1 : 0; }), row++, 0, 1, 2);
+                          [this](bool on) { zip_.RestaurarEstructura = on ? 1 : 0; }),
+                    row++, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Sobrescribir archivos"), page), row, 0);
     grid->addWidget(sobrescribir_, row++, 1);
     grid->addWidget(check(QStringLiteral("Incluir Archivos ocultos "), false, false,
-                          [this](bool on) { zip_.IncluirArchivosOcultos = on ? 1 : 0; }), row++, 0, 1, 2);
+                          [this](bool on) { zip_.IncluirArchivosOcultos = on ? 1 : 0; }),
+                    row++, 0, 1, 2);
     grid->addWidget(check(QStringLiteral("Incluir Archivos Solo-Lectura"), false, false,
-                          [this](bool on) { zip_.IncluirArchivosSoloLectura = on ? 1 : 0; }), row++, 0, 1, 2);
+                          [this](bool on) { zip_.IncluirArchivosSoloLectura = on ? 1 : 0; }),
+                    row++, 0, 1, 2);
     grid->addWidget(check(QStringLiteral("Incluir Archivos del sistema"), false, false,
-                          [this](bool on) { zip_.IncluirArchivosDelSistema = on ? 1 : 0; }), row++, 0, 1, 2);
+                          [this](bool on) { zip_.IncluirArchivosDelSistema = on ? 1 : 0; }),
+                    row++, 0, 1, 2);
     return page;
 }
 
@@ -201,19 +211,21 @@ QWidget* interface::listBox(const QString& title, QListWidget*& list) {
         layout->addWidget(b);
     QListWidget* target = list;
     connect(file, &QPushButton::clicked, this, [target] {
-        if (std::optional<QString> f = interaction().openFile(QStringLiteral("Agregar Archivo"), {}, QStringLiteral("*")))
+        if (std::optional<QString> f =
+                interaction().openFile(QStringLiteral("Agregar Archivo"), {}, QStringLiteral("*")))
             target->addItem(systemPath(*f));
     });
     connect(folder, &QPushButton::clicked, this, [target] {
-        std::optional<QString> d = interaction().chooseFolder(QStringLiteral("Agregar Carpeta"), {});
+        std::optional<QString> d =
+            interaction().chooseFolder(QStringLiteral("Agregar Carpeta"), {});
         if (!d)
             return;
         QString base = systemPath(*d);
         if (!base.endsWith(QLatin1Char('\\')))
             base += QLatin1Char('\\');
         if (std::optional<QString> filter = interaction().inputText(
-                QStringLiteral("Filtro de archivos"), QStringLiteral("Agregar archivos que contengan"),
-                base + QStringLiteral("*.*")))
+                QStringLiteral("Filtro de archivos"),
+                QStringLiteral("Agregar archivos que contengan"), base + QStringLiteral("*.*")))
             target->addItem(*filter);
     });
     connect(remove, &QPushButton::clicked, this, [target] { qDeleteAll(target->selectedItems()); });
@@ -244,31 +256,31 @@ QWidget* interface::compresionPage() {
     grid->addWidget(new QLabel(QStringLiteral("Contraseña"), page), 3, 0);
     grid->addWidget(password, 3, 1);
     grid->addWidget(showPassword, 4, 1);
-    connect(zipDestino_, &QLineEdit::editingFinished, this, [this] {
-        zip_.ArchivoZip = zipDestino_->text().trimmed().toStdString();
-    });
+    connect(zipDestino_, &QLineEdit::editingFinished, this,
+            [this] { zip_.ArchivoZip = zipDestino_->text().trimmed().toStdString(); });
     connect(destinoPick, &QPushButton::clicked, this, [this] {
-        if (std::optional<QString> f = interaction().saveFile(QStringLiteral("Archivo zip a crear"), {},
-                                                              QStringLiteral("*.zip")))
+        if (std::optional<QString> f = interaction().saveFile(QStringLiteral("Archivo zip a crear"),
+                                                              {}, QStringLiteral("*.zip")))
             zipDestino_->setText(systemPath(*f));
         zip_.ArchivoZip = zipDestino_->text().trimmed().toStdString();
     });
     connect(comentario_, &QLineEdit::textChanged, this,
             [this](const QString& t) { zip_.Comentario = t.toStdString(); });
     connect(comentarioPick, &QPushButton::clicked, this, [this] {
-        std::optional<QString> f = interaction().openFile(QStringLiteral("Comentario"), {}, QStringLiteral("*.txt"));
+        std::optional<QString> f =
+            interaction().openFile(QStringLiteral("Comentario"), {}, QStringLiteral("*.txt"));
         if (!f)
             return;
         QFile file(*f);
         if (!file.open(QIODevice::ReadOnly)) {
-            interaction().tell(QStringLiteral("No se puede cargar el archivo"), QStringLiteral("Error al cargar"),
-                               Icon::Critical);
+            interaction().tell(QStringLiteral("No se puede cargar el archivo"),
+                               QStringLiteral("Error al cargar"), Icon::Critical);
             return;
         }
         const QString text = QString::fromLocal8Bit(file.readAll()).trimmed().toLower();
         if (text.isEmpty()) {
-            interaction().tell(QStringLiteral("El archivo esta en vacio"), QStringLiteral("Archivo vacio"),
-                               Icon::Warning);
+            interaction().tell(QStringLiteral("El archivo esta en vacio"),
+                               QStringLiteral("Archivo vacio"), Icon::Warning);
             return;
         }
         comentario_->setText(text);
@@ -292,9 +304,10 @@ void interface::descomprimir() {
         ~CloseAfter() { d->accept(); }
     } closeAfter{this};
     if (origen_->text().trimmed().isEmpty()) {
-        interaction().timedMessage({QStringLiteral("Archivo?"), QStringLiteral("No ha definido ningun archivo Zip"),
-                                    Icon::Critical},
-                                   3600);
+        interaction().timedMessage(
+            {QStringLiteral("Archivo?"), QStringLiteral("No ha definido ningun archivo Zip"),
+             Icon::Critical},
+            3600);
         return;
     }
     setControlsEnabled(false);
@@ -308,8 +321,10 @@ void interface::descomprimir() {
     const int count = zip_.descomprimir();
     unpacked_ = true;
     const os::DateTime now = os::clock().now();
-    QString text = QStringLiteral("TERMINADO ") + q(LegacyEnvironment::formatDate(now.yyyymmdd()) + " " + now.hhmmss()) + QStringLiteral("\nProcesados ") +
-                   QString::number(count) + QStringLiteral(" archivos");
+    QString text = QStringLiteral("TERMINADO ") +
+                   q(LegacyEnvironment::formatDate(now.yyyymmdd()) + " " + now.hhmmss()) +
+                   QStringLiteral("\nProcesados ") + QString::number(count) +
+                   QStringLiteral(" archivos");
     for (const archive::Refused& r : zip_.lastExtract().refused) {
         text += QStringLiteral("\nRechazado ") + q(r.entry) + QStringLiteral(": ") +
                 q(std::string(archive::refusalText(r.reason)));
@@ -334,7 +349,8 @@ void interface::comprimir() {
     zip_.comprimir();
 }
 
-archive::ExtractResult zipxinterface(const QString& packageFile, const QString& folder, QWidget* parent) {
+archive::ExtractResult zipxinterface(const QString& packageFile, const QString& folder,
+                                     QWidget* parent) {
     interface dialog(parent);
     dialog.origen()->setText(QStringLiteral("\\BASE\\") + packageFile);
     dialog.destino()->setText(folder.trimmed());

@@ -53,8 +53,7 @@ bool startUp(InstanceCheck& instance) {
 
 bool anyWindowOpen() {
     const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(),
-                       [](QWidget* w) { return w->isVisible(); });
+    return std::any_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); });
 }
 
 }  // namespace

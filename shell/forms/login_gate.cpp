@@ -86,7 +86,8 @@ void audito(std::string_view cod, std::string_view pro, std::string_view es) {
         throw table::TableError(
             table::ErrorCode::NotFound,
             "AUDI.DBF is neither in the default folder nor in " + std::string(kLegacyDataFolder));
-    if (shell::audito(*file, cod, pro, es, korvex::forms::lockPrompt(kAudiRetry, korvex::forms::kMensajesDelSistema)) ==
+    if (shell::audito(*file, cod, pro, es,
+                      korvex::forms::lockPrompt(kAudiRetry, korvex::forms::kMensajesDelSistema)) ==
         AuditResult::Written)
         return;
     QString problem = logSkippedWrite("audito", static_cast<long>(table::ErrorCode::Locked),

@@ -40,10 +40,11 @@ QString shown(const std::string& stored) {
 // record is skipped).
 table::LockWait stockPrompt() {
     return table::LockWait::withPrompt([] {
-        return interaction().message({korvex::forms::kMensajeDelSistema,
-                                      QStringLiteral("INTENTANDO GRABAR.....STOCK.DBF..<ENTER>=ReIntenta <ESC>=Sale "),
-                                      Icon::Warning, Buttons::RetryCancel, Answer::Retry}) ==
-               Answer::Retry;
+        return interaction().message(
+                   {korvex::forms::kMensajeDelSistema,
+                    QStringLiteral(
+                        "INTENTANDO GRABAR.....STOCK.DBF..<ENTER>=ReIntenta <ESC>=Sale "),
+                    Icon::Warning, Buttons::RetryCancel, Answer::Retry}) == Answer::Retry;
     });
 }
 
@@ -121,9 +122,8 @@ void tellEnd(const std::string& program, const ImportReport& report) {
 }
 
 LegacyEnvironment environment(const std::string& program) {
-    LegacyEnvironment env = setenv(os::paths(), [](std::string_view text) {
-        interaction().waitMessage(q(text));
-    });
+    LegacyEnvironment env =
+        setenv(os::paths(), [](std::string_view text) { interaction().waitMessage(q(text)); });
     env.puntero = program;
     env.showDeleted = true;
     return env;
@@ -144,7 +144,8 @@ std::vector<table::IndexDef> stockIndexes(std::initializer_list<const char*> nam
 
 void runDrugImport(const std::string& program) {
     LegacyEnvironment env = environment(program);
-    table::Table stock = table::Table::open(requireTable("STOCK", env), stockIndexes({"STO1", "STO2", "STO3"}));
+    table::Table stock =
+        table::Table::open(requireTable("STOCK", env), stockIndexes({"STO1", "STO2", "STO3"}));
     std::vector<LetterRule> letras;
     if (auto f = findTable("LETRAS", env.tableFolders(), os::paths())) {
         table::Table t = table::Table::open(*f);
@@ -176,8 +177,8 @@ void runPerfumeryImport(const std::string& program) {
         interaction().tell(q(kNoMarkup), korvex::forms::kMensajeDelSistema, Icon::Warning);
         return;
     }
-    table::Table stock =
-        table::Table::open(requireTable("STOCK", env), stockIndexes({"STO7", "STO1", "STO2", "STO3"}));
+    table::Table stock = table::Table::open(requireTable("STOCK", env),
+                                            stockIndexes({"STO7", "STO1", "STO2", "STO3"}));
     const fs::path file = os::paths().map(env.camino + "perfu.txt");
     ImportReport report;
     {

@@ -92,7 +92,8 @@ class RecordedProgress : public korvex::forms::ProgressWindow {
 
 }  // namespace
 
-std::unique_ptr<korvex::forms::ProgressWindow> RecordingInteraction::progress(const QString& title) {
+std::unique_ptr<korvex::forms::ProgressWindow> RecordingInteraction::progress(
+    const QString& title) {
     return std::make_unique<RecordedProgress>(
         [this, title](const QString& text) { record(QStringLiteral("progress"), title, text); });
 }

@@ -10,7 +10,8 @@ using table::Record;
 using table::Table;
 
 bool isCp1252Letter(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+        return true;
     switch (c) {
         case 0x83:  // ƒ
         case 0x8A:  // Š
@@ -34,18 +35,22 @@ bool isCp1252Letter(unsigned char c) {
 
 EntryKind classifyEntry(std::string_view entry) {
     auto end = entry.find_last_not_of(' ');
-    if (end == std::string_view::npos) return {EntryKind::Blank, ""};
+    if (end == std::string_view::npos)
+        return {EntryKind::Blank, ""};
     const std::string_view text = entry.substr(0, end + 1);
     const std::string_view head = text.substr(0, std::min<std::size_t>(7, text.size()));
-    const bool letter = std::any_of(head.begin(), head.end(),
-                                    [](char c) { return isCp1252Letter(static_cast<unsigned char>(c)); });
+    const bool letter = std::any_of(head.begin(), head.end(), [](char c) {
+        return isCp1252Letter(static_cast<unsigned char>(c));
+    });
     if (letter) {
         std::string_view prefix = text.substr(0, std::min<std::size_t>(6, text.size()));
         auto e = prefix.find_last_not_of(' ');
         return {EntryKind::Name, std::string(prefix.substr(0, e + 1))};
     }
-    if (text.size() == 7) return {EntryKind::Troquel, std::string(text)};
-    if (text.size() > 7) return {EntryKind::Barcode, padded(text, 13)};
+    if (text.size() == 7)
+        return {EntryKind::Troquel, std::string(text)};
+    if (text.size() > 7)
+        return {EntryKind::Barcode, padded(text, 13)};
     return {EntryKind::TooShort, ""};
 }
 
@@ -84,7 +89,8 @@ struct Emptied {
 std::optional<std::uint32_t> lookupProduct(std::string_view entry, Table& stock, Table& workf0,
                                            const LookupSteps& steps) {
     const EntryKind k = classifyEntry(entry);
-    if (k.kind == EntryKind::Blank) return std::nullopt;
+    if (k.kind == EntryKind::Blank)
+        return std::nullopt;
     workf0.zap();  // a search that ended badly may have left candidates
     Emptied emptied{workf0};
     std::string code;
@@ -109,7 +115,8 @@ std::optional<std::uint32_t> lookupProduct(std::string_view entry, Table& stock,
             }
             workf0.first();
             auto chosen = steps.pick(workf0);
-            if (!chosen) return std::nullopt;  // closed without a choice
+            if (!chosen)
+                return std::nullopt;  // closed without a choice
             code = *chosen;
             break;
         }
@@ -117,9 +124,8 @@ std::optional<std::uint32_t> lookupProduct(std::string_view entry, Table& stock,
         case EntryKind::Blank:
             break;
     }
-    auto product = code.find_first_not_of(' ') == std::string::npos
-                       ? std::nullopt
-                       : findByCode(stock, code);
+    auto product =
+        code.find_first_not_of(' ') == std::string::npos ? std::nullopt : findByCode(stock, code);
     if (!product) {
         steps.tell(kNoProduct);
         return std::nullopt;

@@ -26,7 +26,8 @@ std::int64_t whole(const Record& r, std::string_view field) {
 
 std::string trimmed(std::string_view s) {
     auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
+    if (b == std::string_view::npos)
+        return {};
     auto e = s.find_last_not_of(' ');
     return std::string(s.substr(b, e - b + 1));
 }
@@ -38,7 +39,7 @@ std::string counterName(char counter) {
 // Holds the product row's lock and the log's lock for one application of
 // the rule; lets both go however the application ends.
 class HeldLocks {
-public:
+  public:
     HeldLocks(Table& stock, Table& critico) : stock_(stock), critico_(critico) {}
     ~HeldLocks() { release(); }
     HeldLocks(const HeldLocks&) = delete;
@@ -63,7 +64,8 @@ public:
                 // Two locks cannot be waited for in the kernel at once
                 // without risking a deadlock with a program that takes them
                 // the other way round: poll instead.
-                if (!blocking) return false;
+                if (!blocking)
+                    return false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         };
@@ -71,13 +73,14 @@ public:
     }
 
     void release() {
-        if (!held_) return;
+        if (!held_)
+            return;
         held_ = false;
         critico_.unlockFile();
         stock_.unlockRecord(recno_);
     }
 
-private:
+  private:
     Table& stock_;
     Table& critico_;
     std::uint32_t recno_ = 0;
@@ -100,7 +103,8 @@ struct LogRow {
 
 std::string voucherNumberText(std::int64_t number) {
     std::string digits = std::to_string(number);
-    if (digits.size() >= 8) return digits;
+    if (digits.size() >= 8)
+        return digits;
     return std::string(8 - digits.size(), ' ') + digits;
 }
 
@@ -149,8 +153,10 @@ MovementRule::MovementRule(MovementTables tables, shell::ErrorLog& reporter, os:
 
 void MovementRule::note(MovementResult& r, MovementProblem p, const std::string& what,
                         std::source_location at) {
-    if (r.problem == MovementProblem::None) r.problem = p;
-    if (!r.message.empty()) r.message += '\n';
+    if (r.problem == MovementProblem::None)
+        r.problem = p;
+    if (!r.message.empty())
+        r.message += '\n';
     r.message += what;
     reporter_.log(kProcedure, static_cast<long>(p), what, at);
 }
@@ -258,9 +264,9 @@ MovementResult MovementRule::returnLine(const ReturnLine& line, ReturnPath path,
             } catch (const TableError& e) {
                 r.outcome = MovementOutcome::LogRowMissing;
                 note(r, MovementProblem::LogWriteFailed,
-                     "MOVIMIENTO NO REGISTRADO EN CRITICO: " + what + ", " + counterName(c.counter) +
-                         " de " + std::to_string(c.before) + " a " + std::to_string(c.after) +
-                         ": " + e.what());
+                     "MOVIMIENTO NO REGISTRADO EN CRITICO: " + what + ", " +
+                         counterName(c.counter) + " de " + std::to_string(c.before) + " a " +
+                         std::to_string(c.after) + ": " + e.what());
                 return false;
             }
         };
@@ -281,8 +287,8 @@ MovementResult MovementRule::returnLine(const ReturnLine& line, ReturnPath path,
                 t_.stock.write(row);
             } catch (const TableError& e) {
                 note(r, MovementProblem::CarryNotMade,
-                     "STOCK: " + what + ": no se formo el envase con las unidades sueltas: " +
-                         e.what());
+                     "STOCK: " + what +
+                         ": no se formo el envase con las unidades sueltas: " + e.what());
                 return r;
             }
             r.carried = true;
@@ -333,7 +339,8 @@ void MovementRule::lowerFaltas(MovementResult& r, std::string_view codigo, std::
         r.faltas = FaltasOutcome::Lowered;
     } catch (const TableError& e) {
         r.faltas = FaltasOutcome::Failed;
-        note(r, MovementProblem::FaltasNotLowered, "FALTAS NO ACTUALIZADO: " + what + ": " + e.what());
+        note(r, MovementProblem::FaltasNotLowered,
+             "FALTAS NO ACTUALIZADO: " + what + ": " + e.what());
     }
     faltas.unlockRecord(*recno);
 }
@@ -347,8 +354,9 @@ MovementResult MovementRule::moveTraceableUnit(const TraceableUnit& unit, const 
                     "STOCK NO ACTUALIZADO: " + what + " no encontrado");
     }
     const bool in = unit.direction == TraceableUnit::Direction::In;
-    const LogRow logRow{kTraceableType, 1, 0, 0, in ? unit.supplier : "", in ? unit.point : "",
-                        in ? unit.number : "", in, 'C'};
+    const LogRow logRow{
+        kTraceableType,        1,  0,  0, in ? unit.supplier : "", in ? unit.point : "",
+        in ? unit.number : "", in, 'C'};
     try {
         makeLog(t_.critico, clock_.now(), unit.codigo, unit.operatorCode, logRow);
     } catch (const TableError& e) {
@@ -402,13 +410,14 @@ namespace {
 // read again under it; the scan only picks the candidates.
 template <typename Edit>
 void eachRow(Table& stock, const LockWait& wait, shell::ErrorLog& reporter,
-             std::string_view procedure, bool liveOnly, std::uint32_t& rows,
-             std::uint32_t& skipped, std::string& message, Edit edit) {
+             std::string_view procedure, bool liveOnly, std::uint32_t& rows, std::uint32_t& skipped,
+             std::string& message, Edit edit) {
     // Record numbers first: the edits move the handle.
     std::vector<std::uint32_t> recnos;
     stock.scan([&](std::uint32_t n, const Record& r) {
         Record probe = r;
-        if (!(liveOnly && r.isDeleted()) && edit(probe)) recnos.push_back(n);
+        if (!(liveOnly && r.isDeleted()) && edit(probe))
+            recnos.push_back(n);
         return true;
     });
     const bool shown = stock.showDeleted();
@@ -463,7 +472,8 @@ RepairResult repairUnitsPerPack(Table& stock, const LockWait& wait, shell::Error
     RepairResult z;
     eachRow(stock, wait, reporter, "unidades", false, z.rows, z.skipped, z.message,
             [](Record& row) {
-                if (!row.getDecimal("UNIDADES").isZero()) return false;
+                if (!row.getDecimal("UNIDADES").isZero())
+                    return false;
                 row.setInt("UNIDADES", 1);
                 return true;
             });

@@ -26,9 +26,9 @@ namespace korvex::stock {
 // The tables the rule works on, opened shared by the caller. The rule moves
 // the handles' current records.
 struct MovementTables {
-    table::Table& stock;              // STOCK
-    table::Table& critico;            // CRITICO
-    table::Table* faltas = nullptr;   // FALTAS, for the return paths that lower it
+    table::Table& stock;             // STOCK
+    table::Table& critico;           // CRITICO
+    table::Table* faltas = nullptr;  // FALTAS, for the return paths that lower it
 };
 
 enum class MovementOutcome {
@@ -39,21 +39,21 @@ enum class MovementOutcome {
 
 enum class MovementProblem {
     None = 0,
-    ProductNotFound = 1,  // no live STOCK row with that code
-    ProductLocked = 2,    // the product row's lock was refused
-    LogLocked = 3,        // the log's lock was refused
-    DoesNotFit = 4,       // the new counter does not fit its field
-    LogWriteFailed = 5,   // the log append failed after the change was written
-    CarryNotMade = 6,     // the return was made, the carry of a pack was not
-    FaltasNotLowered = 7, // the shortage list could not be lowered
+    ProductNotFound = 1,   // no live STOCK row with that code
+    ProductLocked = 2,     // the product row's lock was refused
+    LogLocked = 3,         // the log's lock was refused
+    DoesNotFit = 4,        // the new counter does not fit its field
+    LogWriteFailed = 5,    // the log append failed after the change was written
+    CarryNotMade = 6,      // the return was made, the carry of a pack was not
+    FaltasNotLowered = 7,  // the shortage list could not be lowered
 };
 
 enum class FaltasOutcome {
     NotApplicable,  // this path does not touch FALTAS for this line
     Lowered,
-    NoRow,          // the product is not on the shortage list: nothing to lower
-    Locked,         // the FALTAS row's lock was refused: falcan unchanged
-    Failed,         // the write was refused (a value that does not fit)
+    NoRow,   // the product is not on the shortage list: nothing to lower
+    Locked,  // the FALTAS row's lock was refused: falcan unchanged
+    Failed,  // the write was refused (a value that does not fit)
 };
 
 // One change of one counter, as its log row records it.
@@ -86,12 +86,12 @@ enum class ReturnPath {
 
 // One returned line (rules R1 and R2).
 struct ReturnLine {
-    std::string codigo;          // STOCK.codigo (MOVIM.movart)
-    std::int64_t quantity = 0;   // in the line's own unit; negative lowers the stock
-    bool looseUnits = false;     // the line is marked 'F'
+    std::string codigo;             // STOCK.codigo (MOVIM.movart)
+    std::int64_t quantity = 0;      // in the line's own unit; negative lowers the stock
+    bool looseUnits = false;        // the line is marked 'F'
     std::int64_t unitsPerPack = 0;  // the line's unidades; 0 or less makes no carry
-    std::string point;           // voucher point (4 characters)
-    std::int64_t number = 0;     // voucher number
+    std::string point;              // voucher point (4 characters)
+    std::int64_t number = 0;        // voucher number
     std::string operatorCode = "99";
 };
 
@@ -127,7 +127,7 @@ inline constexpr std::string_view kReturnType = "AN";
 inline constexpr std::string_view kTraceableType = "40";
 
 class MovementRule {
-public:
+  public:
     MovementRule(MovementTables tables, shell::ErrorLog& reporter, os::Clock& clock = os::clock());
 
     // R1 (pack line) and R2 (loose-unit line, with at most one carry), then
@@ -138,7 +138,7 @@ public:
     // changes nothing and writes no log row.
     MovementResult moveTraceableUnit(const TraceableUnit& unit, const table::LockWait& wait);
 
-private:
+  private:
     struct Step;
     // Both log under "actstock" with the line of their caller.
     MovementResult fail(MovementResult r, MovementProblem p, const std::string& what,
@@ -160,7 +160,8 @@ struct ZeroingResult {
     std::uint32_t skipped = 0;  // rows whose lock was refused or write failed
     std::string message;        // for the operator; empty when none was skipped
 };
-ZeroingResult zeroStock(table::Table& stock, const table::LockWait& wait, shell::ErrorLog& reporter);
+ZeroingResult zeroStock(table::Table& stock, const table::LockWait& wait,
+                        shell::ErrorLog& reporter);
 
 // R6, the units-per-pack repair: unidades := 1 wherever it is 0. No log row.
 struct RepairResult {

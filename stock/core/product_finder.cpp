@@ -20,7 +20,7 @@ namespace {
 
 // Puts the handle's order in use back however the search ends.
 class OrderKept {
-public:
+  public:
     explicit OrderKept(Table& t) : t_(t), order_(t.order()) {}
     ~OrderKept() {
         try {
@@ -34,12 +34,13 @@ public:
             t_.setOrder(index);
             return true;
         } catch (const table::TableError& e) {
-            if (e.code() == table::ErrorCode::NotFound) return false;
+            if (e.code() == table::ErrorCode::NotFound)
+                return false;
             throw;
         }
     }
 
-private:
+  private:
     Table& t_;
     int order_;
 };
@@ -48,10 +49,13 @@ private:
 // deleted rows (a handle may show them); `take` returns false to stop.
 template <typename Take>
 void walk(Table& t, int f, std::string_view key, std::string_view prefix, Take take) {
-    if (!t.seek(key, table::SeekRule::Prefix)) return;
+    if (!t.seek(key, table::SeekRule::Prefix))
+        return;
     for (bool on = true; on && !t.eof(); on = t.next()) {
-        if (t.record().raw(f).substr(0, prefix.size()) != prefix) return;
-        if (!t.isDeleted() && !take(t.recno())) return;
+        if (t.record().raw(f).substr(0, prefix.size()) != prefix)
+            return;
+        if (!t.isDeleted() && !take(t.recno()))
+            return;
     }
 }
 
@@ -61,7 +65,8 @@ std::optional<std::uint32_t> findExact(Table& t, std::string_view index, std::st
     {
         OrderKept kept(t);
         if (kept.use(index)) {
-            const std::string want = padded(key, static_cast<std::size_t>(t.fields()[f].def.length));
+            const std::string want =
+                padded(key, static_cast<std::size_t>(t.fields()[f].def.length));
             std::optional<std::uint32_t> found;
             walk(t, f, want, want, [&](std::uint32_t n) {
                 found = n;
@@ -103,7 +108,8 @@ std::vector<std::uint32_t> findByNamePrefix(Table& stock, std::string_view prefi
         if (kept.use("STO2")) {
             std::vector<std::uint32_t> out;
             if (prefix.empty()) {
-                for (bool on = stock.first(); on; on = stock.next()) out.push_back(stock.recno());
+                for (bool on = stock.first(); on; on = stock.next())
+                    out.push_back(stock.recno());
             } else {
                 walk(stock, f, prefix, prefix, [&](std::uint32_t n) {
                     out.push_back(n);
@@ -134,7 +140,8 @@ std::vector<std::uint32_t> findByNamePrefix(Table& stock, std::string_view prefi
     });
     std::vector<std::uint32_t> out;
     out.reserve(hits.size());
-    for (auto& h : hits) out.push_back(h.second);
+    for (auto& h : hits)
+        out.push_back(h.second);
     return out;
 }
 

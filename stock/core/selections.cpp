@@ -28,7 +28,8 @@ std::map<std::string, std::string> descriptions(Table& t, std::string_view codeF
     const int c = t.fieldIndex(codeField);
     const int d = t.fieldIndex(textField);
     t.scan([&](std::uint32_t, const Record& r) {
-        if (!r.isDeleted()) out.emplace(unpadded(r.raw(c)), unpadded(r.raw(d)));
+        if (!r.isDeleted())
+            out.emplace(unpadded(r.raw(c)), unpadded(r.raw(d)));
         return true;
     });
     return out;
@@ -42,10 +43,12 @@ std::vector<SeleprodRow> selectSeleprod(Table& stock, Table& monoDro, Table& acc
     const auto acciones = descriptions(accionf, "CODACCFA", "CODDESFA");
     std::vector<SeleprodRow> rows;
     stock.scan([&](std::uint32_t, const Record& r) {
-        if (r.isDeleted() || r.raw("NOMBRE").substr(0, prip.size()) != prip) return true;
+        if (r.isDeleted() || r.raw("NOMBRE").substr(0, prip.size()) != prip)
+            return true;
         auto mono = monos.find(unpadded(r.raw("COD_MON")));
         auto accion = acciones.find(unpadded(r.raw("COD_ACFA")));
-        if (mono == monos.end() || accion == acciones.end()) return true;
+        if (mono == monos.end() || accion == acciones.end())
+            return true;
         SeleprodRow row;
         row.nombre = unpadded(r.raw("NOMBRE"));
         row.presenta = unpadded(r.raw("PRESENTA"));
@@ -65,8 +68,10 @@ std::vector<SeleprodRow> selectSeleprod(Table& stock, Table& monoDro, Table& acc
         return true;
     });
     std::stable_sort(rows.begin(), rows.end(), [](const SeleprodRow& a, const SeleprodRow& b) {
-        if (a.nombre != b.nombre) return byteLess(a.nombre, b.nombre);
-        if (a.presenta != b.presenta) return byteLess(a.presenta, b.presenta);
+        if (a.nombre != b.nombre)
+            return byteLess(a.nombre, b.nombre);
+        if (a.presenta != b.presenta)
+            return byteLess(a.presenta, b.presenta);
         return byteLess(a.laborator, b.laborator);
     });
     return rows;
@@ -95,7 +100,8 @@ std::vector<TstockRow> selectTstock(Table& stock, std::string_view entry) {
         return true;
     });
     std::stable_sort(rows.begin(), rows.end(), [](const TstockRow& a, const TstockRow& b) {
-        if (a.nombre != b.nombre) return byteLess(a.nombre, b.nombre);
+        if (a.nombre != b.nombre)
+            return byteLess(a.nombre, b.nombre);
         return byteLess(a.presenta, b.presenta);
     });
     return rows;
@@ -106,7 +112,8 @@ std::vector<LaborRow> selectLaboratorios(Table& labor, LaborOrder order) {
     std::vector<LaborRow> rows;
     labor.scan([&](std::uint32_t, const Record& r) {
         std::string_view key = r.raw(field);
-        if (r.isDeleted() || key.empty() || key[0] == ' ') return true;
+        if (r.isDeleted() || key.empty() || key[0] == ' ')
+            return true;
         rows.push_back({unpadded(r.raw("CODLAB")), unpadded(r.raw("NOMLAB"))});
         return true;
     });

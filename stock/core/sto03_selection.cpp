@@ -23,8 +23,10 @@ table::Result selectPstock(table::Table& stock, const Sto03Inputs& in) {
     const table::Decimal zero;
     table::Result rows = table::selectFrom(stock, [&](const table::Record& r) {
         const std::string labora = padded(r.raw("LABORA"));
-        if (labora < from || (bounded && labora > to)) return false;
-        if (r.raw("BAJAS") != std::string_view("0")) return false;
+        if (labora < from || (bounded && labora > to))
+            return false;
+        if (r.raw("BAJAS") != std::string_view("0"))
+            return false;
         return !in.withStockOnly || r.getDecimal("STOACT") > zero;
     });
     return table::orderBy(rows, {table::SortKey::column("LABORA"), table::SortKey::column("NOMBRE"),

@@ -166,8 +166,8 @@ const TableDef& tmpcagasto() {
 }
 
 const std::vector<const TableDef*>& all() {
-    static const std::vector<const TableDef*> defs{&stock(),   &critico(),  &labor(),
-                                                   &monoDro(), &accionf(),  &descuent(),
+    static const std::vector<const TableDef*> defs{&stock(),   &critico(),   &labor(),
+                                                   &monoDro(), &accionf(),   &descuent(),
                                                    &workf0(),  &tmpcagasto()};
     return defs;
 }

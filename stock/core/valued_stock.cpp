@@ -18,9 +18,11 @@ constexpr int kValueLength = 12;
 
 bool sectionPasses(StockListing listing, std::string_view seccion, std::string_view section) {
     const std::string_view chosen = table::trimRight(section);
-    if (chosen.empty()) return true;  // no section chosen: every section
+    if (chosen.empty())
+        return true;  // no section chosen: every section
     const std::string_view own = table::trimRight(seccion);
-    if (listing == StockListing::ByLaboratory && own.empty()) return true;
+    if (listing == StockListing::ByLaboratory && own.empty())
+        return true;
     // seccion is one character; comparing its trimmed text to the letter
     // leaves out a blank section in the other two listings.
     return own == chosen;
@@ -28,15 +30,16 @@ bool sectionPasses(StockListing listing, std::string_view seccion, std::string_v
 
 bool hasStock(StockListing listing, const Record& r) {
     const Decimal zero;
-    if (r.getDecimal("STOACT") > zero) return true;
+    if (r.getDecimal("STOACT") > zero)
+        return true;
     return listing == StockListing::Differences && r.getDecimal("STOFRA") > zero;
 }
 
 }  // namespace
 
 const std::vector<std::string>& fieldsRead(StockListing listing) {
-    static const std::vector<std::string> valued{"CODIGO", "NOMBRE", "PRESENTA", "LABORATOR",
-                                                 "LABORA", "PRECIO", "STOACT",   "STOFRA",
+    static const std::vector<std::string> valued{"CODIGO",   "NOMBRE", "PRESENTA", "LABORATOR",
+                                                 "LABORA",   "PRECIO", "STOACT",   "STOFRA",
                                                  "UNIDADES", "SECCION"};
     static const std::vector<std::string> differences = [] {
         std::vector<std::string> f = valued;
@@ -64,12 +67,14 @@ Decimal valueAtPharmacyPrice(const Decimal& valpub, const Decimal& fri) {
 Result selectValuedStock(table::Table& listed, const ValuedStockInput& input) {
     std::vector<std::string> missing;
     for (const std::string& f : fieldsRead(input.listing))
-        if (!listed.hasField(f)) missing.push_back(f);
+        if (!listed.hasField(f))
+            missing.push_back(f);
     if (!missing.empty()) {
         std::string names;
-        for (const std::string& f : missing) names += (names.empty() ? "" : ", ") + f;
-        throw MissingStockFields(missing, listed.path().filename().string() +
-                                              ": le faltan los campos " + names);
+        for (const std::string& f : missing)
+            names += (names.empty() ? "" : ", ") + f;
+        throw MissingStockFields(
+            missing, listed.path().filename().string() + ": le faltan los campos " + names);
     }
 
     Result rows = table::selectFrom(listed, [&](const Record& r) {
@@ -92,17 +97,20 @@ Result selectValuedStock(table::Table& listed, const ValuedStockInput& input) {
         };
         const int unidadesScale =
             row[unidades].kind() == Value::Kind::Number ? row[unidades].asNumber().scale() : 0;
-        if (whole(unidades) == 0) row[unidades] = Value::number(Decimal(1, 0).rescaled(unidadesScale));
+        if (whole(unidades) == 0)
+            row[unidades] = Value::number(Decimal(1, 0).rescaled(unidadesScale));
         const Decimal price =
             row[precio].kind() == Value::Kind::Number ? row[precio].asNumber() : Decimal(0, 2);
-        const Decimal valpub = valueAtPublicPrice(whole(stoact), whole(stofra), price, whole(unidades));
+        const Decimal valpub =
+            valueAtPublicPrice(whole(stoact), whole(stofra), price, whole(unidades));
         row.push_back(Value::number(valpub));
         row.push_back(Value::number(valueAtPharmacyPrice(valpub, input.fri)));
         out.addRow(std::move(row));
     }
 
     std::vector<table::SortKey> order{table::SortKey::column("LABORA")};
-    if (input.listing == StockListing::ByLaboratory) order.push_back(table::SortKey::column("SECCION"));
+    if (input.listing == StockListing::ByLaboratory)
+        order.push_back(table::SortKey::column("SECCION"));
     order.push_back(table::SortKey::column("NOMBRE"));
     order.push_back(table::SortKey::column("PRESENTA"));
     return table::orderBy(out, order);

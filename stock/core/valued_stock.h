@@ -33,7 +33,7 @@ struct ValuedStockInput {
 
 // The listed table lacks fields the selection or the layout reads.
 class MissingStockFields : public std::runtime_error {
-public:
+  public:
     MissingStockFields(std::vector<std::string> fields, const std::string& message)
         : std::runtime_error(message), fields(std::move(fields)) {}
     std::vector<std::string> fields;

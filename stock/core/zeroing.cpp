@@ -23,7 +23,7 @@ std::string twoDigits(int v) {
 
 // Lets go of STOCK's file lock however the run ends (rule 1 holds it to here).
 class FileLockHeld {
-public:
+  public:
     explicit FileLockHeld(Table& t) : t_(t) {}
     ~FileLockHeld() {
         try {
@@ -35,7 +35,7 @@ public:
     FileLockHeld(const FileLockHeld&) = delete;
     FileLockHeld& operator=(const FileLockHeld&) = delete;
 
-private:
+  private:
     Table& t_;
 };
 
@@ -59,7 +59,8 @@ std::string backupFileName(const os::DateTime& at, std::string_view extension) {
 
 bool sameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    if (!fa || !fb) return false;
+    if (!fa || !fb)
+        return false;
     constexpr std::size_t kBlock = 1 << 16;
     std::string ba(kBlock, '\0'), bb(kBlock, '\0');
     for (;;) {
@@ -67,16 +68,20 @@ bool sameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
         fb.read(bb.data(), kBlock);
         const auto na = static_cast<std::size_t>(fa.gcount());
         const auto nb = static_cast<std::size_t>(fb.gcount());
-        if (na != nb || ba.compare(0, na, bb, 0, nb) != 0) return false;
+        if (na != nb || ba.compare(0, na, bb, 0, nb) != 0)
+            return false;
         // A short block is the end of both files (or a read error).
-        if (na < kBlock) return !fa.bad() && !fb.bad();
+        if (na < kBlock)
+            return !fa.bad() && !fb.bad();
     }
 }
 
 ZeroingRun zeroWithBackup(Table& stock, const std::filesystem::path& backupFolder,
-                          const table::LockWait& wait, shell::ErrorLog& reporter, os::Clock& clock) {
+                          const table::LockWait& wait, shell::ErrorLog& reporter,
+                          os::Clock& clock) {
     ZeroingRun run;
-    if (!stock.lockFile(wait)) return run;  // NotLocked: nothing changed
+    if (!stock.lockFile(wait))
+        return run;  // NotLocked: nothing changed
     FileLockHeld held(stock);
 
     const std::string name = backupFileName(clock.now(), stock.path().extension().string());
@@ -87,8 +92,7 @@ ZeroingRun zeroWithBackup(Table& stock, const std::filesystem::path& backupFolde
         // Rule 3: an earlier backup of the same second stays as it is.
         run.backup.clear();
         return stopped(std::move(run), reporter, static_cast<int>(ErrorCode::IoError),
-                       "YA EXISTE UN ARCHIVO " + name +
-                           ": NO SE HIZO LA COPIA NI LA PUESTA A CERO",
+                       "YA EXISTE UN ARCHIVO " + name + ": NO SE HIZO LA COPIA NI LA PUESTA A CERO",
                        (backupFolder / name).string());
     }
     try {

@@ -23,21 +23,24 @@ constexpr int kMinIterations = 1000;
 
 std::string upper(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t'))
         s.remove_suffix(1);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
     return s;
 }
 
 // Characters of a UTF-8 text (its bytes that do not continue one).
 std::size_t characters(std::string_view utf8) {
     std::size_t n = 0;
-    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    for (unsigned char c : utf8)
+        n += (c & 0xC0) != 0x80;
     return n;
 }
 
@@ -52,17 +55,22 @@ std::string hex(std::string_view bytes) {
 }
 
 std::optional<std::string> unhex(std::string_view text) {
-    if (text.size() % 2 != 0) return std::nullopt;
+    if (text.size() % 2 != 0)
+        return std::nullopt;
     auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     };
     std::string out;
     for (std::size_t i = 0; i < text.size(); i += 2) {
         const int hi = digit(text[i]), lo = digit(text[i + 1]);
-        if (hi < 0 || lo < 0) return std::nullopt;
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
         out += static_cast<char>(hi * 16 + lo);
     }
     return out;
@@ -90,8 +98,10 @@ ZeroingOperator makeZeroingOperator(std::string_view code, std::string_view name
         throw ZeroingSettingsError("the operator code takes 1 or 2 characters");
     if (characters(op.name) > 15)
         throw ZeroingSettingsError("the operator name takes at most 15 characters");
-    if (password.empty()) throw ZeroingSettingsError("the password is empty");
-    if (iterations < kMinIterations) throw ZeroingSettingsError("too few hash iterations");
+    if (password.empty())
+        throw ZeroingSettingsError("the password is empty");
+    if (iterations < kMinIterations)
+        throw ZeroingSettingsError("too few hash iterations");
     op.salt.assign(kSaltBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(op.salt.data()),
                    static_cast<int>(op.salt.size())) != 1)
@@ -103,16 +113,19 @@ ZeroingOperator makeZeroingOperator(std::string_view code, std::string_view name
 
 std::optional<ZeroingOperator> readZeroingOperator(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return std::nullopt;
+    if (!std::filesystem::exists(file, ec))
+        return std::nullopt;
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw ZeroingSettingsError(file.string() + ": cannot be read");
+    if (!in)
+        throw ZeroingSettingsError(file.string() + ": cannot be read");
     ZeroingOperator op;
     op.iterations = 0;
     std::string line;
     bool haveCode = false, haveName = false;
     while (std::getline(in, line)) {
         std::string_view l = trimmed(line);
-        if (l.empty() || l.front() == '#') continue;
+        if (l.empty() || l.front() == '#')
+            continue;
         const auto eq = l.find('=');
         if (eq == std::string_view::npos)
             throw ZeroingSettingsError(file.string() + ": a line without '='");
@@ -140,7 +153,8 @@ std::optional<ZeroingOperator> readZeroingOperator(const std::filesystem::path& 
 
 void writeZeroingOperator(const std::filesystem::path& file, const ZeroingOperator& op) {
     std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), ec);
     std::filesystem::path temp = file;
     temp += ".new";
     std::filesystem::remove(temp, ec);
@@ -174,7 +188,8 @@ bool codeMatches(const ZeroingOperator& op, std::string_view typed) {
 }
 
 bool passwordMatches(const ZeroingOperator& op, const shell::Secret& typed) {
-    if (typed.empty() || op.hash.size() != kHashBytes) return false;
+    if (typed.empty() || op.hash.size() != kHashBytes)
+        return false;
     std::string h = derive(typed.view(), op.salt, op.iterations);
     const bool equal = shell::constantTimeEquals(h, op.hash);
     shell::wipe(h);
@@ -186,7 +201,8 @@ int runZeroingSetup(std::istream& in, std::ostream& err, const std::filesystem::
     std::getline(in, code);
     std::getline(in, name);
     const bool complete = static_cast<bool>(std::getline(in, password));
-    if (!password.empty() && password.back() == '\r') password.pop_back();
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
     shell::Secret secret(password);
     shell::wipe(password);
     if (!complete) {

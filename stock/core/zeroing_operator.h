@@ -30,7 +30,7 @@ struct ZeroingOperator {
 };
 
 class ZeroingSettingsError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

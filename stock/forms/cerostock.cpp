@@ -28,8 +28,7 @@ using korvex::forms::kMensajesDelSistema;
 namespace {
 
 const QString kNotAuthorised = QStringLiteral("OPERADOR NO AUTORIZADO");
-const QString kNotAuthorisedForThis =
-    QStringLiteral("OPERADOR NO AUTORIZADO A HACER ESTE TRABAJO");
+const QString kNotAuthorisedForThis = QStringLiteral("OPERADOR NO AUTORIZADO A HACER ESTE TRABAJO");
 
 std::optional<ZeroingOperator> setting(const std::filesystem::path& file) {
     return readZeroingOperator(file);
@@ -43,8 +42,7 @@ void wipeBox(QLineEdit* box) {
 
 }  // namespace
 
-cerostock::cerostock(QWidget* parent)
-    : cerostock(os::paths().map(kZeroingSettingsPath), parent) {}
+cerostock::cerostock(QWidget* parent) : cerostock(os::paths().map(kZeroingSettingsPath), parent) {}
 
 cerostock::cerostock(std::filesystem::path settings, QWidget* parent)
     : QWidget(parent), settings_(std::move(settings)) {
@@ -107,8 +105,7 @@ void cerostock::run() {
         table::Table stock = table::Table::open(dataTable(tables::stock().name), tables::stock());
         // Rule 1 of zeroing.h: every message waits until the lock is let go.
         ZeroingRun r = zeroWithBackup(stock, localWorkFolder(),
-                                      lockPrompt(QStringLiteral("STOCK EN USO")),
-                                      sysErrReporter());
+                                      lockPrompt(QStringLiteral("STOCK EN USO")), sysErrReporter());
         stock.close();
         switch (r.outcome) {
             case ZeroingRun::Outcome::NotLocked:
@@ -138,7 +135,8 @@ void cerostock::run() {
                            Icon::Information);
     });
     // A second run would keep zeros as the counted stock.
-    if (zeroed) close();
+    if (zeroed)
+        close();
 }
 
 }  // namespace korvex::stock::forms

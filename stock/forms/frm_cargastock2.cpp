@@ -38,7 +38,9 @@ table::Table freshWorkTable(const table::TableDef& def, table::OpenMode mode) {
     return Table::open(path, def, mode);
 }
 
-std::string trimmedCp1252(std::string_view s) { return std::string(table::trimRight(s)); }
+std::string trimmedCp1252(std::string_view s) {
+    return std::string(table::trimRight(s));
+}
 
 }  // namespace
 
@@ -54,10 +56,12 @@ class frm_cargastock2::Rows : public report::EditableDataset {
     }
     void setValue(std::size_t row, std::size_t column, const report::Value& v) override {
         rows_.setValue(row, column, v);
-        if (column != kNombre || v.kind() != report::Value::Kind::Text) return;
+        if (column != kNombre || v.kind() != report::Value::Kind::Text)
+            return;
         const std::string entry = os::utf8ToCp1252(v.asText());
         // Three leading blanks are no entry.
-        if (entry.substr(0, 3).find_first_not_of(' ') == std::string::npos) return;
+        if (entry.substr(0, 3).find_first_not_of(' ') == std::string::npos)
+            return;
         form_.lookUp(row, entry);
     }
 
@@ -73,8 +77,8 @@ frm_cargastock2::frm_cargastock2(QWidget* parent)
       sheet_(freshWorkTable(tables::tmpcagasto(), table::OpenMode::Shared)),
       workf0_(freshWorkTable(tables::workf0(), table::OpenMode::Exclusive)),
       stock_(Table::open(dataTable(tables::stock().name), tables::stock())),
-      prove_(Table::open(dataTable(purchasing::tables::prove().name),
-                         purchasing::tables::prove())) {
+      prove_(
+          Table::open(dataTable(purchasing::tables::prove().name), purchasing::tables::prove())) {
     setObjectName(QStringLiteral("frm_cargastock2"));
     setWindowTitle(QStringLiteral("Carga Stock"));
     korvex::forms::degrades(this);
@@ -126,7 +130,8 @@ frm_cargastock2::frm_cargastock2(QWidget* parent)
     delete_ = new QPushButton(QStringLiteral("delete"), this);
     command5_ = new QPushButton(QStringLiteral("Command5"), this);
     close_ = new QPushButton(QStringLiteral("Cerrar"), this);
-    for (QPushButton* b : {new_, delete_, command5_, close_}) buttons->addWidget(b);
+    for (QPushButton* b : {new_, delete_, command5_, close_})
+        buttons->addWidget(b);
     layout->addLayout(buttons);
 
     connect(proveedor_, &QPushButton::clicked, this, [this] { chooseSupplier(); });
@@ -135,7 +140,8 @@ frm_cargastock2::frm_cargastock2(QWidget* parent)
     connect(command5_, &QPushButton::clicked, this, [this] { browse(); });
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
-        if (at.isValid() && grid_->datasetModel()->fieldOf(at.column()) == kCant) deleteRow();
+        if (at.isValid() && grid_->datasetModel()->fieldOf(at.column()) == kCant)
+            deleteRow();
     });
 }
 
@@ -158,7 +164,8 @@ void frm_cargastock2::chooseSupplier() {
         }
         std::optional<int> chosen = interaction().pickList(QStringLiteral("Proveedores"), names);
         // Esc chooses nothing, whatever row the list was on.
-        if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(suppliers.size())) return;
+        if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(suppliers.size()))
+            return;
         const auto& [code, name] = suppliers[static_cast<std::size_t>(*chosen)];
         procod_->setText(QString::fromStdString(os::cp1252ToUtf8(code)));
         proraz_->setText(QString::fromStdString(os::cp1252ToUtf8(name)));
@@ -174,7 +181,8 @@ void frm_cargastock2::newRow() {
             static_cast<int>(rows_->rowCount()) - 1, static_cast<int>(kCant));
         grid_->setCurrentIndex(cant);
         grid_->setFocus();
-        if (isVisible()) grid_->edit(cant);
+        if (isVisible())
+            grid_->edit(cant);
     });
 }
 
@@ -183,7 +191,8 @@ void frm_cargastock2::deleteRow() {
         const int row = grid_->currentRow();
         if (row >= 0 && static_cast<std::size_t>(row) < rows_->rowCount()) {
             const std::uint32_t recno = rows_->table().recno(static_cast<std::size_t>(row));
-            if (!sheet_.lockRecord(recno)) return;  // Esc at the prompt: nothing deleted
+            if (!sheet_.lockRecord(recno))
+                return;  // Esc at the prompt: nothing deleted
             sheet_.goTo(recno);
             sheet_.deleteRecord();
             sheet_.unlockRecord(recno);
@@ -193,7 +202,8 @@ void frm_cargastock2::deleteRow() {
     });
     browse();
     const int last = static_cast<int>(rows_->rowCount()) - 1;
-    if (last >= 0) grid_->setCurrentRow(last);
+    if (last >= 0)
+        grid_->setCurrentRow(last);
 }
 
 void frm_cargastock2::browse() {
@@ -214,15 +224,18 @@ void frm_cargastock2::lookUp(std::size_t row, const std::string& entry) {
     steps.pick = [this, &vars](Table& workf0) -> std::optional<std::string> {
         vars.declare("vecpro", report::Value::text(" "));
         frm_selestock picker(vars, workf0, this);
-        if (!picker.run()) return std::nullopt;
+        if (!picker.run())
+            return std::nullopt;
         return os::utf8ToCp1252(vars.text("vecpro"));
     };
     std::optional<std::uint32_t> product = lookupProduct(entry, stock_, workf0_, steps);
-    if (!product) return;
+    if (!product)
+        return;
     stock_.goTo(*product);
     const table::Record found = stock_.record();
     const std::uint32_t recno = rows_->table().recno(row);
-    if (!sheet_.lockRecord(recno)) return;  // Esc at the prompt: the row stays as typed
+    if (!sheet_.lockRecord(recno))
+        return;  // Esc at the prompt: the row stays as typed
     struct Unlock {
         Table& t;
         std::uint32_t n;
@@ -239,11 +252,11 @@ void frm_cargastock2::lookUp(std::size_t row, const std::string& entry) {
         line.setDecimal("STOACT", found.getDecimal("STOACT"));
         line.setDecimal("STOFRA", found.getDecimal("STOFRA"));
     } catch (const table::TableError&) {
-        interaction().tell(QStringLiteral("EL PRECIO O EL STOCK DEL PRODUCTO ") +
-                               QString::fromStdString(os::cp1252ToUtf8(
-                                   trimmedCp1252(found.raw("NOMBRE")))) +
-                               QStringLiteral(" NO ENTRA EN LA PLANILLA"),
-                           korvex::forms::kMensajesDelSistema, korvex::forms::Icon::Warning);
+        interaction().tell(
+            QStringLiteral("EL PRECIO O EL STOCK DEL PRODUCTO ") +
+                QString::fromStdString(os::cp1252ToUtf8(trimmedCp1252(found.raw("NOMBRE")))) +
+                QStringLiteral(" NO ENTRA EN LA PLANILLA"),
+            korvex::forms::kMensajesDelSistema, korvex::forms::Icon::Warning);
         return;
     }
     sheet_.write(line);

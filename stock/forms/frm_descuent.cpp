@@ -63,8 +63,8 @@ frm_descuent::frm_descuent(QWidget* parent)
     connect(grid_->datasetModel(), &korvex::forms::DatasetModel::refused, this, [this] {
         const QModelIndex at = grid_->currentIndex();
         if (at.isValid())
-            unsaved_.insert({static_cast<std::size_t>(at.row()),
-                             grid_->datasetModel()->fieldOf(at.column())});
+            unsaved_.insert(
+                {static_cast<std::size_t>(at.row()), grid_->datasetModel()->fieldOf(at.column())});
     });
     connect(grabar_, &QPushButton::clicked, this, [this] { save(); });
     connect(cerrar_, &QPushButton::clicked, this, &QWidget::close);
@@ -80,15 +80,15 @@ void frm_descuent::save() {
             interaction().tell(QStringLiteral("NO SE GRABARON ") +
                                    QString::number(unsaved_.size()) +
                                    QStringLiteral(" PORCENTAJES: CORRIJALOS Y GRABE DE NUEVO"),
-                               korvex::forms::kMensajesDelSistema,
-                               korvex::forms::Icon::Warning);
+                               korvex::forms::kMensajesDelSistema, korvex::forms::Icon::Warning);
             return;
         }
         descuent_.unlockAll();
         interaction().tell(QStringLiteral("Porcentajes Modificados..!"), QString());
         saved = true;
     });
-    if (saved) close();
+    if (saved)
+        close();
 }
 
 }  // namespace korvex::stock::forms

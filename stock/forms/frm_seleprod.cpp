@@ -28,7 +28,9 @@ std::vector<Column> seleprodColumns() {
             {"coddesfa", ColumnType::Text, 40, 0},  {"seccion", ColumnType::Text, 1, 0}};
 }
 
-Value text(const std::string& cp1252) { return Value::text(os::cp1252ToUtf8(cp1252)); }
+Value text(const std::string& cp1252) {
+    return Value::text(os::cp1252ToUtf8(cp1252));
+}
 Value number(const table::Decimal& d) {
     return Value::number({static_cast<std::int64_t>(d.units()), d.scale()});
 }
@@ -75,24 +77,23 @@ std::vector<std::filesystem::path> frm_seleprod::defaultFolders() {
 }
 
 frm_seleprod::frm_seleprod(korvex::forms::PublicVariables& vars,
-                         const std::vector<std::filesystem::path>& folders, QWidget* parent)
-    : korvex::forms::DatasetPicker(
-          QStringLiteral("Seleccion del Producto"),
-          fill(rows, folders, os::utf8ToCp1252(vars.text("prip"))),
-          {{"nombre", QStringLiteral("Producto"), true},
-           {"presenta", QStringLiteral("Presentacion"), true},
-           {"laborator", QStringLiteral("Laboratorio"), true},
-           {"precio", QStringLiteral("Precio"), true},
-           {"stoact", QStringLiteral("Unitario"), true},
-           {"stofra", QStringLiteral("Fraccionado"), true}},
-          {{"codigo", "wcod"},
-           {"nombre", "wnom"},
-           {"presenta", "wpres"},
-           {"laborator", "wlab"},
-           {"precio", "wprec"},
-           {"codbarra", "wcodbar"},
-           {"seccion", "wsecc"}},
-          vars, {}, parent) {
+                           const std::vector<std::filesystem::path>& folders, QWidget* parent)
+    : korvex::forms::DatasetPicker(QStringLiteral("Seleccion del Producto"),
+                                   fill(rows, folders, os::utf8ToCp1252(vars.text("prip"))),
+                                   {{"nombre", QStringLiteral("Producto"), true},
+                                    {"presenta", QStringLiteral("Presentacion"), true},
+                                    {"laborator", QStringLiteral("Laboratorio"), true},
+                                    {"precio", QStringLiteral("Precio"), true},
+                                    {"stoact", QStringLiteral("Unitario"), true},
+                                    {"stofra", QStringLiteral("Fraccionado"), true}},
+                                   {{"codigo", "wcod"},
+                                    {"nombre", "wnom"},
+                                    {"presenta", "wpres"},
+                                    {"laborator", "wlab"},
+                                    {"precio", "wprec"},
+                                    {"codbarra", "wcodbar"},
+                                    {"seccion", "wsecc"}},
+                                   vars, {}, parent) {
     setObjectName(QStringLiteral("frm_seleprod"));
     auto* boxes = new QFormLayout;
     auto box = [&](const QString& caption) {
@@ -109,7 +110,8 @@ frm_seleprod::frm_seleprod(korvex::forms::PublicVariables& vars,
     static_cast<QVBoxLayout*>(layout())->insertLayout(1, boxes);
     connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &frm_seleprod::follow);
-    if (rows.rowCount() > 0) list()->setCurrentRow(0);
+    if (rows.rowCount() > 0)
+        list()->setCurrentRow(0);
     follow();
 }
 
@@ -117,9 +119,9 @@ void frm_seleprod::follow() {
     const int row = list()->currentRow();
     auto show = [&](QLineEdit* box, const char* field) {
         box->setText(row < 0 ? QString()
-                             : QString::fromStdString(
-                                   rows.value(static_cast<std::size_t>(row), *rows.columnIndex(field))
-                                       .asText()));
+                             : QString::fromStdString(rows.value(static_cast<std::size_t>(row),
+                                                                 *rows.columnIndex(field))
+                                                          .asText()));
     };
     show(troquel_, "troquel");
     show(codBarras_, "codbarra");

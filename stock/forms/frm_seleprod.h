@@ -28,9 +28,9 @@ namespace korvex::stock::forms {
 class frm_seleprod : private detail::OwnedRows, public korvex::forms::DatasetPicker {
     // No Q_OBJECT: moc needs the QObject base first, and the owned rows
     // must be built before the picker; nothing here needs its own signals.
-public:
-    frm_seleprod(korvex::forms::PublicVariables& vars, const std::vector<std::filesystem::path>& folders,
-                QWidget* parent = nullptr);
+  public:
+    frm_seleprod(korvex::forms::PublicVariables& vars,
+                 const std::vector<std::filesystem::path>& folders, QWidget* parent = nullptr);
     // The data folder \oldsys\prg\dbf, then the counter program's folder.
     static std::vector<std::filesystem::path> defaultFolders();
 
@@ -39,7 +39,7 @@ public:
     QLineEdit* monodroga() const { return monodroga_; }
     QLineEdit* accionFarm() const { return accion_; }
 
-private:
+  private:
     void follow();
     QLineEdit *troquel_, *codBarras_, *monodroga_, *accion_;
 };

@@ -21,13 +21,15 @@ std::vector<korvex::forms::GridColumn> columnsOf(const report::Dataset& rows) {
 
 }  // namespace
 
-frm_selestock::frm_selestock(korvex::forms::PublicVariables& vars, table::Table& workf0, QWidget* parent)
+frm_selestock::frm_selestock(korvex::forms::PublicVariables& vars, table::Table& workf0,
+                             QWidget* parent)
     : detail::OwnedTableRows(workf0),
       korvex::forms::DatasetPicker(QStringLiteral("Seleccion de Productos"), rows, columnsOf(rows),
-                           {{"worcod", "vecpro"}}, vars, {}, parent),
+                                   {{"worcod", "vecpro"}}, vars, {}, parent),
       workf0_(workf0) {
     setObjectName(QStringLiteral("frm_selestock"));
-    if (rows.rowCount() > 0) list()->setCurrentRow(0);
+    if (rows.rowCount() > 0)
+        list()->setCurrentRow(0);
 }
 
 void frm_selestock::takeChoice(int row) {

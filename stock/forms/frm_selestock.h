@@ -19,13 +19,14 @@ namespace korvex::stock::forms {
 class frm_selestock : private detail::OwnedTableRows, public korvex::forms::DatasetPicker {
     // No Q_OBJECT: moc needs the QObject base first, and the owned rows
     // must be built before the picker; nothing here needs its own signals.
-public:
-    frm_selestock(korvex::forms::PublicVariables& vars, table::Table& workf0, QWidget* parent = nullptr);
+  public:
+    frm_selestock(korvex::forms::PublicVariables& vars, table::Table& workf0,
+                  QWidget* parent = nullptr);
 
-protected:
+  protected:
     void takeChoice(int row) override;
 
-private:
+  private:
     table::Table& workf0_;
 };
 

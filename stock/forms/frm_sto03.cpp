@@ -33,13 +33,15 @@ ListingDeclaration laboratoryListing(const char* form, const QString& caption, c
     d.form = form;
     d.caption = caption;
     if (stockSwitch) {
-        d.inputs = {korvex::forms::ListingInput{"cons", QStringLiteral("Con Stock / Todo (S/T)"),
-                                                1, QStringLiteral("T"), true, {}}};
+        d.inputs = {korvex::forms::ListingInput{
+            "cons", QStringLiteral("Con Stock / Todo (S/T)"), 1, QStringLiteral("T"), true, {}}};
     }
     // The picker's results are the opener's to declare, and the codes start
     // blank at every opening.
-    d.declares = {{"codlab_o", Value::text("   ")}, {"nomlab_o", Value::text("   ")},
-                  {"vuelta", Value::text(" ")},    {"labd", Value::text("")},
+    d.declares = {{"codlab_o", Value::text("   ")},
+                  {"nomlab_o", Value::text("   ")},
+                  {"vuelta", Value::text(" ")},
+                  {"labd", Value::text("")},
                   {"labh", Value::text("")}};
     d.select = [stockSwitch](PublicVariables& v) -> korvex::forms::ListingSelection {
         Sto03Inputs in;
@@ -47,8 +49,7 @@ ListingDeclaration laboratoryListing(const char* form, const QString& caption, c
         in.labh = os::utf8ToCp1252(v.text("labh"));
         // Any other letter than 'S' lists all.
         in.withStockOnly = stockSwitch && v.text("cons") == "S";
-        table::Table stock =
-            table::Table::open(dataTable(tables::stock().name), tables::stock());
+        table::Table stock = table::Table::open(dataTable(tables::stock().name), tables::stock());
         return selectPstock(stock, in);
     };
     d.layout = std::string("\\korvex\\reports\\") + layout;
@@ -99,7 +100,8 @@ void LaboratoryListingForm::chooseLaboratory(int which) {
         sel_laboratorio picker(vars, labor, this);
         picker.run();
         // Only a choice ('1') fills the boxes; otherwise they stay as they were.
-        if (vars.text("vuelta") != "1") return;
+        if (vars.text("vuelta") != "1")
+            return;
         const QString code = QString::fromStdString(vars.text("codlab_o"));
         boxes_[which].code->setText(code);
         boxes_[which].name->setText(QString::fromStdString(vars.text("nomlab_o")));
@@ -117,7 +119,8 @@ void LaboratoryListingForm::runChecked() {
         }
         go = true;
     });
-    if (go) run();
+    if (go)
+        run();
 }
 
 frm_sto03p::frm_sto03p(QWidget* parent) : LaboratoryListingForm(frm_sto03pListing(), parent) {}
@@ -130,12 +133,14 @@ frm_sto03s::frm_sto03s(QWidget* parent) : LaboratoryListingForm(frm_sto03sListin
 bool frm_sto03s::eventFilter(QObject* watched, QEvent* event) {
     if (watched == conStock() && event->type() == QEvent::MouseButtonPress) {
         conStock()->setText(conStock()->text() == QStringLiteral("S") ? QStringLiteral("T")
-                                                                       : QStringLiteral("S"));
+                                                                      : QStringLiteral("S"));
         return true;
     }
     return LaboratoryListingForm::eventFilter(watched, event);
 }
 
-QLineEdit* frm_sto03s::conStock() const { return input("cons"); }
+QLineEdit* frm_sto03s::conStock() const {
+    return input("cons");
+}
 
 }  // namespace korvex::stock::forms

@@ -19,8 +19,8 @@ namespace {
 // A typed Windows-style name ("c:\korvex\data\stock_...dbf", "\oldsys\...")
 // goes through the path mapping; a path the file dialog gave is local.
 std::filesystem::path localPath(const std::string& typed) {
-    const bool windows = typed.find('\\') != std::string::npos ||
-                         (typed.size() >= 2 && typed[1] == ':');
+    const bool windows =
+        typed.find('\\') != std::string::npos || (typed.size() >= 2 && typed[1] == ':');
     return windows ? os::paths().map(typed) : std::filesystem::path(typed);
 }
 
@@ -70,10 +70,9 @@ std::optional<StockListingForm::Listed> frm_sto04::openListed() {
         return Listed{table::Table::open(file), false};
     } catch (const table::TableError& e) {
         tellNotListable("frm_sto04", typed,
-                        e.code() == table::ErrorCode::NotFound ? "no se encuentra"
-                        : e.code() == table::ErrorCode::NotATable
-                            ? "no es una tabla"
-                            : e.what(),
+                        e.code() == table::ErrorCode::NotFound    ? "no se encuentra"
+                        : e.code() == table::ErrorCode::NotATable ? "no es una tabla"
+                                                                  : e.what(),
                         static_cast<int>(e.code()));
     } catch (const os::PathError&) {
         tellNotListable("frm_sto04", typed, "no es un nombre de archivo valido", 10);

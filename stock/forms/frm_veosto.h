@@ -20,9 +20,9 @@ namespace korvex::stock::forms {
 // opener) and leaves `nada` ' '; Esc or "Cerrar" sets it to '*'.
 class frm_veosto : public korvex::forms::DatasetPicker {
     Q_OBJECT
-public:
+  public:
     frm_veosto(korvex::forms::PublicVariables& vars, const report::Dataset& tstock,
-              QWidget* parent = nullptr);
+               QWidget* parent = nullptr);
 };
 // `tstock` as frm_veosto shows it, from the follow-up forms' name search.
 std::unique_ptr<report::MemoryDataset> tstockDataset(table::Table& stock, std::string_view entry);

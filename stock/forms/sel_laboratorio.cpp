@@ -21,17 +21,19 @@ using report::Value;
 namespace {
 
 report::MemoryDataset laboratorios(table::Table& labor, LaborOrder order) {
-    report::MemoryDataset rows({{"codlab", ColumnType::Text, 3, 0},
-                                {"nomlab", ColumnType::Text, 30, 0}});
+    report::MemoryDataset rows(
+        {{"codlab", ColumnType::Text, 3, 0}, {"nomlab", ColumnType::Text, 30, 0}});
     for (const LaborRow& r : selectLaboratorios(labor, order)) {
-        rows.addRow({Value::text(os::cp1252ToUtf8(r.codlab)), Value::text(os::cp1252ToUtf8(r.nomlab))});
+        rows.addRow(
+            {Value::text(os::cp1252ToUtf8(r.codlab)), Value::text(os::cp1252ToUtf8(r.nomlab))});
     }
     return rows;
 }
 
 }  // namespace
 
-sel_laboratorio::sel_laboratorio(korvex::forms::PublicVariables& vars, table::Table& labor, QWidget* parent)
+sel_laboratorio::sel_laboratorio(korvex::forms::PublicVariables& vars, table::Table& labor,
+                                 QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       vars_(vars),
       byName_(laboratorios(labor, LaborOrder::ByName)),
@@ -56,7 +58,8 @@ sel_laboratorio::sel_laboratorio(korvex::forms::PublicVariables& vars, table::Ta
         grids_[p] = new korvex::forms::DataGrid(page);
         grids_[p]->setDataset(sets[p], {{"codlab", QStringLiteral("Codigo"), true},
                                         {"nomlab", QStringLiteral("Razon Social"), true}});
-        if (sets[p]->rowCount() > 0) grids_[p]->setCurrentRow(0);
+        if (sets[p]->rowCount() > 0)
+            grids_[p]->setCurrentRow(0);
         v->addWidget(grids_[p]);
         auto* buttons = new QHBoxLayout;
         select_[p] = new QPushButton(QStringLiteral("Seleccionar"), page);
@@ -82,7 +85,8 @@ bool sel_laboratorio::run() {
 
 void sel_laboratorio::choose(int page) {
     const int row = grids_[page]->currentRow();
-    if (row < 0) return;
+    if (row < 0)
+        return;
     const report::MemoryDataset& rows = page == 0 ? byName_ : byCode_;
     korvex::forms::guarded("sel_laboratorio.Seleccionar", [&] {
         vars_.set("codlab_o", rows.value(static_cast<std::size_t>(row), 0));
@@ -90,7 +94,8 @@ void sel_laboratorio::choose(int page) {
         vars_.setText("vuelta", "1");
         chosen_ = true;
     });
-    if (chosen_) accept();
+    if (chosen_)
+        accept();
 }
 
 void sel_laboratorio::reject() {
@@ -98,7 +103,7 @@ void sel_laboratorio::reject() {
         korvex::forms::guarded("sel_laboratorio.Cerrar", [&] {
             vars_.setText("vuelta", "0");
             korvex::forms::interaction().tell(QStringLiteral("No Selecciono Ningun Laboratorio"),
-                                      QStringLiteral("Mensajes del KORVEX"));
+                                              QStringLiteral("Mensajes del KORVEX"));
         });
     }
     QDialog::reject();

@@ -19,8 +19,9 @@ namespace korvex::stock::forms {
 // '0', says "No Selecciono Ningun Laboratorio" and leaves the others.
 class sel_laboratorio : public QDialog {
     Q_OBJECT
-public:
-    sel_laboratorio(korvex::forms::PublicVariables& vars, table::Table& labor, QWidget* parent = nullptr);
+  public:
+    sel_laboratorio(korvex::forms::PublicVariables& vars, table::Table& labor,
+                    QWidget* parent = nullptr);
 
     bool run();  // true when a laboratory was chosen
     QTabWidget* pages() const { return pages_; }
@@ -28,11 +29,11 @@ public:
     QPushButton* seleccionar(int page) const { return select_[page]; }
     QPushButton* cerrar(int page) const { return close_[page]; }
 
-protected:
+  protected:
     void reject() override;
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     void choose(int page);
     korvex::forms::PublicVariables& vars_;
     report::MemoryDataset byName_, byCode_;

@@ -3,8 +3,7 @@
 namespace korvex::stock::forms {
 
 sto_difer::sto_difer(QWidget* parent)
-    : StockListingForm("sto_difer",
-                       QStringLiteral("Listado de Stock Anterior y Stock Actualizado"),
+    : StockListingForm("sto_difer", QStringLiteral("Listado de Stock Anterior y Stock Actualizado"),
                        StockListing::Differences, "sto_difer", parent) {}
 
 }  // namespace korvex::stock::forms

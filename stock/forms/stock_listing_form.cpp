@@ -37,7 +37,9 @@ report::Decimal reportDecimal(const table::Decimal& d) {
     return report::Decimal::of(static_cast<std::int64_t>(d.units()), d.scale());
 }
 
-table::Decimal tableDecimal(double v) { return table::Decimal::fromDouble(v, 2); }
+table::Decimal tableDecimal(double v) {
+    return table::Decimal::fromDouble(v, 2);
+}
 
 // The first `n` characters of a stored text, as UTF-8.
 std::string firstChars(std::string_view cp1252, std::size_t n) {
@@ -55,8 +57,8 @@ void tellNotListable(const std::string& procedure, const std::string& file,
                        korvex::forms::kMensajesDelSistema, Icon::Warning);
 }
 
-StockListingForm::StockListingForm(const char* name, const QString& caption,
-                                   StockListing listing, const char* layout, QWidget* parent)
+StockListingForm::StockListingForm(const char* name, const QString& caption, StockListing listing,
+                                   const char* layout, QWidget* parent)
     : QWidget(parent), name_(name), listing_(listing), layout_(layout) {
     setObjectName(QString::fromLatin1(name));
     setWindowTitle(caption);
@@ -103,14 +105,16 @@ void StockListingForm::chooseSection() {
     guarded(name_ + ".Buscar", [&] {
         korvex::forms::PublicVariables& vars = publicVariables();
         // A section once chosen stays for the life of the form.
-        if (sectionChosen_) return;
+        if (sectionChosen_)
+            return;
         shell::CodeTable tabla = shell::CodeTable::open(dataTable("TABLA"));
         std::vector<shell::CodeRow> rows = tabla.rowsOfClass("SEC");
         QStringList entries;
         for (const shell::CodeRow& r : rows)
             entries << QString::fromStdString(firstChars(r.tabdat, 12)).trimmed();
         std::optional<int> chosen = interaction().pickList(QStringLiteral("Secciones"), entries);
-        if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(rows.size())) return;
+        if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(rows.size()))
+            return;
         const shell::CodeRow& row = rows[static_cast<std::size_t>(*chosen)];
         const std::string_view code = table::trimRight(row.tabren);
         const std::string letter = code.empty() ? std::string(" ") : std::string(1, code.back());
@@ -127,7 +131,9 @@ StockListingForm::Listed StockListingForm::liveStock() {
     return {table::Table::open(dataTable(tables::stock().name), tables::stock()), true};
 }
 
-std::optional<StockListingForm::Listed> StockListingForm::openListed() { return liveStock(); }
+std::optional<StockListingForm::Listed> StockListingForm::openListed() {
+    return liveStock();
+}
 
 void StockListingForm::run() {
     guarded(name_ + ".korvex.Command2", [&] {
@@ -135,7 +141,8 @@ void StockListingForm::run() {
         const table::Decimal fri = tableDecimal(porcentaje_->value());
         vars.set("fri", Value::number(reportDecimal(fri)));
         std::optional<Listed> listed = openListed();
-        if (!listed) return;
+        if (!listed)
+            return;
         if (listed->repair) {
             RepairResult repaired =
                 repairUnitsPerPack(listed->table, shortRetry(), sysErrReporter());
@@ -145,9 +152,8 @@ void StockListingForm::run() {
         }
         std::optional<table::Result> rows;
         try {
-            rows = selectValuedStock(
-                listed->table,
-                {listing_, os::utf8ToCp1252(vars.text("spro")), fri});
+            rows = selectValuedStock(listed->table,
+                                     {listing_, os::utf8ToCp1252(vars.text("spro")), fri});
         } catch (const MissingStockFields& e) {
             tellNotListable(name_, listed->table.path().filename().string(), e.what(),
                             static_cast<int>(table::ErrorCode::NotFound));

@@ -35,6 +35,8 @@ table::LockWait lockPrompt(const QString& what) {
     return korvex::forms::lockPrompt(korvex::forms::retryLine(what));
 }
 
-table::LockWait shortRetry() { return table::LockWait::bounded(5, std::chrono::milliseconds(20)); }
+table::LockWait shortRetry() {
+    return table::LockWait::bounded(5, std::chrono::milliseconds(20));
+}
 
 }  // namespace korvex::stock::forms

@@ -14,7 +14,8 @@ namespace korvex::testing {
 Child::Child(std::function<int()> body) {
     std::fflush(nullptr);
     pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ < 0)
+        throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         int rc = 99;
         try {
@@ -43,17 +44,21 @@ int Child::wait() {
         }
         reaped_ = true;
     }
-    if (WIFEXITED(status_)) return WEXITSTATUS(status_);
-    if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
+    if (WIFEXITED(status_))
+        return WEXITSTATUS(status_);
+    if (WIFSIGNALED(status_))
+        return 128 + WTERMSIG(status_);
     return -1;
 }
 
 void Child::kill(int signal) {
-    if (!reaped_) ::kill(pid_, signal);
+    if (!reaped_)
+        ::kill(pid_, signal);
 }
 
 Signal::Signal() {
-    if (pipe(fds_) != 0) throw std::runtime_error("pipe failed");
+    if (pipe(fds_) != 0)
+        throw std::runtime_error("pipe failed");
 }
 
 Signal::~Signal() {
@@ -68,7 +73,8 @@ void Signal::notify() {
 
 bool Signal::waitFor(int timeoutMs) {
     pollfd p{fds_[0], POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return false;
+    if (poll(&p, 1, timeoutMs) <= 0)
+        return false;
     char c;
     return read(fds_[0], &c, 1) == 1;
 }

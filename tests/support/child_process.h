@@ -8,7 +8,7 @@ namespace korvex::testing {
 // Runs `body` in a forked child; its return value is the child's exit code.
 // A child never returns into the test runner: it ends with _exit.
 class Child {
-public:
+  public:
     explicit Child(std::function<int()> body);
     ~Child();  // kills the child if it still runs
     Child(const Child&) = delete;
@@ -19,7 +19,7 @@ public:
     void kill(int signal = 9);
     pid_t pid() const { return pid_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     bool reaped_ = false;
     int status_ = 0;
@@ -27,13 +27,13 @@ private:
 
 // A pipe for one-byte signals between a test and its children.
 class Signal {
-public:
+  public:
     Signal();
     ~Signal();
-    void notify();                     // writes one byte
+    void notify();                        // writes one byte
     bool waitFor(int timeoutMs = 10000);  // reads one byte; false on time-out
 
-private:
+  private:
     int fds_[2] = {-1, -1};
 };
 

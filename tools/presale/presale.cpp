@@ -232,9 +232,9 @@ invoicing::Presale writePresale(const Site& site, const PresaleSpec& wanted,
     h.setString("DIATIP", id.type);
     h.setString("DIAPTEM", id.point);
     h.setInt("DIANRO", id.number);
-    const std::string buyer = customer          ? customer->name.substr(0, 20)
+    const std::string buyer = customer            ? customer->name.substr(0, 20)
                               : wanted.typedBuyer ? wanted.typedBuyer->first.substr(0, 20)
-                                                : std::string("CONSUMIDOR FINAL");
+                                                  : std::string("CONSUMIDOR FINAL");
     h.setString("DIANOM", buyer);
     h.setString("DIACUI", customer ? customer->cuit : std::string());
     h.setDecimal("DIATEXE", exempt);

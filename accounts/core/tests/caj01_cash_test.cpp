@@ -15,7 +15,9 @@ namespace {
 using table::Decimal;
 using table::Table;
 
-Decimal d(const char* s) { return *Decimal::parse(s); }
+Decimal d(const char* s) {
+    return *Decimal::parse(s);
+}
 
 struct H {
     const char* fectur;
@@ -28,18 +30,36 @@ struct H {
 };
 
 class DailyCashTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Table::create(dir / "DIARIO.dbf", invoicing::tables::diario());
         Table diario = Table::open(dir / "DIARIO.dbf");
         const H rows[] = {
             {"20261226", "1 ", "0X", "0000", {"1.10", "2.20", "0", "0", "0", "0", "0"}, "0", "0"},
-            {"20261226", "1 ", "04", "B001", {"10.01", "0", "3.00", "0", "5.00", "0.10", "0"}, "0.30", "0.20"},
+            {"20261226",
+             "1 ",
+             "04",
+             "B001",
+             {"10.01", "0", "3.00", "0", "5.00", "0.10", "0"},
+             "0.30",
+             "0.20"},
             {"20261226", "1 ", "11", "B001", {"-2.01", "0", "0", "0", "0", "0", "0"}, "0", "0"},
-            {"20261226", "1 ", "04", "A002", {"7.00", "0", "0", "4.40", "0", "0", "6.60"}, "0", "0"},
+            {"20261226",
+             "1 ",
+             "04",
+             "A002",
+             {"7.00", "0", "0", "4.40", "0", "0", "6.60"},
+             "0",
+             "0"},
             {"20261226", "1 ", "0I", "0000", {"0", "0.50", "0", "0", "0", "0", "0"}, "0", "0.05"},
             {"20261226", "1 ", "04", "000X", {"100.00", "0", "0", "0", "0", "0", "0"}, "0", "0"},
-            {"20261226", "1 ", "0X", "0000", {"0", "0", "0", "0", "0", "0", "0"}, "0", "0"},  // cancelled
+            {"20261226",
+             "1 ",
+             "0X",
+             "0000",
+             {"0", "0", "0", "0", "0", "0", "0"},
+             "0",
+             "0"},  // cancelled
             {"20261226", " 1", "04", "B001", {"50.00", "0", "0", "0", "0", "0", "0"}, "0", "0"},
             {"20261227", "1 ", "04", "B001", {"60.00", "0", "0", "0", "0", "0", "0"}, "0", "0"},
         };
@@ -51,7 +71,8 @@ protected:
             r.setString("DIACAJNRO", h.cajnro);
             r.setString("DIATIP", h.tip);
             r.setString("DIAPTEM", h.ptem);
-            for (int i = 0; i < 7; ++i) r.setDecimal(names[i], d(h.caj[i]));
+            for (int i = 0; i < 7; ++i)
+                r.setDecimal(names[i], d(h.caj[i]));
             r.setDecimal("DIAREC", d(h.rec));
             r.setDecimal("DIATDTO", d(h.tdto));
             diario.append(r);
@@ -164,8 +185,10 @@ TEST(Sumactacte, CreditsOfTheCashDatePerWorkplace) {
         const char* fec;
         const char* habe;
     };
-    const M moves[] = {{"0001", "20261226", "10.10"}, {"0003", "20261226", "0.20"},
-                       {"0002", "20261226", "5.00"},  {"0009", "20261226", "70.00"},  // unknown
+    const M moves[] = {{"0001", "20261226", "10.10"},
+                       {"0003", "20261226", "0.20"},
+                       {"0002", "20261226", "5.00"},
+                       {"0009", "20261226", "70.00"},  // unknown
                        {"0001", "20261225", "40.00"}};
     for (const M& m : moves) {
         table::Record r = ctacli.blankRecord();

@@ -15,10 +15,10 @@
 namespace korvex::accounts {
 namespace {
 
-using table::LockWait;
-using table::Table;
 using korvex::testing::Child;
 using korvex::testing::Signal;
+using table::LockWait;
+using table::Table;
 
 struct OrderCase {
     const char* what;
@@ -52,7 +52,7 @@ TEST(CashOrderRule, MovesTheCashForwardOnly) {
 }
 
 class CashChangeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Table::create(file, tables::turnos());
         Table t = Table::open(file);
@@ -78,7 +78,8 @@ protected:
 TEST_F(CashChangeTest, WritesNumberDateAndOperatorOnly) {
     Table t = Table::open(file);
     Shift now;
-    EXPECT_EQ(changeCash(t, "01", "20261227", "07", LockWait::tryOnce(), &now), CashChange::Written);
+    EXPECT_EQ(changeCash(t, "01", "20261227", "07", LockWait::tryOnce(), &now),
+              CashChange::Written);
     EXPECT_EQ(now.turnro, "01");
     EXPECT_EQ(field("TURNRO"), "01");
     EXPECT_EQ(field("TURFEC"), "20261227");
@@ -123,7 +124,8 @@ TEST_F(CashChangeTest, TwoChangesFromOneReadingTheSecondIsRefusedUnderTheLock) {
         Table t = Table::open(file);
         bool told = false;
         const LockWait wait = LockWait::withPrompt([&] {
-            if (!told) waiting.notify();
+            if (!told)
+                waiting.notify();
             told = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return true;
@@ -142,7 +144,8 @@ TEST_F(CashChangeTest, ALockGivenUpWritesNothing) {
     Signal held, release;
     Child holder([&] {
         Table t = Table::open(file);
-        if (!t.lockRecord(1)) return 1;
+        if (!t.lockRecord(1))
+            return 1;
         held.notify();
         release.waitFor(20000);
         return 0;
@@ -151,7 +154,8 @@ TEST_F(CashChangeTest, ALockGivenUpWritesNothing) {
     Table t = Table::open(file);
     int asked = 0;
     Shift now;
-    EXPECT_EQ(changeCash(t, "06", "20261226", "02", LockWait::withPrompt([&] { return ++asked < 2; }), &now),
+    EXPECT_EQ(changeCash(t, "06", "20261226", "02",
+                         LockWait::withPrompt([&] { return ++asked < 2; }), &now),
               CashChange::Refused);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(now.turnro, "05");

@@ -67,10 +67,10 @@ class KorvexProcessTest : public ::testing::Test {
         env.remove("KORVEX_ROOT");
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QStringLiteral(KORVEX_BINARY),
-                 QStringList{QStringLiteral("--root"),
-                             QString::fromStdString(site.root().string())} +
-                     more);
+        p->start(
+            QStringLiteral(KORVEX_BINARY),
+            QStringList{QStringLiteral("--root"), QString::fromStdString(site.root().string())} +
+                more);
         EXPECT_TRUE(p->waitForStarted());
         return p;
     }
@@ -141,7 +141,8 @@ TEST_F(KorvexProcessTest, ZeroingSetupStoresTheOperatorWithoutTheClearPassword) 
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const std::string stored = korvex::testing::readFile(site.root() / "c" / "korvex" / "cerostock.cfg");
+    const std::string stored =
+        korvex::testing::readFile(site.root() / "c" / "korvex" / "cerostock.cfg");
     EXPECT_NE(stored.find("codigo=AB"), std::string::npos);
     EXPECT_EQ(stored.find("ABCDEFGHIJKLM"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(lockFile()));

@@ -390,7 +390,8 @@ FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
         if (e.code() != table::ErrorCode::ValueDoesNotFit)
             throw;
         // Raised while the commands were built, before the driver was loaded.
-        ctx.op->tell(Notice{kMensajeDelSistema, std::string(kFacturaNoGenerada) + ": " + table::operatorText(e),
+        ctx.op->tell(Notice{kMensajeDelSistema,
+                            std::string(kFacturaNoGenerada) + ": " + table::operatorText(e),
                             Tone::Warning});
         log(std::string("not printed: ") + e.what());
         return out;

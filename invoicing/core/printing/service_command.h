@@ -34,9 +34,9 @@ struct ServiceResult {
 
 struct ServiceContext {
     extlib::PrinterLoader loader;
-    Operator* op = nullptr;             // required: the status report goes here
+    Operator* op = nullptr;               // required: the status report goes here
     shell::ErrorLog* reporter = nullptr;  // a failure is logged here
-    std::string where;                  // "frm_cierres_epson.Command1"
+    std::string where;                    // "frm_cierres_epson.Command1"
 };
 
 // Loads `library`, opens `port` at 9600, sends `command`, and on a refusal

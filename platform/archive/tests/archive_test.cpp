@@ -143,12 +143,12 @@ TEST_F(ArchiveTest, HostileEntriesAreRefusedCountedAndTheRestLands) {
     std::vector<std::pair<std::string, Refusal>> refused;
     for (const auto& f : r.refused)
         refused.emplace_back(f.entry, f.reason);
-    EXPECT_EQ(refused, (std::vector<std::pair<std::string, Refusal>>{
-                           {"../x", Refusal::OutsideFolder},
-                           {"/x", Refusal::AbsoluteName},
-                           {"c:x", Refusal::DriveLetter},
-                           {"enlace", Refusal::Link},
-                           {"cifrado.txt", Refusal::Encrypted}}));
+    EXPECT_EQ(refused,
+              (std::vector<std::pair<std::string, Refusal>>{{"../x", Refusal::OutsideFolder},
+                                                            {"/x", Refusal::AbsoluteName},
+                                                            {"c:x", Refusal::DriveLetter},
+                                                            {"enlace", Refusal::Link},
+                                                            {"cifrado.txt", Refusal::Encrypted}}));
     EXPECT_FALSE(fs::exists(local("oldsys/prg/x")));
     EXPECT_FALSE(fs::exists(dir.path() / "root" / "x"));
     EXPECT_FALSE(fs::exists(local("oldsys/prg/dbf/enlace")));

@@ -23,7 +23,8 @@ struct Scratch {
     Scratch() {
         std::string tmpl =
             (std::filesystem::temp_directory_path() / "korvex-table-fuzz-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) abort();
+        if (!mkdtemp(tmpl.data()))
+            abort();
         dir = tmpl;
     }
     ~Scratch() {
@@ -39,8 +40,10 @@ std::filesystem::path folder() {
 
 void put(const std::filesystem::path& p, const uint8_t* data, size_t n) {
     FILE* f = std::fopen(p.c_str(), "wb");
-    if (!f) abort();
-    if (n) std::fwrite(data, 1, n, f);
+    if (!f)
+        abort();
+    if (n)
+        std::fwrite(data, 1, n, f);
     std::fclose(f);
 }
 
@@ -70,11 +73,13 @@ void readAll(Table& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
+    if (size < 2)
+        return 0;
     size_t tableLength = data[0] | (size_t{data[1]} << 8);
     data += 2;
     size -= 2;
-    if (tableLength > size) tableLength = size;
+    if (tableLength > size)
+        tableLength = size;
     const auto table = folder() / "t.dbf";
     const auto memo = folder() / "t.fpt";
     put(table, data, tableLength);

@@ -30,17 +30,28 @@ void (*pageWriteHook)(std::uint32_t) = nullptr;
 
 using PageBytes = std::array<std::uint8_t, kPageSize>;
 
-std::uint8_t pageType(const PageBytes& b) { return b[4]; }
-std::uint32_t pageCount16(const PageBytes& b) { return load16(b.data() + 6); }
-std::uint32_t nextOf(const PageBytes& b) { return load32(b.data() + 8); }
-std::uint32_t prevOf(const PageBytes& b) { return load32(b.data() + 12); }
-std::uint32_t child0Of(const PageBytes& b) { return load32(b.data() + 16); }
+std::uint8_t pageType(const PageBytes& b) {
+    return b[4];
+}
+std::uint32_t pageCount16(const PageBytes& b) {
+    return load16(b.data() + 6);
+}
+std::uint32_t nextOf(const PageBytes& b) {
+    return load32(b.data() + 8);
+}
+std::uint32_t prevOf(const PageBytes& b) {
+    return load32(b.data() + 12);
+}
+std::uint32_t child0Of(const PageBytes& b) {
+    return load32(b.data() + 16);
+}
 
 }  // namespace
 
 int openWithoutAccessTimes(const char* path, int flags, unsigned mode) {
     int fd = ::open(path, flags | O_NOATIME, mode);
-    if (fd < 0 && errno == EPERM) fd = ::open(path, flags, mode);
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(path, flags, mode);
     return fd;
 }
 
@@ -53,9 +64,9 @@ void KeyList::reserve(std::size_t n) {
 
 void KeyList::add(std::string_view key, std::uint32_t recno) {
     if (key.size() != static_cast<std::size_t>(keyLength_))
-        throw TableError(ErrorCode::InvalidArgument,
-                         "key of " + std::to_string(key.size()) + " bytes for an index of " +
-                             std::to_string(keyLength_));
+        throw TableError(ErrorCode::InvalidArgument, "key of " + std::to_string(key.size()) +
+                                                         " bytes for an index of " +
+                                                         std::to_string(keyLength_));
     if (recno == 0 || recno == kNoRecno)
         throw TableError(ErrorCode::InvalidArgument, "bad record number " + std::to_string(recno));
     keys_.append(key);
@@ -68,20 +79,25 @@ void KeyList::add(std::string_view key, std::uint32_t recno) {
 // exception leaves the in-change flag set on disk: the tree may be half
 // written, and the next opening must rebuild it rather than trust it.
 class IndexFile::Guard {
-public:
+  public:
     Guard(IndexFile& f, bool exclusive) : f_(f), exceptions_(std::uncaught_exceptions()) {
-        if (f_.cached_ > f_.cacheLimit_ && f_.dirty_.empty()) f_.dropCache();
+        if (f_.cached_ > f_.cacheLimit_ && f_.dirty_.empty())
+            f_.dropCache();
         f_.lock(exclusive);
     }
     ~Guard() { f_.unlock(std::uncaught_exceptions() == exceptions_); }
 
-private:
+  private:
     IndexFile& f_;
     int exceptions_;
 };
 
-IndexFile::WriteLock::WriteLock(IndexFile& index) : index_(index) { index_.lock(true); }
-IndexFile::WriteLock::~WriteLock() { index_.unlock(true); }
+IndexFile::WriteLock::WriteLock(IndexFile& index) : index_(index) {
+    index_.lock(true);
+}
+IndexFile::WriteLock::~WriteLock() {
+    index_.unlock(true);
+}
 
 void IndexFile::lock(bool exclusive, bool readHeader) {
     if (lockDepth_ > 0) {
@@ -96,17 +112,20 @@ void IndexFile::lock(bool exclusive, bool readHeader) {
     fl.l_start = 0;
     fl.l_len = 1;
     while (fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
-        if (errno != EINTR) ioError("cannot lock index", path_);
+        if (errno != EINTR)
+            ioError("cannot lock index", path_);
     }
     lockDepth_ = 1;
     exclusive_ = exclusive;
     broken_ = false;
-    if (!readHeader) return;
+    if (!readHeader)
+        return;
     try {
         refreshHeader();
         // A writer checks the page the last change wrote after its header
         // before it writes a header of its own, which would hide it.
-        if (exclusive && header_.lastPage != 0) page(header_.lastPage);
+        if (exclusive && header_.lastPage != 0)
+            page(header_.lastPage);
     } catch (...) {
         unlock(false);
         throw;
@@ -114,8 +133,10 @@ void IndexFile::lock(bool exclusive, bool readHeader) {
 }
 
 void IndexFile::unlock(bool commit) {
-    if (!commit) broken_ = true;
-    if (--lockDepth_ > 0) return;
+    if (!commit)
+        broken_ = true;
+    if (--lockDepth_ > 0)
+        return;
     if (changing_) {
         if (!broken_) {
             try {
@@ -154,11 +175,15 @@ IndexFile::IndexFile(const std::filesystem::path& path, int fd, const KeyExpr& e
     }
 }
 
-IndexFile::IndexFile(IndexFile&& o) noexcept { *this = std::move(o); }
+IndexFile::IndexFile(IndexFile&& o) noexcept {
+    *this = std::move(o);
+}
 
 IndexFile& IndexFile::operator=(IndexFile&& o) noexcept {
-    if (this == &o) return *this;
-    if (fd_ >= 0) ::close(fd_);
+    if (this == &o)
+        return *this;
+    if (fd_ >= 0)
+        ::close(fd_);
     path_ = std::move(o.path_);
     fd_ = std::exchange(o.fd_, -1);
     keyLength_ = o.keyLength_;
@@ -182,7 +207,8 @@ IndexFile& IndexFile::operator=(IndexFile&& o) noexcept {
 }
 
 IndexFile::~IndexFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 void IndexFile::damaged(const std::string& why) const {
@@ -192,21 +218,26 @@ void IndexFile::damaged(const std::string& why) const {
 void IndexFile::refreshHeader() {
     std::uint8_t bytes[kHeaderBytes];
     ssize_t n = ::pread(fd_, bytes, sizeof bytes, 0);
-    if (n < 0) ioError("cannot read index", path_);
+    if (n < 0)
+        ioError("cannot read index", path_);
     if (headerKnown_ && n == static_cast<ssize_t>(sizeof bytes) &&
         std::memcmp(bytes, headerBytes_, sizeof bytes) == 0)
         return;
     headerKnown_ = false;
     Header h;
     std::string why;
-    if (n == 0) damaged("file is empty");
-    if (!decodeHeader(bytes, static_cast<std::size_t>(n), h, why)) damaged(why);
+    if (n == 0)
+        damaged("file is empty");
+    if (!decodeHeader(bytes, static_cast<std::size_t>(n), h, why))
+        damaged(why);
     if (h.keyLength != keyLength_ || h.expression != expression_)
         damaged("built for key \"" + h.expression + "\" of " + std::to_string(h.keyLength) +
                 " bytes, not \"" + expression_ + "\" of " + std::to_string(keyLength_));
-    if (h.inChange) damaged("a change was interrupted");
+    if (h.inChange)
+        damaged("a change was interrupted");
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) ioError("cannot read index", path_);
+    if (::fstat(fd_, &st) != 0)
+        ioError("cannot read index", path_);
     if (static_cast<std::uint64_t>(st.st_size) < std::uint64_t(h.pageCount) * kPageSize)
         damaged("file is truncated");
     dropCache();
@@ -227,7 +258,8 @@ void IndexFile::writeHeader() {
 // process can read the index before then, and a held lock over many changes
 // writes each page once.
 void IndexFile::beginChange() {
-    if (changing_) return;
+    if (changing_)
+        return;
     ++header_.changeCounter;
     changing_ = true;
 }
@@ -237,7 +269,8 @@ void IndexFile::endChange() {
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
     auto writePages = [&] {
         for (std::uint32_t no : dirty_) {
-            if (pageWriteHook) pageWriteHook(no);
+            if (pageWriteHook)
+                pageWriteHook(no);
             auto& b = cache_[no]->b;
             store64(b.data() + kStampAt, header_.changeCounter);
             sealPage(b.data(), no);
@@ -273,29 +306,37 @@ void IndexFile::endChange() {
 }
 
 const IndexFile::Page& IndexFile::page(std::uint32_t no) {
-    if (no == 0 || no >= header_.pageCount) damaged("page " + std::to_string(no) + " outside the file");
-    if (no < cache_.size() && cache_[no]) return *cache_[no];
-    if (cacheOnly_) throw NeedLock{};
+    if (no == 0 || no >= header_.pageCount)
+        damaged("page " + std::to_string(no) + " outside the file");
+    if (no < cache_.size() && cache_[no])
+        return *cache_[no];
+    if (cacheOnly_)
+        throw NeedLock{};
     auto p = std::make_unique<Page>();
     p->no = no;
     ssize_t n = ::pread(fd_, p->b.data(), kPageSize, off_t(no) * kPageSize);
-    if (n < 0) ioError("cannot read index", path_);
-    if (n != static_cast<ssize_t>(kPageSize)) damaged("file is truncated");
+    if (n < 0)
+        ioError("cannot read index", path_);
+    if (n != static_cast<ssize_t>(kPageSize))
+        damaged("file is truncated");
     std::string why;
-    if (!checkPage(p->b.data(), no, keyLength_, header_.pageCount, why)) damaged(why);
+    if (!checkPage(p->b.data(), no, keyLength_, header_.pageCount, why))
+        damaged(why);
     // Newer than the header on disk, or not the page its header says was
     // written after it: the lock is held, so the writer that left it is gone.
     const std::uint64_t stamp = load64(p->b.data() + kStampAt);
     if (stamp > diskCounter_ || (no == header_.lastPage && stamp != diskCounter_))
         damaged("a change was interrupted");
-    if (cache_.size() <= no) cache_.resize(std::size_t(no) + 1);
+    if (cache_.size() <= no)
+        cache_.resize(std::size_t(no) + 1);
     cache_[no] = std::move(p);
     ++cached_;
     return *cache_[no];
 }
 
 IndexFile::Page& IndexFile::cacheSlot(std::uint32_t no) {
-    if (cache_.size() <= no) cache_.resize(std::size_t(no) + 1);
+    if (cache_.size() <= no)
+        cache_.resize(std::size_t(no) + 1);
     if (!cache_[no]) {
         cache_[no] = std::make_unique<Page>();
         cache_[no]->no = no;
@@ -314,19 +355,25 @@ IndexFile::Page& IndexFile::pageForWrite(std::uint32_t no) {
     return *cache_[no];
 }
 
-void IndexFile::setPageWriteHookForTests(void (*hook)(std::uint32_t)) { pageWriteHook = hook; }
+void IndexFile::setPageWriteHookForTests(void (*hook)(std::uint32_t)) {
+    pageWriteHook = hook;
+}
 
-void IndexFile::writePage(const Page& p) { dirty_.push_back(p.no); }
+void IndexFile::writePage(const Page& p) {
+    dirty_.push_back(p.no);
+}
 
 std::uint32_t IndexFile::allocatePage() {
     std::uint32_t no;
     if (header_.freeHead != 0) {
         no = header_.freeHead;
         const Page& f = page(no);
-        if (pageType(f.b) != Free) damaged("free list reaches a page in use");
+        if (pageType(f.b) != Free)
+            damaged("free list reaches a page in use");
         header_.freeHead = nextOf(f.b);
     } else {
-        if (header_.pageCount == 0xFFFFFFFFu) damaged("index file full");
+        if (header_.pageCount == 0xFFFFFFFFu)
+            damaged("index file full");
         no = header_.pageCount++;
     }
     Page& fresh = cacheSlot(no);
@@ -360,7 +407,8 @@ IndexFile IndexFile::open(const std::filesystem::path& path, const KeyExpr& expr
 IndexFile IndexFile::build(const std::filesystem::path& path, const KeyExpr& expr,
                            const KeyList& entries, IndexCoverage coverage) {
     int fd = openWithoutAccessTimes(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) ioError("cannot create index", path);
+    if (fd < 0)
+        ioError("cannot create index", path);
     IndexFile f(path, fd, expr);
     f.rebuild(entries, coverage);
     return f;
@@ -368,13 +416,15 @@ IndexFile IndexFile::build(const std::filesystem::path& path, const KeyExpr& exp
 
 IndexFile IndexFile::attach(const std::filesystem::path& path, const KeyExpr& expr) {
     int fd = openWithoutAccessTimes(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) ioError("cannot open index", path);
+    if (fd < 0)
+        ioError("cannot open index", path);
     return IndexFile(path, fd, expr);
 }
 
 void IndexFile::rebuild(const KeyList& entries, IndexCoverage coverage) {
     if (entries.keyLength() != static_cast<int>(keyLength_))
-        throw TableError(ErrorCode::InvalidArgument, "keys of another length for " + path_.string());
+        throw TableError(ErrorCode::InvalidArgument,
+                         "keys of another length for " + path_.string());
     rebuildWith(&entries, coverage, nullptr);
 }
 
@@ -384,7 +434,8 @@ void IndexFile::rebuild(const std::function<IndexCoverage(KeyList&)>& gather) {
 
 void IndexFile::rebuildWith(const KeyList* given, IndexCoverage coverage,
                             const std::function<IndexCoverage(KeyList&)>* gather) {
-    if (lockDepth_ > 0) throw TableError(ErrorCode::InvalidArgument, "rebuild under a held lock");
+    if (lockDepth_ > 0)
+        throw TableError(ErrorCode::InvalidArgument, "rebuild under a held lock");
     lock(true, false);
     bool ok = false;
     try {
@@ -422,10 +473,12 @@ void IndexFile::rebuildWith(const KeyList* given, IndexCoverage coverage,
 void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::uint64_t counter) {
     const std::uint32_t kl = keyLength_;
     std::vector<std::uint32_t> order(entries.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
     auto less = [&](std::uint32_t a, std::uint32_t b) {
         int c = std::memcmp(entries.key(a).data(), entries.key(b).data(), kl);
-        if (c != 0) return c < 0;
+        if (c != 0)
+            return c < 0;
         return entries.recno(a) < entries.recno(b);
     };
     if (!std::is_sorted(order.begin(), order.end(), less)) {
@@ -442,22 +495,28 @@ void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::ui
         for (std::uint32_t i = 0; i < items.size(); ++i) {
             const auto* k = reinterpret_cast<const std::uint8_t*>(entries.key(i).data());
             std::uint64_t p = 0;
-            for (std::uint32_t b = 0; b < 8; ++b) p = p << 8 | (b < head ? k[b] : 0);
+            for (std::uint32_t b = 0; b < 8; ++b)
+                p = p << 8 | (b < head ? k[b] : 0);
             items[i] = {p, i};
         }
         std::sort(items.begin(), items.end(), [&](const Sortable& a, const Sortable& b) {
-            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
             if (kl > 8) {
-                int c = std::memcmp(entries.key(a.at).data() + 8, entries.key(b.at).data() + 8, kl - 8);
-                if (c != 0) return c < 0;
+                int c =
+                    std::memcmp(entries.key(a.at).data() + 8, entries.key(b.at).data() + 8, kl - 8);
+                if (c != 0)
+                    return c < 0;
             }
             return entries.recno(a.at) < entries.recno(b.at);
         });
-        for (std::uint32_t i = 0; i < items.size(); ++i) order[i] = items[i].at;
+        for (std::uint32_t i = 0; i < items.size(); ++i)
+            order[i] = items[i].at;
     }
-    order.erase(std::unique(order.begin(), order.end(),
-                            [&](std::uint32_t a, std::uint32_t b) { return !less(a, b) && !less(b, a); }),
-                order.end());
+    order.erase(
+        std::unique(order.begin(), order.end(),
+                    [&](std::uint32_t a, std::uint32_t b) { return !less(a, b) && !less(b, a); }),
+        order.end());
 
     // Pages are laid out level by level: leaves from page 1, then each
     // internal level, the root last.
@@ -511,7 +570,8 @@ void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::ui
         }
         level = std::move(up);
         ++height;
-        if (height > kMaxHeight) damaged("tree too deep");
+        if (height > kMaxHeight)
+            damaged("tree too deep");
     }
 
     Header h;
@@ -546,7 +606,8 @@ void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::ui
             static_cast<ssize_t>(len))
             ioError("cannot write index", path_);
     }
-    if (::ftruncate(fd_, off_t(pageNo) * kPageSize) != 0) ioError("cannot write index", path_);
+    if (::ftruncate(fd_, off_t(pageNo) * kPageSize) != 0)
+        ioError("cannot write index", path_);
     endChange();
     headerKnown_ = true;
 }
@@ -556,7 +617,8 @@ void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::ui
 int IndexFile::compare(const std::uint8_t* entry, const std::uint8_t* key,
                        std::uint32_t recno) const {
     int c = std::memcmp(entry, key, keyLength_);
-    if (c != 0) return c;
+    if (c != 0)
+        return c;
     std::uint32_t r = load32(entry + keyLength_);
     return r < recno ? -1 : r > recno ? 1 : 0;
 }
@@ -570,7 +632,8 @@ namespace {
 template <class Below>
 std::uint32_t partitionPoint(const std::uint8_t* first, std::uint32_t count, std::uint32_t size,
                              Below below) {
-    if (count == 0) return 0;
+    if (count == 0)
+        return 0;
     const std::uint8_t* base = first;
     for (std::uint32_t n = count; n > 1;) {
         const std::uint32_t half = n / 2;
@@ -590,20 +653,24 @@ IndexFile::Pos IndexFile::lowerBound(const std::uint8_t* key, std::uint32_t recn
     std::uint32_t no = header_.root;
     for (std::uint32_t level = header_.height; level > 1; --level) {
         const Page& p = page(no);
-        if (pageType(p.b) != Internal) damaged("tree shape is broken at page " + std::to_string(no));
+        if (pageType(p.b) != Internal)
+            damaged("tree shape is broken at page " + std::to_string(no));
         const std::uint8_t* e = p.b.data() + kEntriesAt;
-        const std::uint32_t lo = partitionPoint(e, pageCount16(p.b), ies, [&](const std::uint8_t* x) {
-            return compare(x, key, recno) <= 0;
-        });
-        if (path) path->push_back({no, lo});
+        const std::uint32_t lo =
+            partitionPoint(e, pageCount16(p.b), ies,
+                           [&](const std::uint8_t* x) { return compare(x, key, recno) <= 0; });
+        if (path)
+            path->push_back({no, lo});
         no = lo == 0 ? child0Of(p.b) : load32(e + (lo - 1) * ies + keyLength_ + 4);
     }
     const Page& leaf = page(no);
     // The leaves of a large index are rarely in the processor's cache: asking
     // for every line of the page at once has them arrive together, instead of
     // one miss after another along the search.
-    for (std::uint32_t at = 0; at < kPageSize; at += 64) __builtin_prefetch(leaf.b.data() + at);
-    if (pageType(leaf.b) != Leaf) damaged("tree shape is broken at page " + std::to_string(no));
+    for (std::uint32_t at = 0; at < kPageSize; at += 64)
+        __builtin_prefetch(leaf.b.data() + at);
+    if (pageType(leaf.b) != Leaf)
+        damaged("tree shape is broken at page " + std::to_string(no));
     const std::uint32_t lo =
         partitionPoint(leaf.b.data() + kEntriesAt, pageCount16(leaf.b), les,
                        [&](const std::uint8_t* x) { return compare(x, key, recno) < 0; });
@@ -614,12 +681,16 @@ IndexFile::Pos IndexFile::lowerBound(const std::uint8_t* key, std::uint32_t recn
 // leaves); false at the end. Bounded, so a looping chain cannot hang a reader.
 bool IndexFile::settle(Pos& pos) {
     for (std::uint32_t steps = 0;; ++steps) {
-        if (steps > header_.pageCount) damaged("leaf chain loops");
+        if (steps > header_.pageCount)
+            damaged("leaf chain loops");
         const Page& p = page(pos.page);
-        if (pageType(p.b) != Leaf) damaged("leaf chain reaches page " + std::to_string(pos.page));
-        if (pos.slot < pageCount16(p.b)) return true;
+        if (pageType(p.b) != Leaf)
+            damaged("leaf chain reaches page " + std::to_string(pos.page));
+        if (pos.slot < pageCount16(p.b))
+            return true;
         std::uint32_t next = nextOf(p.b);
-        if (next == 0) return false;
+        if (next == 0)
+            return false;
         pos = {next, 0};
     }
 }
@@ -637,11 +708,14 @@ void IndexFile::take(const Pos& pos) {
 // Steps pos back to the entry before it; false when there is none.
 bool IndexFile::stepBack(Pos& pos) {
     for (std::uint32_t steps = 0; pos.slot == 0; ++steps) {
-        if (steps > header_.pageCount) damaged("leaf chain loops");
+        if (steps > header_.pageCount)
+            damaged("leaf chain loops");
         std::uint32_t prev = prevOf(page(pos.page).b);
-        if (prev == 0) return false;
+        if (prev == 0)
+            return false;
         const Page& p = page(prev);
-        if (pageType(p.b) != Leaf) damaged("leaf chain reaches page " + std::to_string(prev));
+        if (pageType(p.b) != Leaf)
+            damaged("leaf chain reaches page " + std::to_string(prev));
         pos = {prev, pageCount16(p.b)};
     }
     --pos.slot;
@@ -652,7 +726,8 @@ bool IndexFile::stepBack(Pos& pos) {
 // cached pages without taking the lock: they are the tree as of that header.
 // The first page not in the cache sends it back to the locked path.
 bool IndexFile::headerUnchanged() {
-    if (!headerKnown_ || cached_ > cacheLimit_) return false;
+    if (!headerKnown_ || cached_ > cacheLimit_)
+        return false;
     std::uint8_t bytes[kHeaderBytes];
     ssize_t n = ::pread(fd_, bytes, sizeof bytes, 0);
     return n == static_cast<ssize_t>(sizeof bytes) &&
@@ -710,8 +785,8 @@ SeekResult IndexFile::seekBody(std::string_view key) {
 
 bool IndexFile::seekAt(std::string_view key, std::uint32_t recno) {
     if (key.size() != keyLength_)
-        throw TableError(ErrorCode::InvalidArgument, "key of " + std::to_string(key.size()) +
-                                                         " bytes for " + path_.string());
+        throw TableError(ErrorCode::InvalidArgument,
+                         "key of " + std::to_string(key.size()) + " bytes for " + path_.string());
     return reading([&] { return seekAtBody(key, recno); });
 }
 
@@ -756,8 +831,10 @@ bool IndexFile::lastBody() {
 }
 
 bool IndexFile::next() {
-    if (state_ == State::End) return false;
-    if (state_ == State::Beginning) return first();
+    if (state_ == State::End)
+        return false;
+    if (state_ == State::Beginning)
+        return first();
     return reading([&] { return nextBody(); });
 }
 
@@ -785,8 +862,10 @@ bool IndexFile::nextBody() {
 }
 
 bool IndexFile::prev() {
-    if (state_ == State::Beginning) return false;
-    if (state_ == State::End) return last();
+    if (state_ == State::Beginning)
+        return false;
+    if (state_ == State::End)
+        return last();
     return reading([&] { return prevBody(); });
 }
 
@@ -806,8 +885,8 @@ bool IndexFile::prevBody() {
 
 bool IndexFile::insert(std::string_view key, std::uint32_t recno) {
     if (key.size() != keyLength_)
-        throw TableError(ErrorCode::InvalidArgument, "key of " + std::to_string(key.size()) +
-                                                         " bytes for " + path_.string());
+        throw TableError(ErrorCode::InvalidArgument,
+                         "key of " + std::to_string(key.size()) + " bytes for " + path_.string());
     if (recno == 0 || recno == kNoRecno)
         throw TableError(ErrorCode::InvalidArgument, "bad record number " + std::to_string(recno));
     Guard g(*this, true);
@@ -851,7 +930,8 @@ bool IndexFile::insert(std::string_view key, std::uint32_t recno) {
     store16(right.b.data() + 6, static_cast<std::uint16_t>(total - leftCount));
     store32(right.b.data() + 8, nextOf(leaf.b));
     store32(right.b.data() + 12, leaf.no);
-    std::memcpy(right.b.data() + kEntriesAt, all.data() + leftCount * les, (total - leftCount) * les);
+    std::memcpy(right.b.data() + kEntriesAt, all.data() + leftCount * les,
+                (total - leftCount) * les);
     if (std::uint32_t after = nextOf(leaf.b); after != 0) {
         Page& a = pageForWrite(after);
         store32(a.b.data() + 12, rightNo);
@@ -876,7 +956,8 @@ void IndexFile::insertIntoParent(std::vector<PathStep>& path, std::size_t level,
                                  std::uint32_t rightNo) {
     const std::uint32_t ies = internalEntrySize(keyLength_);
     if (level == 0) {
-        if (header_.height >= kMaxHeight) damaged("tree too deep");
+        if (header_.height >= kMaxHeight)
+            damaged("tree too deep");
         std::uint32_t rootNo = allocatePage();
         Page& root = *cache_[rootNo];
         root.b[4] = Internal;
@@ -931,8 +1012,8 @@ void IndexFile::insertIntoParent(std::vector<PathStep>& path, std::size_t level,
 
 bool IndexFile::remove(std::string_view key, std::uint32_t recno) {
     if (key.size() != keyLength_)
-        throw TableError(ErrorCode::InvalidArgument, "key of " + std::to_string(key.size()) +
-                                                         " bytes for " + path_.string());
+        throw TableError(ErrorCode::InvalidArgument,
+                         "key of " + std::to_string(key.size()) + " bytes for " + path_.string());
     Guard g(*this, true);
     const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
     std::vector<PathStep> path;
@@ -973,7 +1054,8 @@ bool IndexFile::remove(std::string_view key, std::uint32_t recno) {
     // A root left with a single child hands the tree down to it.
     while (header_.height > 1) {
         const Page& root = page(header_.root);
-        if (pageCount16(root.b) > 0) break;
+        if (pageCount16(root.b) > 0)
+            break;
         std::uint32_t old = header_.root;
         header_.root = child0Of(root.b);
         --header_.height;
@@ -1017,7 +1099,8 @@ void IndexFile::removeChild(std::vector<PathStep>& path, std::size_t level) {
 
 void IndexFile::setCoverage(IndexCoverage coverage) {
     Guard g(*this, true);
-    if (lastCoverage() == coverage) return;
+    if (lastCoverage() == coverage)
+        return;
     beginChange();
     header_.coveredRecords = coverage.records;
     header_.tableStamp = coverage.stamp;
@@ -1055,17 +1138,22 @@ void IndexFile::verify() {
     // Copies of separators, so bounds survive cache changes while walking.
     std::vector<std::vector<std::uint8_t>> keep;
 
-    auto walk = [&](auto&& self, std::uint32_t no, std::uint32_t level, Bound lo, Bound hi) -> void {
-        if (!seen.insert(no).second) damaged("page " + std::to_string(no) + " is reached twice");
+    auto walk = [&](auto&& self, std::uint32_t no, std::uint32_t level, Bound lo,
+                    Bound hi) -> void {
+        if (!seen.insert(no).second)
+            damaged("page " + std::to_string(no) + " is reached twice");
         const Page& p = page(no);
         std::uint32_t count = pageCount16(p.b);
         auto inRange = [&](const std::uint8_t* e) {
-            if (lo.key && compare(e, lo.key, lo.recno) < 0) return false;
-            if (hi.key && compare(e, hi.key, hi.recno) >= 0) return false;
+            if (lo.key && compare(e, lo.key, lo.recno) < 0)
+                return false;
+            if (hi.key && compare(e, hi.key, hi.recno) >= 0)
+                return false;
             return true;
         };
         if (level == 1) {
-            if (pageType(p.b) != Leaf) damaged("page " + std::to_string(no) + " should be a leaf");
+            if (pageType(p.b) != Leaf)
+                damaged("page " + std::to_string(no) + " should be a leaf");
             for (std::uint32_t i = 0; i < count; ++i)
                 if (!inRange(p.b.data() + kEntriesAt + i * leafEntrySize(kl)))
                     damaged("page " + std::to_string(no) + " holds an entry outside its range");
@@ -1073,7 +1161,8 @@ void IndexFile::verify() {
             leaves.push_back(no);
             return;
         }
-        if (pageType(p.b) != Internal) damaged("page " + std::to_string(no) + " should be internal");
+        if (pageType(p.b) != Internal)
+            damaged("page " + std::to_string(no) + " should be internal");
         PageBytes copy = p.b;
         keep.emplace_back(copy.begin(), copy.end());
         const std::uint8_t* e = keep.back().data() + kEntriesAt;

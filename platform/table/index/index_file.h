@@ -53,7 +53,7 @@ struct IndexCoverage {
 // Keys and record numbers gathered for a build, kept flat: a rebuild of a
 // million rows must not cost a million allocations.
 class KeyList {
-public:
+  public:
     explicit KeyList(int keyLength) : keyLength_(keyLength) {}
     void reserve(std::size_t n);
     // Throws TableError(InvalidArgument) when key is not keyLength() bytes.
@@ -66,7 +66,7 @@ public:
     }
     std::uint32_t recno(std::size_t i) const { return recnos_[i]; }
 
-private:
+  private:
     int keyLength_;
     std::string keys_;
     std::vector<std::uint32_t> recnos_;
@@ -79,7 +79,7 @@ enum class SeekResult {
 };
 
 class IndexFile {
-public:
+  public:
     // Opens an existing index file. Throws TableError(NotFound) when it does
     // not exist, IndexDamaged when it is not an intact index of `expr`.
     static IndexFile open(const std::filesystem::path& path, const KeyExpr& expr);
@@ -118,13 +118,13 @@ public:
 
     // Holds the exclusive lock over several changes (one in-change period).
     class WriteLock {
-    public:
+      public:
         explicit WriteLock(IndexFile& index);
         ~WriteLock();
         WriteLock(const WriteLock&) = delete;
         WriteLock& operator=(const WriteLock&) = delete;
 
-    private:
+      private:
         IndexFile& index_;
     };
 
@@ -135,7 +135,8 @@ public:
     // The coverage in the header as the last operation of this handle read it
     // (no file access): right after a seek it is the index's present state.
     IndexCoverage lastCoverage() const {
-        return {header_.coveredRecords, header_.tableStamp, header_.changesDone, header_.changesAbove};
+        return {header_.coveredRecords, header_.tableStamp, header_.changesDone,
+                header_.changesAbove};
     }
 
     // Navigation. The position is this handle's own; a change made meanwhile
@@ -168,7 +169,7 @@ public:
     // Most pages this handle keeps cached (the cache is dropped when full).
     void setCacheLimit(std::size_t pages) { cacheLimit_ = pages; }
 
-private:
+  private:
     struct Page {
         std::array<std::uint8_t, index_page::kPageSize> b{};
         std::uint32_t no = 0;
@@ -241,7 +242,7 @@ private:
     bool exclusive_ = false;
     bool changing_ = false;
     bool broken_ = false;
-    bool cacheOnly_ = false;           // a read served from the cache without the lock
+    bool cacheOnly_ = false;            // a read served from the cache without the lock
     std::vector<std::uint32_t> dirty_;  // pages changed under the held lock, not yet written
 
     State state_ = State::Beginning;

@@ -18,11 +18,13 @@ struct CrcTables {
     CrcTables() {
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? kPolynomial ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? kPolynomial ^ (c >> 1) : c >> 1;
             t[0][i] = c;
         }
         for (std::uint32_t i = 0; i < 256; ++i)
-            for (int s = 1; s < 8; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
+            for (int s = 1; s < 8; ++s)
+                t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
     }
 };
 
@@ -41,7 +43,8 @@ std::uint32_t crcTables(const std::uint8_t* data, std::size_t size, std::uint32_
         data += 8;
         size -= 8;
     }
-    while (size--) crc = t[0][(crc ^ *data++) & 0xFF] ^ (crc >> 8);
+    while (size--)
+        crc = t[0][(crc ^ *data++) & 0xFF] ^ (crc >> 8);
     return crc;
 }
 
@@ -58,7 +61,8 @@ __attribute__((target("sse4.2"))) std::uint32_t crcInstruction(const std::uint8_
         size -= 8;
     }
     auto c32 = static_cast<std::uint32_t>(c);
-    while (size--) c32 = __builtin_ia32_crc32qi(c32, *data++);
+    while (size--)
+        c32 = __builtin_ia32_crc32qi(c32, *data++);
     return c32;
 }
 
@@ -71,7 +75,9 @@ std::uint32_t crcInstruction(const std::uint8_t* data, std::size_t size, std::ui
     return crcTables(data, size, crc);
 }
 
-bool haveCrcInstruction() { return false; }
+bool haveCrcInstruction() {
+    return false;
+}
 #endif
 
 }  // namespace
@@ -147,7 +153,8 @@ void sealHeader(std::uint8_t* b) {
 void encodeHeader(const Header& h, std::uint8_t* b) {
     std::memset(b, 0, kHeaderBytes);
     std::memcpy(b, kMagic, sizeof kMagic);
-    auto exprLength = static_cast<std::uint32_t>(std::min<std::size_t>(h.expression.size(), kMaxExpression));
+    auto exprLength =
+        static_cast<std::uint32_t>(std::min<std::size_t>(h.expression.size(), kMaxExpression));
     store32(b + 8, kVersion);
     store32(b + 12, kPageSize);
     store32(b + 16, h.keyLength);
@@ -180,14 +187,17 @@ std::uint32_t pageCrc(const std::uint8_t* page, std::uint32_t pageNo) {
 
 int compareEntries(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t keyLength) {
     int c = std::memcmp(a, b, keyLength);
-    if (c != 0) return c;
+    if (c != 0)
+        return c;
     std::uint32_t ra = load32(a + keyLength), rb = load32(b + keyLength);
     return ra < rb ? -1 : ra > rb ? 1 : 0;
 }
 
 }  // namespace
 
-void sealPage(std::uint8_t* page, std::uint32_t pageNo) { store32(page, pageCrc(page, pageNo)); }
+void sealPage(std::uint8_t* page, std::uint32_t pageNo) {
+    store32(page, pageCrc(page, pageNo));
+}
 
 bool checkPage(const std::uint8_t* p, std::uint32_t pageNo, std::uint32_t keyLength,
                std::uint32_t pageCount, std::string& why) {
@@ -195,29 +205,37 @@ bool checkPage(const std::uint8_t* p, std::uint32_t pageNo, std::uint32_t keyLen
         why = "page " + std::to_string(pageNo) + ": " + reason;
         return false;
     };
-    if (load32(p) != pageCrc(p, pageNo)) return bad("checksum does not match");
+    if (load32(p) != pageCrc(p, pageNo))
+        return bad("checksum does not match");
     std::uint8_t type = p[4];
     std::uint32_t count = load16(p + 6);
     std::uint32_t next = load32(p + 8), prev = load32(p + 12), child0 = load32(p + 16);
-    if (next >= pageCount || prev >= pageCount) return bad("link outside the file");
-    if (type == Free) return true;
+    if (next >= pageCount || prev >= pageCount)
+        return bad("link outside the file");
+    if (type == Free)
+        return true;
     if (type == Leaf) {
-        if (count > leafCapacity(keyLength)) return bad("too many entries");
+        if (count > leafCapacity(keyLength))
+            return bad("too many entries");
         std::uint32_t es = leafEntrySize(keyLength);
         for (std::uint32_t i = 1; i < count; ++i) {
             const std::uint8_t* e = p + kEntriesAt + i * es;
-            if (compareEntries(e - es, e, keyLength) >= 0) return bad("entries out of order");
+            if (compareEntries(e - es, e, keyLength) >= 0)
+                return bad("entries out of order");
         }
         return true;
     }
     if (type == Internal) {
-        if (count > internalCapacity(keyLength)) return bad("too many entries");
-        if (child0 == 0 || child0 >= pageCount) return bad("child outside the file");
+        if (count > internalCapacity(keyLength))
+            return bad("too many entries");
+        if (child0 == 0 || child0 >= pageCount)
+            return bad("child outside the file");
         std::uint32_t es = internalEntrySize(keyLength);
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint8_t* e = p + kEntriesAt + i * es;
             std::uint32_t child = load32(e + keyLength + 4);
-            if (child == 0 || child >= pageCount) return bad("child outside the file");
+            if (child == 0 || child >= pageCount)
+                return bad("child outside the file");
             if (i > 0 && compareEntries(e - es, e, keyLength) >= 0)
                 return bad("separators out of order");
         }

@@ -99,8 +99,12 @@ void encodeHeader(const Header& h, std::uint8_t* bytes);  // kHeaderBytes bytes
 // Recomputes the checksum of header bytes as they stand.
 void sealHeader(std::uint8_t* bytes);
 
-inline std::uint32_t leafEntrySize(std::uint32_t keyLength) { return keyLength + 4; }
-inline std::uint32_t internalEntrySize(std::uint32_t keyLength) { return keyLength + 8; }
+inline std::uint32_t leafEntrySize(std::uint32_t keyLength) {
+    return keyLength + 4;
+}
+inline std::uint32_t internalEntrySize(std::uint32_t keyLength) {
+    return keyLength + 8;
+}
 inline std::uint32_t leafCapacity(std::uint32_t keyLength) {
     return (kPageSize - kEntriesAt) / leafEntrySize(keyLength);
 }

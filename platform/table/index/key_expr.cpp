@@ -9,15 +9,22 @@
 namespace korvex::table {
 
 std::uint8_t upperCp1252(std::uint8_t c) {
-    if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 0x20);
+    if (c >= 'a' && c <= 'z')
+        return static_cast<std::uint8_t>(c - 0x20);
     // à..þ map to À..Þ, except ÷ (0xF7), which is no letter.
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<std::uint8_t>(c - 0x20);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return static_cast<std::uint8_t>(c - 0x20);
     switch (c) {
-        case 0x9A: return 0x8A;  // š
-        case 0x9C: return 0x8C;  // œ
-        case 0x9E: return 0x8E;  // ž
-        case 0xFF: return 0x9F;  // ÿ
-        default: return c;
+        case 0x9A:
+            return 0x8A;  // š
+        case 0x9C:
+            return 0x8C;  // œ
+        case 0x9E:
+            return 0x8E;  // ž
+        case 0xFF:
+            return 0x9F;  // ÿ
+        default:
+            return c;
     }
 }
 
@@ -45,7 +52,8 @@ struct Value {
 
 int textLength(const std::vector<Segment>& segs) {
     int n = 0;
-    for (const auto& s : segs) n += s.length;
+    for (const auto& s : segs)
+        n += s.length;
     return n;
 }
 
@@ -68,7 +76,7 @@ std::vector<Segment> slice(const std::vector<Segment>& segs, int from, int lengt
 }
 
 class Parser {
-public:
+  public:
     Parser(std::string_view text, const std::vector<FieldLayout>& fields)
         : text_(text), fields_(fields) {
         advance();
@@ -76,11 +84,12 @@ public:
 
     std::vector<Segment> parseAll() {
         Value v = parseExpr();
-        if (cur_.kind != Tok::End) fail(cur_.pos, "unexpected '" + cur_.text + "'");
+        if (cur_.kind != Tok::End)
+            fail(cur_.pos, "unexpected '" + cur_.text + "'");
         return asText(v, "the key");
     }
 
-private:
+  private:
     [[noreturn]] void fail(std::size_t pos, const std::string& why) const {
         throw TableError(ErrorCode::InvalidArgument, "key expression \"" + std::string(text_) +
                                                          "\": " + why + " at position " +
@@ -89,7 +98,8 @@ private:
 
     void advance() {
         std::size_t i = next_;
-        while (i < text_.size() && (text_[i] == ' ' || text_[i] == '\t')) ++i;
+        while (i < text_.size() && (text_[i] == ' ' || text_[i] == '\t'))
+            ++i;
         cur_ = Token{};
         cur_.pos = i;
         if (i >= text_.size()) {
@@ -101,8 +111,8 @@ private:
         unsigned char c = static_cast<unsigned char>(text_[i]);
         if (std::isalpha(c) || c == '_') {
             std::size_t j = i;
-            while (j < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[j])) ||
-                                        text_[j] == '_'))
+            while (j < text_.size() &&
+                   (std::isalnum(static_cast<unsigned char>(text_[j])) || text_[j] == '_'))
                 ++j;
             cur_.kind = Tok::Ident;
             for (std::size_t k = i; k < j; ++k)
@@ -112,8 +122,10 @@ private:
         }
         if (std::isdigit(c)) {
             std::size_t j = i;
-            while (j < text_.size() && std::isdigit(static_cast<unsigned char>(text_[j]))) ++j;
-            if (j - i > 6) fail(i, "number too large");
+            while (j < text_.size() && std::isdigit(static_cast<unsigned char>(text_[j])))
+                ++j;
+            if (j - i > 6)
+                fail(i, "number too large");
             cur_.kind = Tok::Number;
             cur_.text = std::string(text_.substr(i, j - i));
             cur_.number = std::stoll(cur_.text);
@@ -123,22 +135,32 @@ private:
         next_ = i + 1;
         cur_.text = std::string(1, static_cast<char>(c));
         switch (c) {
-            case '(': cur_.kind = Tok::LParen; return;
-            case ')': cur_.kind = Tok::RParen; return;
-            case ',': cur_.kind = Tok::Comma; return;
-            case '+': cur_.kind = Tok::Plus; return;
-            default: fail(i, "unexpected character '" + cur_.text + "'");
+            case '(':
+                cur_.kind = Tok::LParen;
+                return;
+            case ')':
+                cur_.kind = Tok::RParen;
+                return;
+            case ',':
+                cur_.kind = Tok::Comma;
+                return;
+            case '+':
+                cur_.kind = Tok::Plus;
+                return;
+            default:
+                fail(i, "unexpected character '" + cur_.text + "'");
         }
     }
 
     void expect(Tok kind, const char* what) {
-        if (cur_.kind != kind) fail(cur_.pos, std::string("expected ") + what + ", found '" +
-                                                  cur_.text + "'");
+        if (cur_.kind != kind)
+            fail(cur_.pos, std::string("expected ") + what + ", found '" + cur_.text + "'");
         advance();
     }
 
     long long parseInt(const char* what) {
-        if (cur_.kind != Tok::Number) fail(cur_.pos, std::string("expected ") + what);
+        if (cur_.kind != Tok::Number)
+            fail(cur_.pos, std::string("expected ") + what);
         long long n = cur_.number;
         advance();
         return n;
@@ -154,7 +176,8 @@ private:
 
     Value parseExpr() {
         Value first = parseTerm();
-        if (cur_.kind != Tok::Plus) return first;
+        if (cur_.kind != Tok::Plus)
+            return first;
         Value out;
         out.pos = first.pos;
         out.segments = asText(first, "a concatenation");
@@ -170,15 +193,17 @@ private:
     const FieldLayout* findField(const std::string& upperName) const {
         for (const auto& f : fields_) {
             std::string n = f.def.name;
-            for (auto& ch : n) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            if (n == upperName) return &f;
+            for (auto& ch : n)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            if (n == upperName)
+                return &f;
         }
         return nullptr;
     }
 
     Value parseTerm() {
-        if (cur_.kind != Tok::Ident) fail(cur_.pos, "expected a field or a function, found '" +
-                                                        cur_.text + "'");
+        if (cur_.kind != Tok::Ident)
+            fail(cur_.pos, "expected a field or a function, found '" + cur_.text + "'");
         Token name = cur_;
         advance();
         if (cur_.kind == Tok::LParen) {
@@ -188,8 +213,10 @@ private:
             return v;
         }
         const FieldLayout* f = findField(name.text);
-        if (!f) fail(name.pos, "no field " + name.text);
-        if (f->def.length < 1 || f->offset < 1) fail(name.pos, "field " + name.text + " has no bytes");
+        if (!f)
+            fail(name.pos, "no field " + name.text);
+        if (f->def.length < 1 || f->offset < 1)
+            fail(name.pos, "field " + name.text + " has no bytes");
         Value v;
         v.pos = name.pos;
         v.field = f;
@@ -198,10 +225,15 @@ private:
                 v.segments.push_back(Segment{Segment::Kind::Bytes, f->offset, f->def.length, 0, 0,
                                              0, f->def.length, false});
                 break;
-            case FieldType::Date: v.type = Value::Type::Date; break;
+            case FieldType::Date:
+                v.type = Value::Type::Date;
+                break;
             case FieldType::Numeric:
-            case FieldType::Float: v.type = Value::Type::Number; break;
-            default: fail(name.pos, "field " + name.text + " cannot be part of a key");
+            case FieldType::Float:
+                v.type = Value::Type::Number;
+                break;
+            default:
+                fail(name.pos, "field " + name.text + " cannot be part of a key");
         }
         return v;
     }
@@ -211,7 +243,8 @@ private:
         out.pos = fn.pos;
         if (fn.text == "DTOS") {
             Value arg = parseExpr();
-            if (arg.type != Value::Type::Date) fail(arg.pos, "DTOS() takes a date field");
+            if (arg.type != Value::Type::Date)
+                fail(arg.pos, "DTOS() takes a date field");
             const FieldLayout* f = arg.field;
             out.segments.push_back(Segment{Segment::Kind::Bytes, f->offset, f->def.length, 0, 0, 0,
                                            std::min(8, f->def.length), false});
@@ -219,13 +252,15 @@ private:
         }
         if (fn.text == "STR") {
             Value arg = parseExpr();
-            if (arg.type != Value::Type::Number) fail(arg.pos, "STR() takes a numeric field");
+            if (arg.type != Value::Type::Number)
+                fail(arg.pos, "STR() takes a numeric field");
             long long width = 10, decimals = 0;
             if (cur_.kind == Tok::Comma) {
                 advance();
                 std::size_t p = cur_.pos;
                 width = parseInt("a width");
-                if (width < 1 || width > 40) fail(p, "STR() width must be 1 to 40");
+                if (width < 1 || width > 40)
+                    fail(p, "STR() width must be 1 to 40");
                 if (cur_.kind == Tok::Comma) {
                     advance();
                     p = cur_.pos;
@@ -243,7 +278,8 @@ private:
         if (fn.text == "UPPER") {
             Value arg = parseExpr();
             out.segments = asText(arg, "UPPER()");
-            for (auto& s : out.segments) s.upper = true;
+            for (auto& s : out.segments)
+                s.upper = true;
             return out;
         }
         if (fn.text == "SUBSTR" || fn.text == "LEFT" || fn.text == "RIGHT") {
@@ -263,11 +299,13 @@ private:
                     advance();
                     p = cur_.pos;
                     long long n = parseInt("a length");
-                    if (n < 1) fail(p, "SUBSTR() length must be at least 1");
+                    if (n < 1)
+                        fail(p, "SUBSTR() length must be at least 1");
                     length = std::min<long long>(n, total - from);
                 }
             } else {
-                if (a < 1) fail(p, fn.text + "() length must be at least 1");
+                if (a < 1)
+                    fail(p, fn.text + "() length must be at least 1");
                 length = std::min<long long>(a, total);
                 from = fn.text == "LEFT" ? 0 : total - length;
             }
@@ -295,10 +333,10 @@ KeyExpr KeyExpr::compile(std::string_view text, const std::vector<FieldLayout>& 
     e.segments_ = parser.parseAll();
     e.keyLength_ = textLength(e.segments_);
     if (e.keyLength_ > kMaxKeyLength)
-        throw TableError(ErrorCode::InvalidArgument,
-                         "key expression \"" + e.text_ + "\": key of " +
-                             std::to_string(e.keyLength_) + " bytes, at most " +
-                             std::to_string(kMaxKeyLength));
+        throw TableError(ErrorCode::InvalidArgument, "key expression \"" + e.text_ + "\": key of " +
+                                                         std::to_string(e.keyLength_) +
+                                                         " bytes, at most " +
+                                                         std::to_string(kMaxKeyLength));
     for (const auto& s : e.segments_)
         e.requiredRecordLength_ = std::max(e.requiredRecordLength_, s.offset + s.fieldLength);
     return e;
@@ -309,7 +347,8 @@ bool KeyExpr::formatNumber(std::string_view value, int width, int decimals, std:
     // such as an overflow mark written by another program, counts as 0.
     std::size_t b = value.find_first_not_of(' ');
     std::size_t e = value.find_last_not_of(' ');
-    std::string_view v = b == std::string_view::npos ? std::string_view{} : value.substr(b, e - b + 1);
+    std::string_view v =
+        b == std::string_view::npos ? std::string_view{} : value.substr(b, e - b + 1);
     bool negative = false;
     if (!v.empty() && (v[0] == '-' || v[0] == '+')) {
         negative = v[0] == '-';
@@ -327,13 +366,16 @@ bool KeyExpr::formatNumber(std::string_view value, int width, int decimals, std:
             break;
         }
     }
-    if (!valid || (intDigits.empty() && fracDigits.empty())) intDigits = "0", fracDigits.clear();
+    if (!valid || (intDigits.empty() && fracDigits.empty()))
+        intDigits = "0", fracDigits.clear();
     intDigits.erase(0, std::min(intDigits.find_first_not_of('0'), intDigits.size()));
 
     for (int d = decimals; d >= 0; --d) {
         // Round half away from zero to d decimals, on the digits themselves.
-        std::string digits = intDigits + fracDigits.substr(0, std::min<std::size_t>(d, fracDigits.size()));
-        digits.append(static_cast<std::size_t>(d) - std::min<std::size_t>(d, fracDigits.size()), '0');
+        std::string digits =
+            intDigits + fracDigits.substr(0, std::min<std::size_t>(d, fracDigits.size()));
+        digits.append(static_cast<std::size_t>(d) - std::min<std::size_t>(d, fracDigits.size()),
+                      '0');
         if (fracDigits.size() > static_cast<std::size_t>(d) && fracDigits[d] >= '5') {
             int i = static_cast<int>(digits.size()) - 1;
             for (; i >= 0; --i) {
@@ -344,13 +386,16 @@ bool KeyExpr::formatNumber(std::string_view value, int width, int decimals, std:
                     break;
                 }
             }
-            if (i < 0) digits.insert(digits.begin(), '1');
+            if (i < 0)
+                digits.insert(digits.begin(), '1');
         }
-        while (digits.size() < static_cast<std::size_t>(d) + 1) digits.insert(digits.begin(), '0');
+        while (digits.size() < static_cast<std::size_t>(d) + 1)
+            digits.insert(digits.begin(), '0');
         bool zero = digits.find_first_not_of('0') == std::string::npos;
         std::string text = (negative && !zero) ? "-" : "";
         text += digits.substr(0, digits.size() - d);
-        if (d > 0) text += "." + digits.substr(digits.size() - d);
+        if (d > 0)
+            text += "." + digits.substr(digits.size() - d);
         if (static_cast<int>(text.size()) <= width) {
             out.assign(static_cast<std::size_t>(width) - text.size(), ' ');
             out += text;
@@ -383,7 +428,8 @@ bool KeyExpr::evaluate(std::span<const std::uint8_t> record, std::uint8_t* out) 
         }
         src += s.from;
         if (s.upper) {
-            for (int i = 0; i < s.length; ++i) out[i] = upperCp1252(src[i]);
+            for (int i = 0; i < s.length; ++i)
+                out[i] = upperCp1252(src[i]);
         } else {
             std::memcpy(out, src, static_cast<std::size_t>(s.length));
         }

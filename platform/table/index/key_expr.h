@@ -27,7 +27,7 @@ namespace korvex::table {
 inline constexpr int kMaxKeyLength = 240;
 
 class KeyExpr {
-public:
+  public:
     // Throws TableError(InvalidArgument) with the position and the reason when
     // the text is not a valid expression over `fields`.
     static KeyExpr compile(std::string_view text, const std::vector<FieldLayout>& fields);
@@ -67,7 +67,7 @@ public:
     };
     const std::vector<Segment>& segments() const { return segments_; }
 
-private:
+  private:
     std::string text_;
     std::string canonical_;
     std::vector<Segment> segments_;

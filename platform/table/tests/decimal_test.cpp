@@ -12,8 +12,14 @@ TEST(Decimal, ParsesTheFormsStoredInNumericFields) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {"  -12.50", "-12.50"}, {"7", "7"},         {".5", "0.5"},    {"-.05", "-0.05"},
-        {"+3.", "3"},           {"   ", "0"},       {"", "0"},        {"00012", "12"},
+        {"  -12.50", "-12.50"},
+        {"7", "7"},
+        {".5", "0.5"},
+        {"-.05", "-0.05"},
+        {"+3.", "3"},
+        {"   ", "0"},
+        {"", "0"},
+        {"00012", "12"},
         {"99999999999999999999", "99999999999999999999"},  // the widest N field
     };
     for (const Case& c : cases) {
@@ -28,7 +34,8 @@ TEST(Decimal, ParsesTheFormsStoredInNumericFields) {
 TEST(Decimal, SumsOfCentsAreExact) {
     // 0.1 added a thousand times as a double is not 100.
     Decimal sum(0, 2);
-    for (int i = 0; i < 1000; ++i) sum += *Decimal::parse("0.10");
+    for (int i = 0; i < 1000; ++i)
+        sum += *Decimal::parse("0.10");
     EXPECT_EQ(sum.toString(), "100.00");
     EXPECT_EQ((*Decimal::parse("1.005") + *Decimal::parse("-0.005")).toString(), "1.000");
 }

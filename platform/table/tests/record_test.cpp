@@ -41,10 +41,14 @@ TEST(Layout, PlacesFieldsAfterTheDeletedMark) {
 
 TEST(Layout, RefusesImpossibleDefinitions) {
     Schema bad[] = {
-        {{"X", FieldType::Character, 0}},       {{"X", FieldType::Character, 255}},
-        {{"X", FieldType::Numeric, 21}},        {{"X", FieldType::Numeric, 4, 3}},
-        {{"X", FieldType::Date, 6}},            {{"X", FieldType::Logical, 2}},
-        {{"ELEVENCHARS", FieldType::Logical, 1}}, {{"1ST", FieldType::Logical, 1}},
+        {{"X", FieldType::Character, 0}},
+        {{"X", FieldType::Character, 255}},
+        {{"X", FieldType::Numeric, 21}},
+        {{"X", FieldType::Numeric, 4, 3}},
+        {{"X", FieldType::Date, 6}},
+        {{"X", FieldType::Logical, 2}},
+        {{"ELEVENCHARS", FieldType::Logical, 1}},
+        {{"1ST", FieldType::Logical, 1}},
         {{"A", FieldType::Logical, 1}, {"a", FieldType::Logical, 1}},
         {},
     };
@@ -103,7 +107,8 @@ TEST(Record, RefusesValuesThatDoNotFitAndKeepsTheOldBytes) {
         {"text too long", [&] { r.setString("codigo", "12345678"); }},
         {"digits too many", [&] { r.setInt("stoact", 100000); }},
         {"negative too wide", [&] { r.setInt("stoact", -10000); }},
-        {"widest overflows", [&] { r.setDecimal("widest", *Decimal::parse("100000000000000000000")); }},
+        {"widest overflows",
+         [&] { r.setDecimal("widest", *Decimal::parse("100000000000000000000")); }},
         {"rounding carries over", [&] { r.setDecimal("stoact", *Decimal::parse("99999.5")); }},
         {"no date", [&] { r.setDate("fecha", "20230230"); }},
         {"date text", [&] { r.setString("fecha", "2023-01-01"); }},
@@ -135,8 +140,10 @@ TEST(Record, EveryStoredFormOfANumberReadsAsTheParserReadsIt) {
         const int decimals = width > 1 && pick(2) ? pick(width) : 0;
         const int before = pick(2) ? 0 : pick(30);
         std::vector<FieldLayout> fields;
-        if (before > 0) fields.push_back({{"PAD", FieldType::Character, before, 0}, 1});
-        fields.push_back({{"N", pick(2) ? FieldType::Numeric : FieldType::Float, width, decimals}, 1 + before});
+        if (before > 0)
+            fields.push_back({{"PAD", FieldType::Character, before, 0}, 1});
+        fields.push_back(
+            {{"N", pick(2) ? FieldType::Numeric : FieldType::Float, width, decimals}, 1 + before});
         std::shared_ptr<const Layout> l;
         try {
             l = Layout::fromFields(fields);
@@ -149,18 +156,25 @@ TEST(Record, EveryStoredFormOfANumberReadsAsTheParserReadsIt) {
             // the point where the decimals put it.
             std::string digits;
             const int intDigits = pick(std::max(1, width - decimals - (decimals > 0 ? 1 : 0)) + 1);
-            for (int i = 0; i < intDigits; ++i) digits.push_back(static_cast<char>('0' + pick(10)));
-            if (pick(5) == 0) digits.insert(digits.begin(), '-');
+            for (int i = 0; i < intDigits; ++i)
+                digits.push_back(static_cast<char>('0' + pick(10)));
+            if (pick(5) == 0)
+                digits.insert(digits.begin(), '-');
             if (decimals > 0) {
                 digits.push_back('.');
-                for (int i = 0; i < decimals; ++i) digits.push_back(static_cast<char>('0' + pick(10)));
+                for (int i = 0; i < decimals; ++i)
+                    digits.push_back(static_cast<char>('0' + pick(10)));
             }
-            if (static_cast<int>(digits.size()) > width) digits.erase(0, digits.size() - width);
+            if (static_cast<int>(digits.size()) > width)
+                digits.erase(0, digits.size() - width);
             text = std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
-            if (pick(6) == 0) text[static_cast<std::size_t>(pick(width))] = alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))];
+            if (pick(6) == 0)
+                text[static_cast<std::size_t>(pick(width))] =
+                    alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))];
         } else {
             for (int i = 0; i < width; ++i)
-                text.push_back(alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))]);
+                text.push_back(
+                    alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))]);
         }
         std::string bytes(static_cast<std::size_t>(l->recordLength()), 'Z');
         bytes[0] = ' ';
@@ -169,13 +183,15 @@ TEST(Record, EveryStoredFormOfANumberReadsAsTheParserReadsIt) {
         r.assign(bytes);
         const int field = before > 0 ? 1 : 0;
         auto want = Decimal::parse(text);
-        SCOPED_TRACE("\"" + text + "\" N " + std::to_string(width) + "," + std::to_string(decimals));
+        SCOPED_TRACE("\"" + text + "\" N " + std::to_string(width) + "," +
+                     std::to_string(decimals));
         if (!want) {
             EXPECT_EQ(codeOf([&] { r.getDecimal(field); }), ErrorCode::NotATable);
             ++refused;
             continue;
         }
-        if (want->scale() < decimals) want = want->rescaled(decimals);
+        if (want->scale() < decimals)
+            want = want->rescaled(decimals);
         Decimal got = r.getDecimal(field);
         ASSERT_EQ(got.toString(), want->toString());
         ++compared;

@@ -10,7 +10,9 @@ namespace {
 
 using korvex::testing::TempDir;
 
-Decimal dec(const char* s) { return *Decimal::parse(s); }
+Decimal dec(const char* s) {
+    return *Decimal::parse(s);
+}
 
 // Voucher lines: type, number, product, amount.
 Result lines() {
@@ -22,8 +24,8 @@ Result lines() {
         const char *tip, *art, *pun;
         int nro;
     } rows[] = {
-        {"04", "A1", "0.10", 3}, {"0X", "B2", "12.35", 1}, {"04", "A1", "0.20", 2},
-        {"04", "C3", "-5.05", 2}, {"0X", "A1", "0.70", 1}, {"04", "A1", "0.10", 3},
+        {"04", "A1", "0.10", 3},  {"0X", "B2", "12.35", 1}, {"04", "A1", "0.20", 2},
+        {"04", "C3", "-5.05", 2}, {"0X", "A1", "0.70", 1},  {"04", "A1", "0.10", 3},
     };
     for (const Row& x : rows)
         r.addRow({Value::text(x.tip), Value::number(Decimal(x.nro, 0)), Value::text(x.art),
@@ -35,7 +37,7 @@ std::vector<std::string> column(const Result& r, const char* name) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < r.rowCount(); ++i) {
         const Value& v = r.at(i, name);
-        out.push_back(v.isNull() ? "null"
+        out.push_back(v.isNull()                        ? "null"
                       : v.kind() == Value::Kind::Number ? v.asNumber().toString()
                                                         : std::string(trimRight(v.asText())));
     }
@@ -49,8 +51,8 @@ TEST(Result, FiltersAndOrdersByKeys) {
     EXPECT_EQ(column(o, "movpun"), (std::vector<std::string>{"0.20", "-5.05", "0.10", "0.10"}));
     // A computed key: the text of two fields, as an index key would be.
     Result k = orderBy(lines(), {SortKey{[](const RowRef& row) {
-                                              return Value::text(row.text("movart") + row.text("movtip"));
-                                          }}});
+                           return Value::text(row.text("movart") + row.text("movtip"));
+                       }}});
     EXPECT_EQ(column(k, "movtip"), (std::vector<std::string>{"04", "04", "04", "0X", "0X", "04"}));
 }
 
@@ -72,7 +74,8 @@ TEST(Result, GroupsWithExactSumsAndCounts) {
 
 TEST(Result, CentsAddUpOverManyRows) {
     Result r({{"imp", FieldType::Numeric, 10, 2}});
-    for (int i = 0; i < 10000; ++i) r.addRow({Value::number(dec("0.01"))});
+    for (int i = 0; i < 10000; ++i)
+        r.addRow({Value::number(dec("0.01"))});
     Result g = group(r, {}, {Aggregate::sum("imp", "total", 12)});
     EXPECT_EQ(g.at(0, "total").asNumber().toString(), "100.00");
 }
@@ -85,7 +88,8 @@ TEST(Result, InnerAndLeftJoinOnEqualKeys) {
     Result inner = join(lines(), products, {"movart"}, {"codigo"});
     // Trailing blanks do not make keys differ; each left row meets every match.
     EXPECT_EQ(column(inner, "nombre"),
-              (std::vector<std::string>{"ASPIRINA", "ASPIRINA", "CREMA", "CREMA 2", "ASPIRINA", "ASPIRINA"}));
+              (std::vector<std::string>{"ASPIRINA", "ASPIRINA", "CREMA", "CREMA 2", "ASPIRINA",
+                                        "ASPIRINA"}));
     EXPECT_EQ(inner.findColumn("codigo"), -1);  // the right key is the left one
     Result left = join(lines(), products, {"movart"}, {"codigo"}, JoinKind::Left);
     EXPECT_EQ(left.rowCount(), 7u);
@@ -115,9 +119,10 @@ TEST(TextRules, ExactAndShorterText) {
         const char *a, *b;
         bool exact, shorter;
     } cases[] = {
-        {"A ", "A", true, true},      {"AB", "A", false, true},     {"A", "AB", false, true},
-        {"ASPIRINA", "", false, true}, {"", "", true, true},         {"abc", "ABC", false, false},
-        {"AB ", "ABC", false, false},  {"\xD1U", "\xD1U  ", true, true},
+        {"A ", "A", true, true},      {"AB", "A", false, true},
+        {"A", "AB", false, true},     {"ASPIRINA", "", false, true},
+        {"", "", true, true},         {"abc", "ABC", false, false},
+        {"AB ", "ABC", false, false}, {"\xD1U", "\xD1U  ", true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(textEquals(c.a, c.b), c.exact) << c.a << "|" << c.b;
@@ -129,10 +134,10 @@ TEST(TextRules, ExactAndShorterText) {
 TEST(Result, SelectsFromATableAndWritesAWorkTable) {
     TempDir dir;
     Table::create(dir / "STOCK.DBF", {{"codigo", FieldType::Character, 7},
-                                       {"precio", FieldType::Numeric, 9, 2},
-                                       {"alta", FieldType::Date, 8},
-                                       {"activo", FieldType::Logical, 1},
-                                       {"notas", FieldType::Memo, 10}});
+                                      {"precio", FieldType::Numeric, 9, 2},
+                                      {"alta", FieldType::Date, 8},
+                                      {"activo", FieldType::Logical, 1},
+                                      {"notas", FieldType::Memo, 10}});
     {
         Table t = Table::open(dir / "STOCK.DBF");
         const char* codes[] = {"A1", "B2", "C3"};
@@ -153,8 +158,9 @@ TEST(Result, SelectsFromATableAndWritesAWorkTable) {
     ASSERT_EQ(r.rowCount(), 2u);  // the deleted one is hidden
     EXPECT_EQ(r.at(1, "notas").asText(), "nota C3");
     t.setShowDeleted(true);
-    Result some = selectFrom(t, [](const Record& rec) { return rec.getDecimal("precio") > Decimal(15, 0); },
-                             {"precio", "codigo", "alta"});
+    Result some =
+        selectFrom(t, [](const Record& rec) { return rec.getDecimal("precio") > Decimal(15, 0); },
+                   {"precio", "codigo", "alta"});
     ASSERT_EQ(some.rowCount(), 2u);
     EXPECT_EQ(some.schema()[0].name, "PRECIO");
 

@@ -33,7 +33,8 @@ ErrorCode codeOf(const std::function<void()>& f) {
 
 std::uint32_t le32(const std::string& s, size_t at) {
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<size_t>(i)]);
     return v;
 }
 
@@ -60,8 +61,10 @@ TEST(TableFile, WritesTheStandardLayout) {
     ASSERT_EQ(f.size(), headerLength + 2 * recordLength + 1);
     EXPECT_EQ(static_cast<unsigned char>(f[0]), 0x03);
     EXPECT_EQ(le32(f, 4), 2u);
-    EXPECT_EQ(static_cast<unsigned char>(f[8]) | (static_cast<unsigned char>(f[9]) << 8), headerLength);
-    EXPECT_EQ(static_cast<unsigned char>(f[10]) | (static_cast<unsigned char>(f[11]) << 8), recordLength);
+    EXPECT_EQ(static_cast<unsigned char>(f[8]) | (static_cast<unsigned char>(f[9]) << 8),
+              headerLength);
+    EXPECT_EQ(static_cast<unsigned char>(f[10]) | (static_cast<unsigned char>(f[11]) << 8),
+              recordLength);
     EXPECT_EQ(f[29], 0x03);  // Windows ANSI
     EXPECT_EQ(f.substr(32, 7), std::string("MOVTIP\0", 7));
     EXPECT_EQ(f[32 + 11], 'C');
@@ -153,7 +156,8 @@ TEST(TableFile, NavigatesInPhysicalOrderHidingDeletedRecordsPerHandle) {
 
     auto visible = [](Table& t) {
         std::vector<std::uint32_t> seen;
-        for (bool ok = t.first(); ok; ok = t.next()) seen.push_back(t.recno());
+        for (bool ok = t.first(); ok; ok = t.next())
+            seen.push_back(t.recno());
         return seen;
     };
     Table b = Table::open(dir / "t.dbf");
@@ -231,7 +235,8 @@ TEST(TableFile, WritesAreSeenByAnotherHandleAtOnce) {
 
 TEST(TableFile, MemoFieldsLiveInTheFptFile) {
     TempDir dir;
-    Table::create(dir / "NOTAS.DBF", {{"id", FieldType::Numeric, 4}, {"texto", FieldType::Memo, 10}});
+    Table::create(dir / "NOTAS.DBF",
+                  {{"id", FieldType::Numeric, 4}, {"texto", FieldType::Memo, 10}});
     ASSERT_TRUE(std::filesystem::exists(dir / "NOTAS.FPT"));
     const std::string longText(1000, 'x');
     {
@@ -278,7 +283,8 @@ TEST(TableFile, ZapAndPackNeedExclusiveUse) {
         EXPECT_EQ(t.recCount(), 3u);
         std::vector<std::string> nros;
         t.setShowDeleted(true);
-        for (bool ok = t.first(); ok; ok = t.next()) nros.push_back(t.getString("movnro"));
+        for (bool ok = t.first(); ok; ok = t.next())
+            nros.push_back(t.getString("movnro"));
         EXPECT_EQ(nros, (std::vector<std::string>{"2", "3", "5"}));
     }
     EXPECT_EQ(readFile(dir / "t.dbf").size(), 32 + 32 * 5 + 1 + 3 * 30 + 1u);
@@ -296,7 +302,8 @@ TEST(TableFile, ZapAndPackNeedExclusiveUse) {
 
 TEST(TableFile, CopyTakesTheMemoFileAlong) {
     TempDir dir;
-    Table::create(dir / "stock.dbf", {{"id", FieldType::Numeric, 4}, {"texto", FieldType::Memo, 10}});
+    Table::create(dir / "stock.dbf",
+                  {{"id", FieldType::Numeric, 4}, {"texto", FieldType::Memo, 10}});
     {
         Table t = Table::open(dir / "stock.dbf");
         t.append();
@@ -337,7 +344,8 @@ TEST(TableFile, CopyFromALockedHandleNeverReplacesAFileThere) {
 TEST(TableFile, CreateReplacesOnlyWhatNobodyHasOpen) {
     TempDir dir;
     Table::create(dir / "w.dbf", movSchema());
-    EXPECT_EQ(codeOf([&] { Table::create(dir / "w.dbf", movSchema()); }), ErrorCode::InvalidArgument);
+    EXPECT_EQ(codeOf([&] { Table::create(dir / "w.dbf", movSchema()); }),
+              ErrorCode::InvalidArgument);
     {
         Table t = Table::open(dir / "w.dbf");
         EXPECT_EQ(codeOf([&] { Table::create(dir / "w.dbf", movSchema(), CreateMode::Replace); }),
@@ -355,7 +363,8 @@ TEST(TableFile, ObserversSeeEveryRecordWrite) {
     struct Log : RecordObserver {
         std::vector<std::string> events;
         void onAppend(std::uint32_t recno, std::string_view rec) override {
-            events.push_back("append " + std::to_string(recno) + " " + std::string(rec.substr(0, 3)));
+            events.push_back("append " + std::to_string(recno) + " " +
+                             std::string(rec.substr(0, 3)));
         }
         void onChange(std::uint32_t recno, std::string_view o, std::string_view n) override {
             events.push_back("change " + std::to_string(recno) + " " + std::string(o.substr(0, 3)) +
@@ -378,8 +387,9 @@ TEST(TableFile, ObserversSeeEveryRecordWrite) {
     t.pack();
     t.removeObserver(&log);
     t.append();
-    EXPECT_EQ(log.events, (std::vector<std::string>{"append 1  0X", "change 1  0X> 04", "change 1  04>*04",
-                                                    "change 1 *04> 04", "change 1  04> 11", "reset"}));
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"append 1  0X", "change 1  0X> 04", "change 1  04>*04",
+                                        "change 1 *04> 04", "change 1  04> 11", "reset"}));
 }
 
 // ---- damaged files
@@ -406,20 +416,71 @@ TEST(TableFile, DamagedFilesAreRefusedWithTheirCode) {
         {"cut in the header", [](std::string s) { return s.substr(0, 40); }, ErrorCode::NotATable},
         {"cut in the records", [&](std::string s) { return s.substr(0, headerLength + 45); },
          ErrorCode::NotATable},
-        {"count beyond the file", [](std::string s) { s[4] = 9; return s; }, ErrorCode::NotATable},
-        {"huge count", [](std::string s) { s[7] = '\x7f'; return s; }, ErrorCode::NotATable},
-        {"record length off", [](std::string s) { s[10] = 31; return s; }, ErrorCode::NotATable},
-        {"header length past the file", [](std::string s) { s[9] = '\x7f'; return s; },
+        {"count beyond the file",
+         [](std::string s) {
+             s[4] = 9;
+             return s;
+         },
          ErrorCode::NotATable},
-        {"no terminator", [&](std::string s) { s[headerLength - 1] = 'X'; return s; },
+        {"huge count",
+         [](std::string s) {
+             s[7] = '\x7f';
+             return s;
+         },
          ErrorCode::NotATable},
-        {"width of a date", [](std::string s) { s[32 + 96 + 16] = 9; return s; }, ErrorCode::NotATable},
-        {"width zero", [](std::string s) { s[32 + 16] = 0; return s; }, ErrorCode::NotATable},
-        {"numeric too wide", [](std::string s) { s[32 + 32 + 16] = 99; return s; },
+        {"record length off",
+         [](std::string s) {
+             s[10] = 31;
+             return s;
+         },
          ErrorCode::NotATable},
-        {"unknown type", [](std::string s) { s[32 + 11] = 'Q'; return s; }, ErrorCode::NotATable},
-        {"not a table", [](std::string s) { s[0] = 'P'; return s; }, ErrorCode::NotATable},
-        {"duplicate names", [](std::string s) { s.replace(64, 6, "MOVTIP"); return s; },
+        {"header length past the file",
+         [](std::string s) {
+             s[9] = '\x7f';
+             return s;
+         },
+         ErrorCode::NotATable},
+        {"no terminator",
+         [&](std::string s) {
+             s[headerLength - 1] = 'X';
+             return s;
+         },
+         ErrorCode::NotATable},
+        {"width of a date",
+         [](std::string s) {
+             s[32 + 96 + 16] = 9;
+             return s;
+         },
+         ErrorCode::NotATable},
+        {"width zero",
+         [](std::string s) {
+             s[32 + 16] = 0;
+             return s;
+         },
+         ErrorCode::NotATable},
+        {"numeric too wide",
+         [](std::string s) {
+             s[32 + 32 + 16] = 99;
+             return s;
+         },
+         ErrorCode::NotATable},
+        {"unknown type",
+         [](std::string s) {
+             s[32 + 11] = 'Q';
+             return s;
+         },
+         ErrorCode::NotATable},
+        {"not a table",
+         [](std::string s) {
+             s[0] = 'P';
+             return s;
+         },
+         ErrorCode::NotATable},
+        {"duplicate names",
+         [](std::string s) {
+             s.replace(64, 6, "MOVTIP");
+             return s;
+         },
          ErrorCode::NotATable},
     };
     for (const Case& c : cases) {
@@ -434,7 +495,8 @@ TEST(TableFile, ADamagedNextFreePointerNeitherOverwritesNorBloatsTheMemoFile) {
     Table t = Table::open(dir / "m.dbf");
     t.append();
     t.setMemo("texto", "first");
-    for (const char* pointer : {"\x7f\xff\xff\x00", "\x00\x00\x00\x01"}) {  // far past, into the header
+    for (const char* pointer :
+         {"\x7f\xff\xff\x00", "\x00\x00\x00\x01"}) {  // far past, into the header
         std::string fpt = readFile(dir / "m.fpt");
         fpt.replace(0, 4, pointer, 4);
         writeFile(dir / "m.fpt", fpt);

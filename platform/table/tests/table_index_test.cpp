@@ -29,17 +29,16 @@ namespace {
 using Entries = std::vector<std::pair<std::string, std::uint32_t>>;
 
 const TableDef& diario() {
-    static const TableDef def{
-        "DIARIO",
-        {{"DIAFEC", FieldType::Date, 8, 0},
-         {"DIATIP", FieldType::Character, 2, 0},
-         {"DIAPTEM", FieldType::Character, 4, 0},
-         {"DIANRO", FieldType::Numeric, 8, 0},
-         {"DIADES", FieldType::Character, 10, 0},
-         {"DIAIMP", FieldType::Numeric, 12, 2}},
-        {{"DIA1", "DTOS(DIAFEC)+DIATIP+DIAPTEM+STR(DIANRO,8)"},
-         {"DIA2", "UPPER(DIADES)"},
-         {"DIA3", "STR(DIANRO,8)"}}};
+    static const TableDef def{"DIARIO",
+                              {{"DIAFEC", FieldType::Date, 8, 0},
+                               {"DIATIP", FieldType::Character, 2, 0},
+                               {"DIAPTEM", FieldType::Character, 4, 0},
+                               {"DIANRO", FieldType::Numeric, 8, 0},
+                               {"DIADES", FieldType::Character, 10, 0},
+                               {"DIAIMP", FieldType::Numeric, 12, 2}},
+                              {{"DIA1", "DTOS(DIAFEC)+DIATIP+DIAPTEM+STR(DIANRO,8)"},
+                               {"DIA2", "UPPER(DIADES)"},
+                               {"DIA3", "STR(DIANRO,8)"}}};
     return def;
 }
 
@@ -53,7 +52,8 @@ struct Row {
 
 std::uint32_t add(Table& t, const Row& r) {
     Record rec = t.blankRecord();
-    if (*r.date) rec.setDate("DIAFEC", r.date);
+    if (*r.date)
+        rec.setDate("DIAFEC", r.date);
     rec.setString("DIATIP", r.type);
     rec.setString("DIAPTEM", r.point);
     rec.setInt("DIANRO", r.number);
@@ -70,25 +70,29 @@ Entries expected(const std::filesystem::path& table, const std::string& expressi
     t.setShowDeleted(true);
     t.scan([&](std::uint32_t recno, const Record& r) {
         std::string_view b = r.bytes();
-        out.emplace_back(e.evaluate({reinterpret_cast<const std::uint8_t*>(b.data()), b.size()}), recno);
+        out.emplace_back(e.evaluate({reinterpret_cast<const std::uint8_t*>(b.data()), b.size()}),
+                         recno);
         return true;
     });
     std::sort(out.begin(), out.end());
     return out;
 }
 
-Entries indexed(const std::filesystem::path& dir, const IndexDef& d, const std::filesystem::path& table) {
+Entries indexed(const std::filesystem::path& dir, const IndexDef& d,
+                const std::filesystem::path& table) {
     Table t = Table::open(table);
     KeyExpr e = KeyExpr::compile(d.expression, t.fields());
     t.close();
     IndexFile f = IndexFile::open(dir / (d.name + ".kix"), e);
     f.verify();
     Entries out;
-    for (bool ok = f.first(); ok; ok = f.next()) out.emplace_back(std::string(f.key()), f.recno());
+    for (bool ok = f.first(); ok; ok = f.next())
+        out.emplace_back(std::string(f.key()), f.recno());
     return out;
 }
 
-void expectEveryIndexMatchesRebuild(const std::filesystem::path& dir, const std::filesystem::path& table) {
+void expectEveryIndexMatchesRebuild(const std::filesystem::path& dir,
+                                    const std::filesystem::path& table) {
     for (const IndexDef& d : diario().indexes)
         EXPECT_EQ(indexed(dir, d, table), expected(table, d.expression)) << d.name;
 }
@@ -127,7 +131,8 @@ void outsideWrite(const std::filesystem::path& table, std::uint32_t recno, const
 
 void outsideAppend(const std::filesystem::path& table, const Row& r) {
     Record rec(Layout::fromSchema(diario().fields));
-    if (*r.date) rec.setDate("DIAFEC", r.date);
+    if (*r.date)
+        rec.setDate("DIAFEC", r.date);
     rec.setString("DIATIP", r.type);
     rec.setString("DIAPTEM", r.point);
     rec.setInt("DIANRO", r.number);
@@ -137,10 +142,12 @@ void outsideAppend(const std::filesystem::path& table, const Row& r) {
     RawHeader h = rawHeader(fd);
     std::string bytes(rec.bytes());
     bytes.push_back(0x1A);
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), h.headerLength + off_t(h.count) * h.recordLength),
-              static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(
+        ::pwrite(fd, bytes.data(), bytes.size(), h.headerLength + off_t(h.count) * h.recordLength),
+        static_cast<ssize_t>(bytes.size()));
     unsigned char c[4];
-    for (int i = 0; i < 4; ++i) c[i] = static_cast<unsigned char>((h.count + 1) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        c[i] = static_cast<unsigned char>((h.count + 1) >> (8 * i));
     ASSERT_EQ(::pwrite(fd, c, 4, 4), 4);
     ::close(fd);
 }
@@ -155,11 +162,12 @@ struct Notices {
 };
 
 class TableIndex : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Table::create(path, diario());
         Table t = Table::open(path, diario());
-        for (const Row& r : rows) add(t, r);
+        for (const Row& r : rows)
+            add(t, r);
     }
     std::vector<std::uint32_t> walk(Table& t, bool forward = true) {
         std::vector<std::uint32_t> out;
@@ -175,7 +183,9 @@ protected:
     std::vector<Row> rows = {
         {"20240315", "FA", "0001", 123, "Beta"},
         {"20240315", "FA", "0001", 7, "alfa"},
-        {"20240314", "NC", "0002", 99999999, "\xD1" "and\xFA"},
+        {"20240314", "NC", "0002", 99999999,
+         "\xD1"
+         "and\xFA"},
         {"20240315", "  ", "0001", 5, "alfa"},
         {"20240315", "FA", "\xFF\xFF\xFF\xFF", 1, "\xFF"},
         {"20240315", "FA", "0001", 7, "gamma"},
@@ -191,10 +201,14 @@ TEST_F(TableIndex, SeeksOnCompoundKeys) {
         SeekRule rule;
         std::uint32_t recno;  // 0: not found
     } cases[] = {
-        {SeekKey().date("20240315").text("FA", 2).text("0001", 4).number(123, 8).str(), SeekRule::Exact, 1},
-        {SeekKey().date("20240315").text("FA", 2).text("0001", 4).number(7, 8).str(), SeekRule::Exact, 2},
-        {SeekKey().date("20240315").text("FA", 2).text("0001", 4).number(8, 8).str(), SeekRule::Exact, 0},
-        {SeekKey().date("20240314").text("NC", 2).text("0002", 4).number(99999999, 8).str(), SeekRule::Exact, 3},
+        {SeekKey().date("20240315").text("FA", 2).text("0001", 4).number(123, 8).str(),
+         SeekRule::Exact, 1},
+        {SeekKey().date("20240315").text("FA", 2).text("0001", 4).number(7, 8).str(),
+         SeekRule::Exact, 2},
+        {SeekKey().date("20240315").text("FA", 2).text("0001", 4).number(8, 8).str(),
+         SeekRule::Exact, 0},
+        {SeekKey().date("20240314").text("NC", 2).text("0002", 4).number(99999999, 8).str(),
+         SeekRule::Exact, 3},
         // A blank type, and a blank date, are keys like any other.
         {SeekKey().date("20240315").text("", 2).str(), SeekRule::Prefix, 4},
         {SeekKey().date("").str(), SeekRule::Prefix, 7},
@@ -317,9 +331,11 @@ TEST_F(TableIndex, AppendsUnderTheFileLockReachTheIndexesWhenItIsLetGo) {
     Table t = Table::open(path, diario());
     Table other = Table::open(path, diario());
     ASSERT_TRUE(t.lockFile());
-    for (int i = 0; i < 300; ++i) add(t, {"20240501", "FA", "0009", 1000 + i, "bulk"});
+    for (int i = 0; i < 300; ++i)
+        add(t, {"20240501", "FA", "0009", 1000 + i, "bulk"});
     // Another handle finds them before the lock is let go: the index is a cache.
-    ASSERT_TRUE(other.seek(SeekKey().date("20240501").text("FA", 2).text("0009", 4).number(1299, 8)));
+    ASSERT_TRUE(
+        other.seek(SeekKey().date("20240501").text("FA", 2).text("0009", 4).number(1299, 8)));
     EXPECT_EQ(other.recno(), 307u);
     t.unlockFile();
     expectEveryIndexMatchesRebuild(dir.path(), path);
@@ -343,8 +359,10 @@ TEST_F(TableIndex, RowsAppendedByAnOutsideWriterAreFoundByTheNextSeek) {
 
 TEST_F(TableIndex, ARowChangedBehindTheIndexIsFoundByItsNewKey) {
     Table t = Table::open(path, diario());
-    const std::string oldKey = SeekKey().date("20240315").text("FA", 2).text("0001", 4).number(123, 8).str();
-    const std::string newKey = SeekKey().date("20240315").text("FA", 2).text("0001", 4).number(555, 8).str();
+    const std::string oldKey =
+        SeekKey().date("20240315").text("FA", 2).text("0001", 4).number(123, 8).str();
+    const std::string newKey =
+        SeekKey().date("20240315").text("FA", 2).text("0001", 4).number(555, 8).str();
     ASSERT_TRUE(t.seek(oldKey, SeekRule::Exact));
     outsideWrite(path, 1, "DIANRO", keyStr(555, 8));
     ASSERT_TRUE(t.seek(newKey, SeekRule::Exact));
@@ -375,7 +393,8 @@ TEST_F(TableIndex, MissingDamagedOrForeignIndexFilesAreRebuilt) {
         void (*apply)(const std::filesystem::path&);
     } damages[] = {
         {"missing", [](const std::filesystem::path& p) { std::filesystem::remove(p); }},
-        {"truncated", [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 5000); }},
+        {"truncated",
+         [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 5000); }},
         {"garbage page",
          [](const std::filesystem::path& p) {
              std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
@@ -428,18 +447,21 @@ TEST_F(TableIndex, MissingDamagedOrForeignIndexFilesAreRebuilt) {
 TEST_F(TableIndex, ListedNamesThatAreNotIndexNamesAreRefusedSaidAndNeverUsedAsFiles) {
     const std::filesystem::path outside = dir.path().parent_path();
     const std::string absolute = (outside / "ESCAPE").string();
-    const std::vector<std::string> bad = {"/x/y", "../x", "a\\b", std::string("DI\0A9", 5), absolute,
-                                          "TOOLONGNAME"};
+    const std::vector<std::string> bad = {"/x/y",   "../x",       "a\\b", std::string("DI\0A9", 5),
+                                          absolute, "TOOLONGNAME"};
     {
         std::ofstream list(dir / "DIARIO.kixl", std::ios::binary | std::ios::app);
-        for (const std::string& n : bad) list << n << "\tUPPER(DIADES)\n";
+        for (const std::string& n : bad)
+            list << n << "\tUPPER(DIADES)\n";
     }
     for (const char* how : {"with its definition", "without indexes"}) {
         SCOPED_TRACE(how);
         Notices notices;
-        Table t = std::string(how) == "without indexes" ? Table::open(path) : Table::open(path, diario());
+        Table t =
+            std::string(how) == "without indexes" ? Table::open(path) : Table::open(path, diario());
         std::vector<std::string> names;
-        for (const IndexDef& d : t.indexes()) names.push_back(d.name);
+        for (const IndexDef& d : t.indexes())
+            names.push_back(d.name);
         EXPECT_EQ(names, (std::vector<std::string>{"DIA1", "DIA2", "DIA3"}));
         add(t, {"20240901", "FA", "0001", 5, "zeta"});
         t.close();
@@ -447,8 +469,8 @@ TEST_F(TableIndex, ListedNamesThatAreNotIndexNamesAreRefusedSaidAndNeverUsedAsFi
             ASSERT_EQ(notices.got.size(), 1u);  // one row for the table, naming every name
             EXPECT_EQ(notices.got[0].code, ErrorCode::InvalidArgument);
             EXPECT_EQ(notices.got[0].table, "DIARIO.DBF");
-            for (const char* shownName : {"\"/x/y\"", "\"../x\"", "\"a\\b\"", "\"DI\\x00A9\"",
-                                          "\"TOOLONGNAME\""})
+            for (const char* shownName :
+                 {"\"/x/y\"", "\"../x\"", "\"a\\b\"", "\"DI\\x00A9\"", "\"TOOLONGNAME\""})
                 EXPECT_NE(notices.got[0].message.find(shownName), std::string::npos)
                     << shownName << " in " << notices.got[0].message;
         } else {
@@ -501,7 +523,8 @@ TEST_F(TableIndex, AWriterKilledBetweenTwoIndexesLeavesNoIndexClaimingToBeCurren
             Table t = Table::open(path, diario());
             // DIA3 is the third index of the list and keys the changed number.
             Table::setIndexUpdateHookForTests([](std::size_t done) {
-                if (done == 2) ::kill(::getpid(), SIGKILL);
+                if (done == 2)
+                    ::kill(::getpid(), SIGKILL);
             });
             if (c.recno == 8) {
                 add(t, {"20240701", "FA", "0005", number, "killed"});
@@ -607,18 +630,21 @@ TEST(TableIndexSharing, FourProcessesAppendingAndChangingEndWithExactIndexes) {
                         i % 3 ? "same" : "other"});
                 const std::uint32_t count = t.recCount();
                 t.goTo(1 + rng() % count);
-                if (!t.lockRecord()) return 1;
+                if (!t.lockRecord())
+                    return 1;
                 Record r = t.record();
                 r.setInt("DIANRO", static_cast<std::int64_t>(rng() % 5000));
                 r.setDate("DIAFEC", i % 2 ? "20240902" : "20240901");
                 t.write(r);
                 t.unlockRecord(t.recno());
-                if (i % 10 == 0 && !t.seek(SeekKey().raw("2024"))) return 2;
+                if (i % 10 == 0 && !t.seek(SeekKey().raw("2024")))
+                    return 2;
             }
             return 0;
         }));
     }
-    for (auto& c : children) EXPECT_EQ(c->wait(), 0);
+    for (auto& c : children)
+        EXPECT_EQ(c->wait(), 0);
     EXPECT_EQ(Table::open(path).recCount(), 600u);
     expectEveryIndexMatchesRebuild(dir.path(), path);
 }
@@ -631,7 +657,8 @@ void everyRowFoundByEveryKey(const std::filesystem::path& path) {
         for (std::uint32_t r = 1; r <= count; ++r) {
             t.setOrder(0);
             t.goTo(r);
-            if (t.isDeleted()) continue;
+            if (t.isDeleted())
+                continue;
             t.setOrder(order);
             const std::string key = t.currentKey();
             ASSERT_TRUE(t.seek(key, SeekRule::Exact)) << "order " << order << " row " << r;
@@ -670,7 +697,8 @@ TEST(TableIndexSharing, WritersKilledAtRandomMomentsLeaveNoRowUnfound) {
                             continue;
                         }
                         t.goTo(1 + r() % t.recCount());
-                        if (!t.lockRecord()) return 1;
+                        if (!t.lockRecord())
+                            return 1;
                         Record rec = t.record();
                         rec.setInt("DIANRO", static_cast<std::int64_t>(r() % 100000));
                         rec.setString("DIADES", "c" + std::to_string(r() % 100000));
@@ -686,7 +714,8 @@ TEST(TableIndexSharing, WritersKilledAtRandomMomentsLeaveNoRowUnfound) {
         // Two of the three are killed, the last goes on writing after them.
         const int spared = static_cast<int>(rng() % kWriters);
         for (int p = 0; p < kWriters; ++p) {
-            if (p == spared) continue;
+            if (p == spared)
+                continue;
             ::usleep(static_cast<useconds_t>(1000 + rng() % 4000));
             children[static_cast<std::size_t>(p)]->kill(SIGKILL);
         }
@@ -702,7 +731,8 @@ TEST(TableIndexSharing, WritersKilledAtRandomMomentsLeaveNoRowUnfound) {
         // looked for before the next writers' rows could hide them.
         everyRowFoundByEveryKey(path);
         expectEveryIndexMatchesRebuild(dir.path(), path);
-        if (HasFailure()) break;
+        if (HasFailure())
+            break;
     }
 }
 
@@ -714,13 +744,17 @@ TEST(SeekKeyParts, GiveTheBytesOfTheKeyExpression) {
         const char* stored;  // as the field holds it
         std::int64_t asInt;
         const char* decimal;
-    } cases[] = {{"        0.00", 0, "0"}, {"      123.00", 123, "123"},
-                 {"       -5.00", -5, "-5"}, {"  99999999.00", 99999999, "99999999"},
-                 {" 123456789.00", 123456789, "123456789"}, {"        2.50", 2, "2.5"}};
+    } cases[] = {{"        0.00", 0, "0"},
+                 {"      123.00", 123, "123"},
+                 {"       -5.00", -5, "-5"},
+                 {"  99999999.00", 99999999, "99999999"},
+                 {" 123456789.00", 123456789, "123456789"},
+                 {"        2.50", 2, "2.5"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         std::string rec = " " + std::string(c.stored).substr(std::string(c.stored).size() - 12);
-        auto span = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(rec.data()), rec.size());
+        auto span = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(rec.data()),
+                                                  rec.size());
         Decimal d = *Decimal::parse(c.decimal);
         EXPECT_EQ(keyStr(d, 10, 2), str10_2.evaluate(span));
         if (std::string(c.decimal).find('.') == std::string::npos) {

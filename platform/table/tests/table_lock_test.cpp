@@ -38,7 +38,8 @@ struct Fixture : ::testing::Test {
     void SetUp() override {
         Table::create(path, schema());
         Table t = Table::open(path);
-        for (int i = 0; i < 3; ++i) t.append();
+        for (int i = 0; i < 3; ++i)
+            t.append();
     }
 };
 
@@ -46,7 +47,8 @@ struct Fixture : ::testing::Test {
 int holdLock(const std::filesystem::path& path, Signal& held, Signal& release,
              const std::function<bool(Table&)>& lock) {
     Table t = Table::open(path);
-    if (!lock(t)) return 1;
+    if (!lock(t))
+        return 1;
     held.notify();
     release.waitFor(20000);
     return 0;
@@ -72,17 +74,22 @@ TEST_F(SharedTable, ConcurrentAppendsKeepEveryRowWhole) {
             }
             return 0;
         }));
-    for (int p = 0; p < kProcs; ++p) go.notify();
-    for (auto& c : children) EXPECT_EQ(c->wait(), 0);
+    for (int p = 0; p < kProcs; ++p)
+        go.notify();
+    for (auto& c : children)
+        EXPECT_EQ(c->wait(), 0);
 
     Table t = Table::open(path);
     EXPECT_EQ(t.recCount(), 3u + kProcs * kRows);
     std::set<std::pair<int, int>> seen;
     t.scan([&](std::uint32_t recno, const Record& r) {
-        if (recno <= 3) return true;
+        if (recno <= 3)
+            return true;
         int p = static_cast<int>(r.getDecimal("proc").toInt64());
         int i = static_cast<int>(r.getDecimal("seq").toInt64());
-        EXPECT_EQ(r.getString("check"), std::to_string(p * 1000000 + i) + std::string(12 - std::to_string(p * 1000000 + i).size(), ' '));
+        EXPECT_EQ(r.getString("check"),
+                  std::to_string(p * 1000000 + i) +
+                      std::string(12 - std::to_string(p * 1000000 + i).size(), ' '));
         seen.insert({p, i});
         return true;
     });
@@ -94,7 +101,8 @@ TEST_F(SharedTable, ConcurrentAppendsKeepEveryRowWhole) {
 
 TEST_F(SharedTable, ARecordLockBlocksOthersUntilReleased) {
     Signal held, release;
-    Child c([&] { return holdLock(path, held, release, [](Table& t) { return t.lockRecord(2); }); });
+    Child c(
+        [&] { return holdLock(path, held, release, [](Table& t) { return t.lockRecord(2); }); });
     ASSERT_TRUE(held.waitFor());
     Table t = Table::open(path);
     EXPECT_FALSE(t.lockRecord(2));
@@ -163,7 +171,8 @@ TEST_F(SharedTable, ExclusiveUseConflictsWithEveryOpeningBothWays) {
         Signal held, release;
         Child c([&] { return holdLock(path, held, release, [](Table&) { return true; }); });
         ASSERT_TRUE(held.waitFor());
-        EXPECT_EQ(codeOf([&] { Table::open(path, OpenMode::Exclusive); }), ErrorCode::HeldExclusively);
+        EXPECT_EQ(codeOf([&] { Table::open(path, OpenMode::Exclusive); }),
+                  ErrorCode::HeldExclusively);
         release.notify();
         EXPECT_EQ(c.wait(), 0);
     }
@@ -177,7 +186,8 @@ TEST_F(SharedTable, ExclusiveUseConflictsWithEveryOpeningBothWays) {
         });
         ASSERT_TRUE(held.waitFor());
         EXPECT_EQ(codeOf([&] { Table::open(path); }), ErrorCode::HeldExclusively);
-        EXPECT_EQ(codeOf([&] { Table::open(path, OpenMode::Exclusive); }), ErrorCode::HeldExclusively);
+        EXPECT_EQ(codeOf([&] { Table::open(path, OpenMode::Exclusive); }),
+                  ErrorCode::HeldExclusively);
         release.notify();
         EXPECT_EQ(c.wait(), 0);
     }
@@ -187,7 +197,8 @@ TEST_F(SharedTable, ExclusiveUseConflictsWithEveryOpeningBothWays) {
 
 TEST_F(SharedTable, LockWaitPoliciesRetryAsTheCallerChose) {
     Signal held, release;
-    Child c([&] { return holdLock(path, held, release, [](Table& t) { return t.lockRecord(1); }); });
+    Child c(
+        [&] { return holdLock(path, held, release, [](Table& t) { return t.lockRecord(1); }); });
     ASSERT_TRUE(held.waitFor());
     Table t = Table::open(path);
 
@@ -203,7 +214,8 @@ TEST_F(SharedTable, LockWaitPoliciesRetryAsTheCallerChose) {
     // prompt lets the holder go and the retry then succeeds.
     int prompts = 0;
     t.setLockWait(LockWait::withPrompt([&] {
-        if (++prompts == 1) release.notify();
+        if (++prompts == 1)
+            release.notify();
         std::this_thread::sleep_for(20ms);
         return true;
     }));

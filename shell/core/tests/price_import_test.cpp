@@ -19,12 +19,12 @@ using table::Table;
 
 // One MANUAL.DAT record, field by field at the file's positions.
 struct Drug {
-    std::string troquel = "1234567", nombre = "ASPIRINA", presenta = "20 COMP",
-                mfijo2 = "00000150", iomaNor = "N", iomaInt = "I", laborator = "BAYER",
-                precio = "000012345", fecha = "20261201", psico = "0", importado = "0",
-                anexo = "1", gravado = "1", pami = "S", labora = "BAY", codigo = "00123",
-                bajas = "0", codbarra = "7790001112223", unidades = "0001", tamano = "1",
-                heladera = "0", sifar = "S";
+    std::string troquel = "1234567", nombre = "ASPIRINA", presenta = "20 COMP", mfijo2 = "00000150",
+                iomaNor = "N", iomaInt = "I", laborator = "BAYER", precio = "000012345",
+                fecha = "20261201", psico = "0", importado = "0", anexo = "1", gravado = "1",
+                pami = "S", labora = "BAY", codigo = "00123", bajas = "0",
+                codbarra = "7790001112223", unidades = "0001", tamano = "1", heladera = "0",
+                sifar = "S";
     std::string bytes() const {
         std::string b(kDrugRecordLength, ' ');
         auto put = [&](std::size_t pos, std::size_t width, const std::string& v) {
@@ -87,7 +87,8 @@ class PriceImportTest : public ::testing::Test {
     }
     Table open() { return Table::open(dir / "STOCK.dbf", stock::tables::stock()); }
     Table openPerfumery() {
-        return Table::open(dir / "STOCK.dbf", std::vector<table::IndexDef>{{"STO7", ""}, {"STO1", ""}});
+        return Table::open(dir / "STOCK.dbf",
+                           std::vector<table::IndexDef>{{"STO7", ""}, {"STO1", ""}});
     }
     // A product row; returns its record number.
     std::uint32_t addProduct(Table& t, const std::string& codigo, const std::string& nombre,
@@ -186,7 +187,9 @@ TEST_F(PriceImportTest, FieldEdgeCasesOfTheFile) {
         {"impossible date", [](Drug& d) { d.fecha = "20260231"; }, "FECHAMODI", ""},
         {"price with leading blanks", [](Drug& d) { d.precio = "    12345"; }, "PRECIO", "123.45"},
         {"blank VAT code", [](Drug& d) { d.gravado = " "; }, "GRAVADO", "0"},
-        {"lower case name", [](Drug& d) { d.nombre = "nandu"; }, "NOMBRE", "\xD1" "AND\xDA"},
+        {"lower case name", [](Drug& d) { d.nombre = "nandu"; }, "NOMBRE",
+         "\xD1"
+         "AND\xDA"},
         {"withdrawn and not held", [](Drug& d) { d.bajas = "1"; }, "BAJAS", "1"},
     };
     for (const Case& c : cases) {
@@ -196,18 +199,21 @@ TEST_F(PriceImportTest, FieldEdgeCasesOfTheFile) {
         c.edit(d);
         std::string bytes = d.bytes();
         if (std::string(c.name) == "lower case name") {
-            bytes.replace(7, 5, "\xF1" "and\xFA");  // Windows-1252 bytes
+            bytes.replace(7, 5,
+                          "\xF1"
+                          "and\xFA");  // Windows-1252 bytes
         }
         writeManual({bytes});
         ImportReport r = runDrugs();
         EXPECT_EQ(r.counts.count(Outcome::Added), 1);
         Record n = row(1);
         const int f = n.fieldIndex(c.field);
-        std::string got = n.fields()[static_cast<std::size_t>(f)].def.type == table::FieldType::Date
-                              ? n.getDate(c.field)
-                          : n.fields()[static_cast<std::size_t>(f)].def.type == table::FieldType::Numeric
-                              ? n.getDecimal(c.field).toString()
-                              : std::string(table::trimRight(n.getString(c.field)));
+        std::string got =
+            n.fields()[static_cast<std::size_t>(f)].def.type == table::FieldType::Date
+                ? n.getDate(c.field)
+            : n.fields()[static_cast<std::size_t>(f)].def.type == table::FieldType::Numeric
+                ? n.getDecimal(c.field).toString()
+                : std::string(table::trimRight(n.getString(c.field)));
         EXPECT_EQ(got, c.expected);
     }
 }

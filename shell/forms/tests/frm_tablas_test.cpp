@@ -17,10 +17,10 @@
 #include "platform/table/table.h"
 #include "shell/core/table_check.h"
 #include "shell/core/tables.h"
-#include "stock/core/tables.h"
 #include "shell/forms/error_log_handler.h"
 #include "shell/forms/frm_base01.h"
 #include "shell/forms/tests/forms_fixture.h"
+#include "stock/core/tables.h"
 #include "tests/support/child_process.h"
 
 namespace korvex::shell::forms {

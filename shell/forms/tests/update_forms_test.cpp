@@ -62,7 +62,8 @@ class UpdateFormsTest : public ::testing::Test, public testing::FormsFixture {
     }
     fs::path local(const std::string& windows) const { return site.mapper().map(windows); }
     // A package in \BASE holding `files` (name, bytes).
-    void package(const std::string& label, const std::vector<std::pair<std::string, std::string>>& files) {
+    void package(const std::string& label,
+                 const std::vector<std::pair<std::string, std::string>>& files) {
         korvex::testing::TempDir src;
         archive::CompressOptions o;
         for (const auto& [name, bytes] : files) {
@@ -91,14 +92,19 @@ class UpdateFormsTest : public ::testing::Test, public testing::FormsFixture {
         QTest::keyClicks(f->labelBox(), typed);
         f->procesarButton()->click();
     }
-    long stockRows() { return static_cast<long>(Table::open(site.file("\\oldsys\\prg\\dbf\\stock")).recCount()); }
-    long logRows() { return static_cast<long>(Table::open(site.file("\\oldsys\\prg\\dbf\\sys_err")).recCount()); }
+    long stockRows() {
+        return static_cast<long>(Table::open(site.file("\\oldsys\\prg\\dbf\\stock")).recCount());
+    }
+    long logRows() {
+        return static_cast<long>(Table::open(site.file("\\oldsys\\prg\\dbf\\sys_err")).recCount());
+    }
 
     std::string unpackedInto;
 };
 
 TEST_F(UpdateFormsTest, PrTypedInLowerCaseRunsTheDrugImportWithoutAPackage) {
-    korvex::testing::writeFile(local("\\oldsys\\prg\\dbf") / "MANUAL.DAT", drugRecord("00123", "000012345"));
+    korvex::testing::writeFile(local("\\oldsys\\prg\\dbf") / "MANUAL.DAT",
+                               drugRecord("00123", "000012345"));
     auto* f = form();
     QTest::keyClicks(f->labelBox(), QStringLiteral("pr"));
     EXPECT_EQ(f->labelBox()->text(), QStringLiteral("PR"));
@@ -109,12 +115,14 @@ TEST_F(UpdateFormsTest, PrTypedInLowerCaseRunsTheDrugImportWithoutAPackage) {
     EXPECT_TRUE(unpackedInto.empty());
     auto progress = ui.shown(Shown::Kind::Progress);
     ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(progress[0].title, QStringLiteral("ALTA,BAJA y MODIFICACIONES DE PRECIO POR ARCHIVO"));
+    EXPECT_EQ(progress[0].title,
+              QStringLiteral("ALTA,BAJA y MODIFICACIONES DE PRECIO POR ARCHIVO"));
     EXPECT_TRUE(progress[0].text.contains(QStringLiteral("ALTA DE PRODUCTOS")));
     EXPECT_EQ(progress[0].entries, QStringList{QStringLiteral("1/1")});
     auto told = testing::messages(ui);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].text.startsWith(QStringLiteral("FIN DE ACTUALIZACION DE DATOS DE PRODUCTOS")));
+    EXPECT_TRUE(
+        told[0].text.startsWith(QStringLiteral("FIN DE ACTUALIZACION DE DATOS DE PRODUCTOS")));
     EXPECT_TRUE(told[0].text.contains(QStringLiteral("Altas: 1")));
 }
 
@@ -154,7 +162,8 @@ TEST_F(UpdateFormsTest, EachPrefixCopiesAndUnpacksWhereItsRouteSays) {
         run(f, QString::fromLatin1(c.label));
         EXPECT_EQ(unpackedInto, c.unpack);
         EXPECT_TRUE(fs::exists(local(std::string(c.copy) + "\\" + c.label + ".zip")));
-        EXPECT_EQ(korvex::testing::readFile(local(std::string(c.unpack) + "\\programa.exe")), c.label);
+        EXPECT_EQ(korvex::testing::readFile(local(std::string(c.unpack) + "\\programa.exe")),
+                  c.label);
         EXPECT_FALSE(f->isVisible());
     }
     EXPECT_TRUE(testing::messages(ui).empty());
@@ -181,7 +190,8 @@ TEST_F(UpdateFormsTest, ADdPackageWithoutPerfuTxtLeavesTheStaleListUnread) {
     EXPECT_EQ(stockRows(), 0);
     auto told = testing::messages(ui);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].text, QStringLiteral("El paquete DD2024.zip no trajo perfu.txt: no se importa la lista"));
+    EXPECT_EQ(told[0].text,
+              QStringLiteral("El paquete DD2024.zip no trajo perfu.txt: no se importa la lista"));
 
     package("DD2025", {{"perfu.txt", perfumeRecord()}});
     run(form(), QStringLiteral("DD2025"));
@@ -197,8 +207,10 @@ TEST_F(UpdateFormsTest, VaErasesTheOldTablesAndOpensTheMergeOnlyForAWholePackage
     EXPECT_FALSE(fs::exists(site.file("\\oldsys\\prg\\dbf\\tplanes")));
     auto told = testing::messages(ui);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].text,
-              QStringLiteral("El paquete VA0001.zip no trajo tmutual.dbf ni tplanes.dbf: no se agrega la mutual"));
+    EXPECT_EQ(
+        told[0].text,
+        QStringLiteral(
+            "El paquete VA0001.zip no trajo tmutual.dbf ni tplanes.dbf: no se agrega la mutual"));
     EXPECT_FALSE(shell::forms::isFormOpen("frm_agrmut"));
 
     // A whole package: the merge form opens and stays after the update form.
@@ -299,7 +311,8 @@ TEST_F(UpdateFormsTest, TheDialogWithoutAnArchive) {
         dialog.descomprimir();
         auto told = testing::messages(ui);
         ASSERT_EQ(told.size(), 4u);
-        EXPECT_EQ(told[2].text, QStringLiteral("No ha definido el archivo zip de origen o no exite"));
+        EXPECT_EQ(told[2].text,
+                  QStringLiteral("No ha definido el archivo zip de origen o no exite"));
         EXPECT_TRUE(told[3].text.endsWith(QStringLiteral("Procesados 0 archivos")));
     }
 }
@@ -367,7 +380,8 @@ TEST_F(UpdateFormsTest, TwoProcessesALockedRowIsSkippedAndASaleMeanwhileKept) {
     auto told = testing::messages(ui);
     ASSERT_EQ(told.size(), 2u);
     EXPECT_TRUE(told[0].text.startsWith(QStringLiteral("INTENTANDO GRABAR.....STOCK.DBF")));
-    EXPECT_TRUE(told[1].text.contains(QStringLiteral("Salteados por registro bloqueado: 1 (primero: registro 1)")));
+    EXPECT_TRUE(told[1].text.contains(
+        QStringLiteral("Salteados por registro bloqueado: 1 (primero: registro 1)")));
     Table s = Table::open(stockFile);
     s.goTo(1);
     EXPECT_EQ(s.getDecimal("PRECIO").toString(), "0.00");

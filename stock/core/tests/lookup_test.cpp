@@ -40,12 +40,32 @@ TEST(LookupClassifier, ByTheFirstSevenCharacters) {
         {"AB   CD", {K::Name, "AB   C"}},
         {"AB    X", {K::Name, "AB"}},  // the six characters lose their trailing blanks
         {"12345A7", {K::Name, "12345A"}},
-        {"\xD1" "ANDU", {K::Name, "\xD1" "ANDU"}},        // Ñ
-        {"123456\xC9", {K::Name, "123456"}},               // É at the seventh
-        {"12\xF1" "4567", {K::Name, "12\xF1" "456"}},      // ñ
-        {"12\xE1" "45678", {K::Name, "12\xE1" "456"}},     // á
-        {"12\xFC" "4567", {K::Name, "12\xFC" "456"}},      // ü
-        {"12\xD7" "4567", {K::Troquel, "12\xD7" "4567"}},  // × is no letter
+        {"\xD1"
+         "ANDU",
+         {K::Name,
+          "\xD1"
+          "ANDU"}},                           // Ñ
+        {"123456\xC9", {K::Name, "123456"}},  // É at the seventh
+        {"12\xF1"
+         "4567",
+         {K::Name,
+          "12\xF1"
+          "456"}},  // ñ
+        {"12\xE1"
+         "45678",
+         {K::Name,
+          "12\xE1"
+          "456"}},  // á
+        {"12\xFC"
+         "4567",
+         {K::Name,
+          "12\xFC"
+          "456"}},  // ü
+        {"12\xD7"
+         "4567",
+         {K::Troquel,
+          "12\xD7"
+          "4567"}},  // × is no letter
         {"12-4567", {K::Troquel, "12-4567"}},
     };
     for (const Case& c : cases) {
@@ -54,7 +74,7 @@ TEST(LookupClassifier, ByTheFirstSevenCharacters) {
 }
 
 class LookupTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         workf0Path = data.dir / "workf0.dbf";
         Table::create(workf0Path, tables::workf0());
@@ -65,7 +85,10 @@ protected:
         add("  10004", "BAYASPIRINA", "4567890", "7790001000035");
         add("  10005", "ASPIRINA VIEJA", "5678901", "7790001000042", true);
         add("  10006", "7UP LIMON", "6789012", "7790001000059");
-        add("  10007", "\xD1" "ANDU TE", "7890123", "7790001000066");
+        add("  10007",
+            "\xD1"
+            "ANDU TE",
+            "7890123", "7790001000066");
     }
     void add(std::string codigo, std::string nombre, std::string troquel, std::string barra,
              bool deleted = false) {
@@ -76,7 +99,8 @@ protected:
         r.setString("CODBARRA", barra);
         r.setString("ESTADO", "H");
         data.stock.append(r);
-        if (deleted) data.stock.deleteRecord();
+        if (deleted)
+            data.stock.deleteRecord();
     }
     struct Outcome {
         std::string code;  // "" for no product
@@ -86,20 +110,22 @@ protected:
     // `pickRow`: the candidate the operator chooses (-1: closes without one).
     Outcome run(std::string_view entry, int pickRow = 0) {
         Outcome o;
-        LookupSteps steps{
-            [&](std::string_view msg) { o.told.emplace_back(msg); },
-            [&](Table& w) -> std::optional<std::string> {
-                std::string chosen;
-                int i = 0;
-                for (bool on = w.first(); on; on = w.next(), ++i) {
-                    o.candidates.emplace_back(w.record().raw("WORCOD"));
-                    if (i == pickRow) chosen = w.record().raw("WORCOD");
-                }
-                if (pickRow < 0) return std::nullopt;
-                return chosen;
-            }};
+        LookupSteps steps{[&](std::string_view msg) { o.told.emplace_back(msg); },
+                          [&](Table& w) -> std::optional<std::string> {
+                              std::string chosen;
+                              int i = 0;
+                              for (bool on = w.first(); on; on = w.next(), ++i) {
+                                  o.candidates.emplace_back(w.record().raw("WORCOD"));
+                                  if (i == pickRow)
+                                      chosen = w.record().raw("WORCOD");
+                              }
+                              if (pickRow < 0)
+                                  return std::nullopt;
+                              return chosen;
+                          }};
         auto found = lookupProduct(entry, data.stock, *workf0, steps);
-        if (found) o.code = data.stock.record().raw("CODIGO");
+        if (found)
+            o.code = data.stock.record().raw("CODIGO");
         EXPECT_EQ(workf0->recCount(), 0u) << "WORKF0 emptied";
         return o;
     }
@@ -128,7 +154,12 @@ TEST_F(LookupTest, EachKindOfEntryFindsItsProductOrSaysWhy) {
         {"ASPIRI", 0, "  10003", {}, {"  10003", "  10001", "  10002"}},
         {"ASPIRI", -1, "", {}, {"  10003", "  10001", "  10002"}},  // closed: no product
         {"7UP", 0, "  10006", {}, {"  10006"}},
-        {"\xD1" "ANDU", 0, "  10007", {}, {"  10007"}},
+        {"\xD1"
+         "ANDU",
+         0,
+         "  10007",
+         {},
+         {"  10007"}},
         {"ZZZ", 0, "", {nn}, {}},
         {"   ", 0, "", {}, {}},
     };
@@ -199,7 +230,8 @@ TEST(PickerSelections, SeleprodNeedsBothReferenceRows) {
         r.setString("COD_MON", mon);
         r.setString("COD_ACFA", acfa);
         data.stock.append(r);
-        if (deleted) data.stock.deleteRecord();
+        if (deleted)
+            data.stock.deleteRecord();
     };
     product("      1", "ASPIRINA", "X 20", "B", "M1", "A1");
     product("      2", "ASPIRINA", "X 10", "B", "M1", "A1");

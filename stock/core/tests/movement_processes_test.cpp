@@ -30,14 +30,16 @@ TEST(ReturnRuleAcrossProcesses, EveryUnitCountedAndOneRowPerChange) {
             testing::KeptReports reports;
             MovementRule rule({stock, critico, nullptr}, reports);
             ready.notify();
-            if (!go.waitFor()) return 2;
+            if (!go.waitFor())
+                return 2;
             for (int i = 0; i < kLines; ++i) {
                 // Packs of 1 from one side, loose units of 3 (with carries)
                 // from the other, so that both counters race.
-                MovementResult r = rule.returnLine({kCode, loose ? 3 : 1, loose, 10, "0001", i},
-                                                   ReturnPath::CreditNote,
-                                                   LockWait::untilGranted());
-                if (r.outcome != MovementOutcome::ChangedAndLogged || !r.complete()) return 1;
+                MovementResult r =
+                    rule.returnLine({kCode, loose ? 3 : 1, loose, 10, "0001", i},
+                                    ReturnPath::CreditNote, LockWait::untilGranted());
+                if (r.outcome != MovementOutcome::ChangedAndLogged || !r.complete())
+                    return 1;
             }
             return 0;
         };

@@ -64,27 +64,126 @@ struct ReturnCase {
 TEST(ReturnRule, ChangesStockLogsEachChangeAndLowersFaltasByPath) {
     using P = ReturnPath;
     const ReturnCase cases[] = {
-        {"pack return from negative stock", P::Cancellation, false, 2, 10, -1, 0, 1, 0,
-         {returned(2, -1, 1, false)}, 8, false},
-        {"pack return by a credit note leaves FALTAS", P::CreditNote, false, 2, 10, -1, 0, 1, 0,
-         {returned(2, -1, 1, false)}, 10, false},
-        {"negative pack quantity lowers the stock", P::Cancellation, false, -2, 10, 5, 0, 3, 0,
-         {returned(2, 5, 3, false)}, 12, false},
-        {"loose return with a carry", P::Cancellation, true, 3, 10, 4, 8, 5, 1,
-         {returned(3, 8, 11, true), returned(10, 11, 1, true), carriedPack(4)}, 7, true},
-        {"loose return by a credit note with a carry", P::CreditNote, true, 5, 10, 0, 8, 1, 3,
-         {returned(5, 8, 13, true), returned(10, 13, 3, true), carriedPack(0)}, 5, true},
-        {"loose return of two packs' worth carries once", P::Cancellation, true, 25, 10, 0, 0, 1,
-         15, {returned(25, 0, 25, true), returned(10, 25, 15, true), carriedPack(0)}, -15,
+        {"pack return from negative stock",
+         P::Cancellation,
+         false,
+         2,
+         10,
+         -1,
+         0,
+         1,
+         0,
+         {returned(2, -1, 1, false)},
+         8,
+         false},
+        {"pack return by a credit note leaves FALTAS",
+         P::CreditNote,
+         false,
+         2,
+         10,
+         -1,
+         0,
+         1,
+         0,
+         {returned(2, -1, 1, false)},
+         10,
+         false},
+        {"negative pack quantity lowers the stock",
+         P::Cancellation,
+         false,
+         -2,
+         10,
+         5,
+         0,
+         3,
+         0,
+         {returned(2, 5, 3, false)},
+         12,
+         false},
+        {"loose return with a carry",
+         P::Cancellation,
+         true,
+         3,
+         10,
+         4,
+         8,
+         5,
+         1,
+         {returned(3, 8, 11, true), returned(10, 11, 1, true), carriedPack(4)},
+         7,
          true},
-        {"loose return that reaches the pack size exactly", P::CreditNote, true, 3, 10, 2, 7, 3, 0,
-         {returned(3, 7, 10, true), returned(10, 10, 0, true), carriedPack(2)}, 7, true},
-        {"loose return below the pack size", P::Cancellation, true, 5, 10, 2, 2, 2, 7,
-         {returned(5, 2, 7, true)}, 5, false},
-        {"loose return with 0 units per pack makes no pack", P::Cancellation, true, 5, 0, 2, 8, 2,
-         13, {returned(5, 8, 13, true)}, 5, false},
-        {"negative loose quantity", P::CreditNote, true, -3, 10, 2, 4, 2, 1,
-         {returned(3, 4, 1, true)}, 13, false},
+        {"loose return by a credit note with a carry",
+         P::CreditNote,
+         true,
+         5,
+         10,
+         0,
+         8,
+         1,
+         3,
+         {returned(5, 8, 13, true), returned(10, 13, 3, true), carriedPack(0)},
+         5,
+         true},
+        {"loose return of two packs' worth carries once",
+         P::Cancellation,
+         true,
+         25,
+         10,
+         0,
+         0,
+         1,
+         15,
+         {returned(25, 0, 25, true), returned(10, 25, 15, true), carriedPack(0)},
+         -15,
+         true},
+        {"loose return that reaches the pack size exactly",
+         P::CreditNote,
+         true,
+         3,
+         10,
+         2,
+         7,
+         3,
+         0,
+         {returned(3, 7, 10, true), returned(10, 10, 0, true), carriedPack(2)},
+         7,
+         true},
+        {"loose return below the pack size",
+         P::Cancellation,
+         true,
+         5,
+         10,
+         2,
+         2,
+         2,
+         7,
+         {returned(5, 2, 7, true)},
+         5,
+         false},
+        {"loose return with 0 units per pack makes no pack",
+         P::Cancellation,
+         true,
+         5,
+         0,
+         2,
+         8,
+         2,
+         13,
+         {returned(5, 8, 13, true)},
+         5,
+         false},
+        {"negative loose quantity",
+         P::CreditNote,
+         true,
+         -3,
+         10,
+         2,
+         4,
+         2,
+         1,
+         {returned(3, 4, 1, true)},
+         13,
+         false},
     };
     for (const ReturnCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,8 +194,8 @@ TEST(ReturnRule, ChangesStockLogsEachChangeAndLowersFaltasByPath) {
         KeptReports reports;
         StillClock clock;
         MovementRule rule(data.tables(), reports, clock);
-        MovementResult r = rule.returnLine({kCode, c.q, c.loose, c.u, "0003", 4567}, c.path,
-                                           LockWait::tryOnce());
+        MovementResult r =
+            rule.returnLine({kCode, c.q, c.loose, c.u, "0003", 4567}, c.path, LockWait::tryOnce());
         EXPECT_EQ(r.outcome, MovementOutcome::ChangedAndLogged);
         EXPECT_EQ(r.message, "");
         EXPECT_EQ(r.carried, c.carried);
@@ -113,7 +212,8 @@ TEST(ReturnRule, ChangesStockLogsEachChangeAndLowersFaltasByPath) {
 TEST(ReturnRule, AMissingProductChangesNothingAndIsReported) {
     for (bool deletedRow : {false, true}) {
         DataFolder data;
-        if (deletedRow) data.add({kCode, 3, 3, 10, "BORRADO", true});
+        if (deletedRow)
+            data.add({kCode, 3, 3, 10, "BORRADO", true});
         data.addFalta(kCode, 10);
         KeptReports reports;
         StillClock clock;
@@ -177,9 +277,9 @@ TEST(ReturnRule, ARefusedLockChangesNothingWritesNoRowAndSaysWhich) {
         KeptReports reports;
         StillClock clock;
         MovementRule rule(data.tables(), reports, clock);
-        MovementResult r = rule.returnLine({kCode, 3, true, 10, "0003", 4567},
-                                           ReturnPath::Cancellation,
-                                           LockWait::bounded(2, std::chrono::milliseconds(1)));
+        MovementResult r =
+            rule.returnLine({kCode, 3, true, 10, "0003", 4567}, ReturnPath::Cancellation,
+                            LockWait::bounded(2, std::chrono::milliseconds(1)));
         EXPECT_EQ(r.outcome, MovementOutcome::NotChanged);
         EXPECT_EQ(r.problem, c.want);
         EXPECT_NE(r.message, "");
@@ -234,8 +334,8 @@ TEST(ReturnRule, ARefusedShortageRowIsReportedAndTheReturnStands) {
     KeptReports reports;
     StillClock clock;
     MovementRule rule(data.tables(), reports, clock);
-    MovementResult r = rule.returnLine({kCode, 1, true, 10, "0003", 4567},
-                                       ReturnPath::CreditNote, LockWait::tryOnce());
+    MovementResult r = rule.returnLine({kCode, 1, true, 10, "0003", 4567}, ReturnPath::CreditNote,
+                                       LockWait::tryOnce());
     EXPECT_EQ(r.outcome, MovementOutcome::ChangedAndLogged);
     EXPECT_EQ(r.faltas, FaltasOutcome::Locked);
     EXPECT_FALSE(r.complete());
@@ -252,15 +352,16 @@ TEST(ReturnRule, ALogRowThatCannotBeWrittenIsReportedAsMissing) {
     data.critico.close();
     table::TableDef narrow = tables::critico();
     for (auto& f : narrow.fields)
-        if (f.name == "CRIANT" || f.name == "CRIACT") f.length = 2;
+        if (f.name == "CRIANT" || f.name == "CRIACT")
+            f.length = 2;
     Table::create(data.criticoPath, narrow.fields, table::CreateMode::Replace);
     data.critico = Table::open(data.criticoPath);
     data.add({kCode, 150, 0, 10});
     KeptReports reports;
     StillClock clock;
     MovementRule rule(data.tables(), reports, clock);
-    MovementResult r = rule.returnLine({kCode, 2, false, 10, "0003", 4567},
-                                       ReturnPath::CreditNote, LockWait::tryOnce());
+    MovementResult r = rule.returnLine({kCode, 2, false, 10, "0003", 4567}, ReturnPath::CreditNote,
+                                       LockWait::tryOnce());
     EXPECT_EQ(r.outcome, MovementOutcome::LogRowMissing);
     EXPECT_EQ(r.problem, MovementProblem::LogWriteFailed);
     EXPECT_EQ(data.counter(kCode, "STOACT"), 152);
@@ -275,8 +376,8 @@ TEST(ReturnRule, AVoucherPointThatDoesNotFitChangesNothing) {
     KeptReports reports;
     StillClock clock;
     MovementRule rule(data.tables(), reports, clock);
-    MovementResult r = rule.returnLine({kCode, 2, false, 10, "00003", 4567},
-                                       ReturnPath::CreditNote, LockWait::tryOnce());
+    MovementResult r = rule.returnLine({kCode, 2, false, 10, "00003", 4567}, ReturnPath::CreditNote,
+                                       LockWait::tryOnce());
     EXPECT_EQ(r.outcome, MovementOutcome::NotChanged);
     EXPECT_EQ(r.problem, MovementProblem::DoesNotFit);
     EXPECT_EQ(data.counter(kCode, "STOACT"), 4);
@@ -289,8 +390,8 @@ TEST(ReturnRule, APackThatDoesNotFitLeavesTheLooseUnitsReturned) {
     KeptReports reports;
     StillClock clock;
     MovementRule rule(data.tables(), reports, clock);
-    MovementResult r = rule.returnLine({kCode, 3, true, 10, "0003", 4567},
-                                       ReturnPath::CreditNote, LockWait::tryOnce());
+    MovementResult r = rule.returnLine({kCode, 3, true, 10, "0003", 4567}, ReturnPath::CreditNote,
+                                       LockWait::tryOnce());
     EXPECT_EQ(r.outcome, MovementOutcome::ChangedAndLogged);
     EXPECT_EQ(r.problem, MovementProblem::CarryNotMade);
     EXPECT_FALSE(r.carried);
@@ -302,8 +403,8 @@ TEST(ReturnRule, APackThatDoesNotFitLeavesTheLooseUnitsReturned) {
 
 LogRow traced(std::string criant, std::string criact, std::string cripro, std::string critem,
               std::string crinro, std::string criven) {
-    return {"40", kCode, "1", "20261226", "10:30:05", "07", criant, criact, cripro, critem,
-            crinro, criven, "C"};
+    return {"40",   kCode,  "1",    "20261226", "10:30:05", "07", criant,
+            criact, cripro, critem, crinro,     criven,     "C"};
 }
 
 TEST(TraceableUnitRule, InAndOutMoveOnePackWithTheirLogRow) {
@@ -313,12 +414,13 @@ TEST(TraceableUnitRule, InAndOutMoveOnePackWithTheirLogRow) {
         std::int64_t stoact, want;
         LogRow row;
     } cases[] = {
-        {"answer-file receipt", TraceableUnit::fromAnswerFile(kCode, "07", "0012-00045678"), 3,
-         4, traced("3", "4", "    ", "0012", "   45678    ", "20261226")},
+        {"answer-file receipt", TraceableUnit::fromAnswerFile(kCode, "07", "0012-00045678"), 3, 4,
+         traced("3", "4", "    ", "0012", "   45678    ", "20261226")},
         {"answer-file number that is no number", TraceableUnit::fromAnswerFile(kCode, "07", "A1"),
          3, 4, traced("3", "4", "    ", "A1  ", "       0    ", "20261226")},
-        {"manual receipt", TraceableUnit::fromManualEntry(kCode, "07", "0042", "  12 ", "  123456789"),
-         -2, -1, traced("-2", "-1", "0042", "12  ", "12345678    ", "20261226")},
+        {"manual receipt",
+         TraceableUnit::fromManualEntry(kCode, "07", "0042", "  12 ", "  123456789"), -2, -1,
+         traced("-2", "-1", "0042", "12  ", "12345678    ", "20261226")},
         {"removal from 0", TraceableUnit::removal(kCode, "07"), 0, -1,
          traced("0", "-1", "    ", "    ", "            ", "")},
     };
@@ -365,9 +467,8 @@ TEST(TraceableUnitRule, AnUnknownProductWritesNoRow) {
     KeptReports reports;
     StillClock clock;
     MovementRule rule(data.tables(), reports, clock);
-    MovementResult r = rule.moveTraceableUnit(TraceableUnit::fromManualEntry("       ", "07", "",
-                                                                             "1", "2"),
-                                              LockWait::tryOnce());
+    MovementResult r = rule.moveTraceableUnit(
+        TraceableUnit::fromManualEntry("       ", "07", "", "1", "2"), LockWait::tryOnce());
     EXPECT_EQ(r.problem, MovementProblem::ProductNotFound);
     EXPECT_TRUE(data.log().empty());
 }

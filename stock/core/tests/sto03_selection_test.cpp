@@ -20,13 +20,11 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"      1", "002", "BETA", 3, 0},
-    {"      2", "001", "ZETA", 1, 0},
-    {"      3", "001", "ALFA", 0, 5},  // loose units only
+    {"      1", "002", "BETA", 3, 0},      {"      2", "001", "ZETA", 1, 0},
+    {"      3", "001", "ALFA", 0, 5},       // loose units only
     {"      4", "003", "GAMA", 2, 0, "1"},  // withdrawn
-    {"      5", "003", "DELTA", 4, 0},
-    {"      6", "002", "OMEGA", 7, 0, "0", true},  // deleted
-    {"      7", "01", "CORTO", 1, 0},   // a code shorter than three
+    {"      5", "003", "DELTA", 4, 0},     {"      6", "002", "OMEGA", 7, 0, "0", true},  // deleted
+    {"      7", "01", "CORTO", 1, 0},  // a code shorter than three
 };
 
 std::vector<std::string> codes(const table::Result& rows) {
@@ -47,7 +45,8 @@ TEST(Sto03Selection, RangesStockSwitchAndWithdrawnProducts) {
         rec.setInt("STOFRA", r.stofra);
         rec.setString("BAJAS", r.bajas);
         data.stock.append(rec);
-        if (r.deleted) data.stock.deleteRecord();
+        if (r.deleted)
+            data.stock.deleteRecord();
     }
     using V = std::vector<std::string>;
     struct Case {

@@ -24,14 +24,14 @@ const Move kLog[] = {
     {"01", "      1", "20261226", "07:00:00", 1},
     {"40", "      1", "20261226", "23:59:59", 2},
     {"48", "      2", "20261226", "12:00:00", 3},
-    {"01", "      1", "20261226", "06:59:59", 4},   // before the window
-    {"49", "      1", "20261226", "12:00:00", 5},   // type 49
-    {"AN", "      1", "20261226", "12:00:00", 6},   // a return
-    {"01", "      1", "20261225", "12:00:00", 7},   // another day
-    {"01", "      9", "20261226", "12:00:00", 8},   // no such product
-    {"01", "      3", "20261226", "12:00:00", 9},   // its product is deleted
+    {"01", "      1", "20261226", "06:59:59", 4},         // before the window
+    {"49", "      1", "20261226", "12:00:00", 5},         // type 49
+    {"AN", "      1", "20261226", "12:00:00", 6},         // a return
+    {"01", "      1", "20261225", "12:00:00", 7},         // another day
+    {"01", "      9", "20261226", "12:00:00", 8},         // no such product
+    {"01", "      3", "20261226", "12:00:00", 9},         // its product is deleted
     {"01", "      1", "20261226", "12:00:00", 10, true},  // deleted
-    {"01", "      2", "20261226", "08:00:00", 11},  // code held twice in STOCK
+    {"01", "      2", "20261226", "08:00:00", 11},        // code held twice in STOCK
 };
 
 struct Fixture {
@@ -49,7 +49,8 @@ struct Fixture {
             r.setString("CRIHOR", m.crihor);
             r.setInt("CRICAN", m.crican);
             data.critico.append(r);
-            if (m.deleted) data.critico.deleteRecord();
+            if (m.deleted)
+                data.critico.deleteRecord();
         }
     }
 };
@@ -84,13 +85,14 @@ TEST(Sto07Selection, ColumnsInTheirOrderWithTheSourcesWidthsAndTheFirstProductRo
     const table::Result rows =
         selectRcritico(f.data.critico, f.data.stock, {"20261226", "08.00.00", "08.00.00"});
     std::vector<std::string> names;
-    for (const auto& d : rows.schema()) names.push_back(d.name);
+    for (const auto& d : rows.schema())
+        names.push_back(d.name);
     EXPECT_EQ(names, (std::vector<std::string>{"NOMBRE", "PRESENTA", "CRICOD", "CRIOPE", "CRITIP",
                                                "CRIFEC", "CRIHOR", "CRIANT", "CRICAN", "CRIACT",
                                                "CRIPRO", "CRITEM", "CRINRO"}));
-    EXPECT_EQ(rows.schema()[0].length, 30);  // STOCK.nombre
+    EXPECT_EQ(rows.schema()[0].length, 30);   // STOCK.nombre
     EXPECT_EQ(rows.schema()[12].length, 12);  // CRITICO.crinro
-    ASSERT_EQ(rows.rowCount(), 1u);  // once, though STOCK holds code 2 twice
+    ASSERT_EQ(rows.rowCount(), 1u);           // once, though STOCK holds code 2 twice
     EXPECT_EQ(std::string(table::trimRight(rows.ref(0).text("NOMBRE"))), "BETA");
 }
 

@@ -14,13 +14,13 @@
 #include "purchasing/core/tables.h"
 #include "stock/core/movement.h"
 #include "stock/core/tables.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/recording_log.h"
+#include "tests/support/temp_dir.h"
 
 namespace korvex::stock::testing {
 
 class StillClock : public os::Clock {
-public:
+  public:
     std::uint32_t tickMs() override { return 0; }
     void sleepMs(std::uint32_t) override {}
     os::DateTime now() override { return {2026, 12, 26, 10, 30, 5}; }
@@ -45,9 +45,9 @@ struct LogRow {
 };
 
 inline void PrintTo(const LogRow& r, std::ostream* os) {
-    for (const std::string* f : {&r.critip, &r.cricod, &r.crican, &r.crifec, &r.crihor, &r.criope,
-                                 &r.criant, &r.criact, &r.cripro, &r.critem, &r.crinro, &r.criven,
-                                 &r.crifraent})
+    for (const std::string* f :
+         {&r.critip, &r.cricod, &r.crican, &r.crifec, &r.crihor, &r.criope, &r.criant, &r.criact,
+          &r.cripro, &r.critem, &r.crinro, &r.criven, &r.crifraent})
         *os << '[' << *f << ']';
 }
 
@@ -59,7 +59,7 @@ inline std::filesystem::path createIn(const std::filesystem::path& folder,
 }
 
 class DataFolder {
-public:
+  public:
     DataFolder()
         : stockPath(createIn(dir.path(), tables::stock())),
           criticoPath(createIn(dir.path(), tables::critico())),
@@ -78,7 +78,8 @@ public:
         r.setString("ESTADO", "H");
         r.setString("BAJAS", "0");
         std::uint32_t n = stock.append(r);
-        if (p.deleted) stock.deleteRecord();
+        if (p.deleted)
+            stock.deleteRecord();
         return n;
     }
     void addFalta(std::string_view codigo, std::int64_t falcan) {
@@ -100,7 +101,8 @@ public:
             return true;
         });
         stock.setShowDeleted(false);
-        if (!found) throw std::runtime_error("no product " + std::string(codigo));
+        if (!found)
+            throw std::runtime_error("no product " + std::string(codigo));
         return *found;
     }
     std::int64_t counter(std::string_view codigo, std::string_view field) {
@@ -118,9 +120,7 @@ public:
     std::vector<LogRow> log() {
         std::vector<LogRow> rows;
         auto text = [](const table::Record& r, const char* f) { return std::string(r.raw(f)); };
-        auto num = [](const table::Record& r, const char* f) {
-            return r.getDecimal(f).toString();
-        };
+        auto num = [](const table::Record& r, const char* f) { return r.getDecimal(f).toString(); };
         critico.scan([&](std::uint32_t, const table::Record& r) {
             rows.push_back({text(r, "CRITIP"), text(r, "CRICOD"), num(r, "CRICAN"),
                             r.getDate("CRIFEC"), text(r, "CRIHOR"), text(r, "CRIOPE"),

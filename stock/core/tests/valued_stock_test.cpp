@@ -29,12 +29,12 @@ struct Row {
 // loose units only, unidades 0, a deleted row.
 const Row kRows[] = {
     {"      1", "BAY", "ASPIRINA", "F", 2, 0, 10},
-    {"      2", "ABB", "ZOLOFT", "F", 1, 5, 0},      // unidades 0
+    {"      2", "ABB", "ZOLOFT", "F", 1, 5, 0},  // unidades 0
     {"      3", "ABB", "ACTRON", "P", 3, 0, 20},
-    {"      4", "ABB", "BETA", " ", 4, 0, 10},       // no section
-    {"      5", "BAY", "CAFIASPIRINA", "F", 0, 7, 10},  // loose units only
-    {"      6", "BAY", "DORIXINA", "F", -1, 0, 10},  // negative packs
-    {"      7", "ABB", "EUTIROX", "F", 0, 0, 10},    // nothing
+    {"      4", "ABB", "BETA", " ", 4, 0, 10},                    // no section
+    {"      5", "BAY", "CAFIASPIRINA", "F", 0, 7, 10},            // loose units only
+    {"      6", "BAY", "DORIXINA", "F", -1, 0, 10},               // negative packs
+    {"      7", "ABB", "EUTIROX", "F", 0, 0, 10},                 // nothing
     {"      8", "ABB", "FLUOXETINA", "F", 6, 0, 10, 1000, true},  // deleted
 };
 
@@ -52,7 +52,8 @@ struct Fixture {
             rec.setInt("UNIDADES", r.unidades);
             rec.setDecimal("PRECIO", Decimal(r.precioCents, 2));
             data.stock.append(rec);
-            if (r.deleted) data.stock.deleteRecord();
+            if (r.deleted)
+                data.stock.deleteRecord();
         }
     }
 };
@@ -122,7 +123,8 @@ TEST(ValuedStockSelection, TheRowsCarryEveryFieldThenTheirValues) {
     for (const Want& w : wants) {
         bool found = false;
         for (std::size_t i = 0; i < rows.rowCount(); ++i) {
-            if (table::trimRight(rows.ref(i).text("CODIGO")) != table::trimRight(w.codigo)) continue;
+            if (table::trimRight(rows.ref(i).text("CODIGO")) != table::trimRight(w.codigo))
+                continue;
             found = true;
             EXPECT_EQ(rows.ref(i).number("UNIDADES").toInt64(), w.unidades) << w.codigo;
             EXPECT_EQ(rows.ref(i).number("VALPUB").toString(), w.valpub) << w.codigo;
@@ -142,14 +144,14 @@ TEST(ValuedStockValues, RoundHalfAwayFromZeroOnceFromTheExactValue) {
         std::int64_t friCents;
         const char* valfar;
     } cases[] = {
-        {0, 1, 1000, 3, "3.33", 0, "3.33"},       // 3.333...
-        {0, 2, 1000, 3, "6.67", 0, "6.67"},       // 6.666...
-        {0, 1, 5, 2, "0.03", 0, "0.03"},          // 0.025 -> 0.03
-        {0, -1, 5, 2, "-0.03", 0, "-0.03"},       // -0.025 -> -0.03
+        {0, 1, 1000, 3, "3.33", 0, "3.33"},           // 3.333...
+        {0, 2, 1000, 3, "6.67", 0, "6.67"},           // 6.666...
+        {0, 1, 5, 2, "0.03", 0, "0.03"},              // 0.025 -> 0.03
+        {0, -1, 5, 2, "-0.03", 0, "-0.03"},           // -0.025 -> -0.03
         {-2, 0, 1999, 10, "-39.98", 1000, "-35.98"},  // -35.982
-        {3, 1, 1001, 4, "32.53", 0, "32.53"},    // 30.03 + 2.5025
-        {1, 0, 100, 1, "1.00", 10000, "0.00"},    // fri 100 %
-        {1, 0, 333, 1, "3.33", 1, "3.33"},        // 3.33 x 99.99 % = 3.329667
+        {3, 1, 1001, 4, "32.53", 0, "32.53"},         // 30.03 + 2.5025
+        {1, 0, 100, 1, "1.00", 10000, "0.00"},        // fri 100 %
+        {1, 0, 333, 1, "3.33", 1, "3.33"},            // 3.33 x 99.99 % = 3.329667
     };
     for (const Case& c : cases) {
         const Decimal valpub =
@@ -178,7 +180,8 @@ TEST(ValuedStockSelection, ATableWithoutAFieldItNeedsIsRefusedByName) {
     Table::create(data.dir.path() / "SINCONTEO.DBF", [] {
         table::Schema s;
         for (const auto& f : tables::stock().fields)
-            if (f.name != "STOINI") s.push_back(f);
+            if (f.name != "STOINI")
+                s.push_back(f);
         return s;
     }());
     Table noCount = Table::open(data.dir.path() / "SINCONTEO.DBF");

@@ -17,21 +17,22 @@
 namespace korvex::stock {
 namespace {
 
+using korvex::testing::readFile;
+using korvex::testing::TempDir;
 using table::LockWait;
 using table::Table;
 using testing::DataFolder;
 using testing::KeptReports;
 using testing::Product;
-using korvex::testing::readFile;
-using korvex::testing::TempDir;
 
 // 5 March 2024, 07:08:09: every field of the backup's name has a leading zero.
 class MarchClock : public os::Clock {
-public:
+  public:
     std::uint32_t tickMs() override { return 0; }
     void sleepMs(std::uint32_t) override {}
     os::DateTime now() override {
-        if (onNow) onNow();
+        if (onNow)
+            onNow();
         return {2024, 3, 5, 7, 8, 9};
     }
     std::function<void()> onNow;
@@ -55,7 +56,8 @@ struct Site {
         r.setInt("STOFRA", p.stofra);
         r.setInt("UNIDADES", p.unidades);
         std::uint32_t n = stock.append(r);
-        if (p.deleted) stock.deleteRecord();
+        if (p.deleted)
+            stock.deleteRecord();
         return n;
     }
     std::int64_t field(std::uint32_t recno, const char* f) {
@@ -223,8 +225,12 @@ TEST(ZeroingOperatorCheck, OnlyTheWholePasswordPasses) {
         const char* typed;
         bool passes;
     } cases[] = {
-        {"ABCDEFGHIJKLM", true}, {"ABCDEFGHIJKL", false},  {"ABCDEFGHIJKLMN", false},
-        {"abcdefghijklm", false}, {"", false},             {"ABCDEFGHIJKLM ", false},
+        {"ABCDEFGHIJKLM", true},
+        {"ABCDEFGHIJKL", false},
+        {"ABCDEFGHIJKLMN", false},
+        {"abcdefghijklm", false},
+        {"", false},
+        {"ABCDEFGHIJKLM ", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(passwordMatches(op, shell::Secret(c.typed)), c.passes) << "[" << c.typed << "]";
@@ -270,10 +276,10 @@ TEST(ZeroingSetup, ThreeLinesWriteASettingThatHoldsNoClearPassword) {
 
 TEST(ZeroingSetup, RefusesWhatCannotBeASetting) {
     const char* inputs[] = {
-        "AB\nJUAN\n",               // no password line
-        "\nJUAN\nCLAVE\n",          // no code
-        "ABC\nJUAN\nCLAVE\n",       // a code of three
-        "AB\nJUAN\n\n",             // an empty password
+        "AB\nJUAN\n",          // no password line
+        "\nJUAN\nCLAVE\n",     // no code
+        "ABC\nJUAN\nCLAVE\n",  // a code of three
+        "AB\nJUAN\n\n",        // an empty password
         "AB\nUN NOMBRE DEMASIADO LARGO\nCLAVE\n",
     };
     for (const char* input : inputs) {

@@ -26,8 +26,8 @@ using testing::StockSite;
 
 struct SheetSite : StockSite {
     SheetSite() {
-        product("  20001", "IBUPIRAC 400 MG COMPRIMIDOS RE", "X 10", "1234567",
-                "7790000000011", 1234, 4, 2);
+        product("  20001", "IBUPIRAC 400 MG COMPRIMIDOS RE", "X 10", "1234567", "7790000000011",
+                1234, 4, 2);
         product("  20002", "IBUPIRAC 600", "X 20", "2222222", "7790000000028", 2050, 0, 0);
         product("  20003", "CARO", "X 1", "3333333", "", 12345678, 1, 0);  // 123456.78
         table::Table::create(data / "PROVE.DBF", purchasing::tables::prove());
@@ -76,8 +76,8 @@ struct SheetSite : StockSite {
 };
 
 void PrintTo(const SheetSite::Line& l, std::ostream* os) {
-    *os << l.cant << " [" << l.nombre << "] [" << l.codbarra << "] " << l.precio << " "
-        << l.stoact << "/" << l.stofra;
+    *os << l.cant << " [" << l.nombre << "] [" << l.codbarra << "] " << l.precio << " " << l.stoact
+        << "/" << l.stofra;
 }
 
 // Types into the last row's "Cant" and "Nombre" cells as the grid writes them.
@@ -112,7 +112,6 @@ TEST(frm_cargastock2, RowsByTroquelBarcodeAndNameKeepTheirQuantity) {
     // WORKF0 is the form's alone while it is open, and empty after each search.
     EXPECT_THROW(table::Table::open(site.work / "WORKF0.dbf"), table::TableError);
     EXPECT_EQ(form.sheet().recCount(), 3u);
-
 }
 
 TEST(frm_cargastock2, APriceThatDoesNotFitTheSheetOrAnUnknownEntryIsTold) {

@@ -19,7 +19,7 @@ using korvex::testing::readFile;
 using testing::StockSite;
 
 class MarchClock : public os::Clock {
-public:
+  public:
     std::uint32_t tickMs() override { return 0; }
     void sleepMs(std::uint32_t) override {}
     os::DateTime now() override { return {2024, 3, 5, 7, 8, 9}; }
@@ -39,7 +39,8 @@ struct ZeroingSite : StockSite {
     std::string stockBytes() { return readFile(data / "STOCK.DBF"); }
     bool anyBackup() {
         for (const auto& e : std::filesystem::directory_iterator(work))
-            if (e.path().filename().string().rfind("stock_", 0) == 0) return true;
+            if (e.path().filename().string().rfind("stock_", 0) == 0)
+                return true;
         return false;
     }
     MarchClock clock;
@@ -60,11 +61,10 @@ TEST(cerostock, TheOperatorWithTheWholePasswordZeroesAfterTheBackup) {
     type(form, "ab", "ABCDEFGHIJKLM");
     EXPECT_EQ(form.nombre()->text(), "JUAN PEREZ");
     form.run();
-    EXPECT_EQ(site.messages(),
-              (std::vector<QString>{"COPIA REALIZADA :stock_05032024_07-08-09.DBF",
-                                    "stock movido para CONTROL POSTERIOR",
-                                    "puesta en CERO STOCK - Cerrado y Fraccionado",
-                                    "MOVIMIENTO DE STOCK REALIZADO"}));
+    EXPECT_EQ(site.messages(), (std::vector<QString>{"COPIA REALIZADA :stock_05032024_07-08-09.DBF",
+                                                     "stock movido para CONTROL POSTERIOR",
+                                                     "puesta en CERO STOCK - Cerrado y Fraccionado",
+                                                     "MOVIMIENTO DE STOCK REALIZADO"}));
     EXPECT_EQ(readFile(site.work / "stock_05032024_07-08-09.DBF"), before);
     EXPECT_TRUE(form.password()->text().isEmpty());
     table::Table stock = table::Table::open(site.data / "STOCK.DBF");
@@ -97,7 +97,8 @@ TEST(cerostock, EveryRefusedCheckLeavesStockByteForByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ZeroingSite site;
-        if (c.setting) site.setUp();
+        if (c.setting)
+            site.setUp();
         const std::string before = site.stockBytes();
         cerostock form(site.settings);
         form.show();
@@ -142,7 +143,8 @@ TEST(cerostock, ABackupThatCannotBeWrittenOrATakenNameStopsBeforeAnyRow) {
         ASSERT_FALSE(site.messages().empty());
         EXPECT_NE(site.messages().back().indexOf("stock_05032024_07-08-09.DBF"), -1)
             << site.messages().back().toStdString();
-        for (const QString& m : site.messages()) EXPECT_FALSE(m.startsWith("COPIA REALIZADA"));
+        for (const QString& m : site.messages())
+            EXPECT_FALSE(m.startsWith("COPIA REALIZADA"));
         EXPECT_EQ(site.stockBytes(), before);
         EXPECT_EQ(site.errors().size(), 1u);
         EXPECT_TRUE(form.isVisible());

@@ -14,8 +14,8 @@
 #include "platform/forms/scripted_interaction.h"
 #include "stock/core/tables.h"
 #include "stock/core/tests/stock_fixture.h"
-#include "stock/forms/frm_selestock.h"
 #include "stock/forms/frm_seleprod.h"
+#include "stock/forms/frm_selestock.h"
 #include "stock/forms/frm_veosto.h"
 #include "stock/forms/sel_laboratorio.h"
 
@@ -68,7 +68,8 @@ struct Products {
 void declareSeleprod(korvex::forms::PublicVariables& v) {
     v.declare("prip", Value::text("IBUPIRAC"));
     v.declare("wcod", Value::text("       "));
-    for (const char* n : {"wnom", "wpres", "wlab", "wcodbar", "wsecc"}) v.declare(n, Value::text(""));
+    for (const char* n : {"wnom", "wpres", "wlab", "wcodbar", "wsecc"})
+        v.declare(n, Value::text(""));
     v.declare("wprec", Value::number({0, 2}));
 }
 
@@ -175,7 +176,8 @@ TEST(frm_selestock, EscOrCerrarChooseNothingWhateverTheCursor) {
 }
 
 void declareVeosto(korvex::forms::PublicVariables& v) {
-    for (const char* n : {"codigo", "nombre", "presenta", "laborator"}) v.declare(n, Value::text("?"));
+    for (const char* n : {"codigo", "nombre", "presenta", "laborator"})
+        v.declare(n, Value::text("?"));
     v.declare("precio", Value::number({0, 2}));
 }
 
@@ -245,7 +247,9 @@ TEST(sel_laboratorio, SeleccionarTakesTheRowOfThePageShown) {
         int page, row;
         const char* cod;
         const char* nom;
-    } cases[] = {{0, 1, "002", "ROEMMERS"}, {0, 2, "", "SIN CODIGO"}, {1, 0, "001", "BAGO"},
+    } cases[] = {{0, 1, "002", "ROEMMERS"},
+                 {0, 2, "", "SIN CODIGO"},
+                 {1, 0, "001", "BAGO"},
                  {1, 2, "003", " SIN NOMBRE"}};
     for (const Case& c : cases) {
         Labs labs;

@@ -104,7 +104,8 @@ TEST(frm_sto03s, FirstPageOfTheStockList) {
     form.bar()->Command2()->click();
     ASSERT_TRUE(form.lastRun());
     std::string page;
-    for (const auto& line : form.lastRun()->document.pages.at(0).lines) page += line.text + "\n";
+    for (const auto& line : form.lastRun()->document.pages.at(0).lines)
+        page += line.text + "\n";
     EXPECT_EQ(page, korvex::testing::readFile(std::filesystem::path(KORVEX_TEST_SOURCE_DIR) /
                                               "tests" / "fixtures" /
                                               "frm_sto03s_first_page_of_the_stock_list.txt"));

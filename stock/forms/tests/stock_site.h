@@ -51,7 +51,8 @@ class StockSite {
         code("SEC", "00000F", "FARMACIA GENERAL DE LA CASA");
         code("SEC", "00000P", "PERFUMERIA");
         before = korvex::forms::setInteraction(&ui);
-        shell::forms::installErrorLog([] { return std::vector<std::string>{"\\oldsys\\prg\\dbf"}; });
+        shell::forms::installErrorLog(
+            [] { return std::vector<std::string>{"\\oldsys\\prg\\dbf"}; });
         beforeTitles = korvex::forms::setTitleLineSource(&titles);
         beforeFolders = korvex::forms::listingServices().reportFolders;
         korvex::forms::listingServices().reportFolders = {
@@ -86,7 +87,8 @@ class StockSite {
         r.setDecimal("PRECIO", table::Decimal(p.precioCents, 2));
         r.setString("BAJAS", "0");  // live
         std::uint32_t n = t.append(r);
-        if (p.deleted) t.deleteRecord();
+        if (p.deleted)
+            t.deleteRecord();
         return n;
     }
     // SYS_ERR rows: "procedure: message".
@@ -111,7 +113,8 @@ class StockSite {
     }
     std::vector<QString> messages() const {
         std::vector<QString> out;
-        for (const auto& s : ui.shown(korvex::forms::Shown::Kind::Message)) out.push_back(s.text);
+        for (const auto& s : ui.shown(korvex::forms::Shown::Kind::Message))
+            out.push_back(s.text);
         return out;
     }
 

@@ -47,7 +47,8 @@ struct ListingSite : StockSite {
     }
     std::string page() {
         std::vector<Shown> previews = ui.shown(Shown::Kind::Preview);
-        if (previews.empty()) return "";
+        if (previews.empty())
+            return "";
         std::string text;
         for (const auto& line : previews.back().document.pages.at(0).lines)
             text += line.text + "\n";
@@ -131,7 +132,8 @@ TEST(frm_sto04, AFileThatCannotBeListedSaysWhatIsMissingAndListsNothing) {
          [](const std::filesystem::path& p) {
              table::Schema s;
              for (const auto& f : tables::stock().fields)
-                 if (f.name != "PRECIO") s.push_back(f);
+                 if (f.name != "PRECIO")
+                     s.push_back(f);
              table::Table::create(p, s);
          },
          "PRECIO"},
@@ -178,9 +180,9 @@ TEST(frm_sto04, FirstPageOfTheDetailedListing) {
     form.run();
     // ZOLOFT: 1 x 10.00 + 5 x 10.00 / 1 = 60.00, less 12.5 % = 52.50.
     // ASPIRINA: 2 x 10.00 = 20.00, less 12.5 % = 17.50. Totals 80.00, 70.00.
-    const std::filesystem::path golden =
-        std::filesystem::path(KORVEX_TEST_SOURCE_DIR) / "tests" / "fixtures" /
-        "frm_sto04_first_page_of_the_detailed_listing.txt";
+    const std::filesystem::path golden = std::filesystem::path(KORVEX_TEST_SOURCE_DIR) / "tests" /
+                                         "fixtures" /
+                                         "frm_sto04_first_page_of_the_detailed_listing.txt";
     EXPECT_EQ(site.page(), readFile(golden));
 }
 

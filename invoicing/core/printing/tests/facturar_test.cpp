@@ -200,9 +200,9 @@ TEST(Facturar, APreSaleWithALineWhoseProductIsGoneIsRefusedBeforeAnythingIsSent)
         EXPECT_EQ(r.status, FacturarStatus::NoDocument) << c.what;
         EXPECT_TRUE(run.printer.calls().empty()) << c.what;  // not even loaded
         EXPECT_FALSE(r.rekey) << c.what;
-        EXPECT_EQ(run.op.texts(), std::vector<std::string>{
-                                      std::string("PRODUCTO ") + presale::products::kPerfume +
-                                      " NO ENCONTRADO EN STOCK: FACTURA NO GENERADA"})
+        EXPECT_EQ(run.op.texts(),
+                  std::vector<std::string>{std::string("PRODUCTO ") + presale::products::kPerfume +
+                                           " NO ENCONTRADO EN STOCK: FACTURA NO GENERADA"})
             << c.what;
         EXPECT_EQ(voucherBytes(run.site.folder()), before) << c.what;
         ASSERT_EQ(run.log.rows.size(), 1u) << c.what;

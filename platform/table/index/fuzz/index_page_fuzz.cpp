@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string bytes(reinterpret_cast<const char*>(data), size);
     tryFile(bytes);
     auto* b = reinterpret_cast<std::uint8_t*>(bytes.data());
-    if (size >= index_page::kHeaderBytes) index_page::sealHeader(b);
+    if (size >= index_page::kHeaderBytes)
+        index_page::sealHeader(b);
     for (std::size_t at = index_page::kPageSize; at + index_page::kPageSize <= size;
          at += index_page::kPageSize)
         index_page::sealPage(b + at, static_cast<std::uint32_t>(at / index_page::kPageSize));
@@ -65,7 +66,8 @@ namespace {
 
 void tryFile(const std::string& bytes) {
     FILE* out = std::fopen(scratch().c_str(), "wb");
-    if (!out) return;
+    if (!out)
+        return;
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
     try {
@@ -75,16 +77,19 @@ void tryFile(const std::string& bytes) {
         } catch (const TableError&) {
         }
         int steps = 0;
-        for (bool ok = f.first(); ok && steps < 2000; ok = f.next()) ++steps;
+        for (bool ok = f.first(); ok && steps < 2000; ok = f.next())
+            ++steps;
         steps = 0;
-        for (bool ok = f.last(); ok && steps < 2000; ok = f.prev()) ++steps;
+        for (bool ok = f.last(); ok && steps < 2000; ok = f.prev())
+            ++steps;
         f.seek("1");
         f.seek(std::string(9, 'z'));
         f.insert("00000042", 42);
         f.remove("00000042", 42);
         f.next();
     } catch (const TableError& e) {
-        if (e.code() != ErrorCode::IndexDamaged && e.code() != ErrorCode::IoError) __builtin_trap();
+        if (e.code() != ErrorCode::IndexDamaged && e.code() != ErrorCode::IoError)
+            __builtin_trap();
     }
 }
 

@@ -57,7 +57,8 @@ TEST(IndexDamage, DamagedFilesAreDetectedAndRebuilt) {
         {"garbage page",
          [](std::string& b) {
              std::mt19937 rng(1);
-             for (std::size_t i = 3 * 4096; i < 4 * 4096; ++i) b[i] = static_cast<char>(rng());
+             for (std::size_t i = 3 * 4096; i < 4 * 4096; ++i)
+                 b[i] = static_cast<char>(rng());
          }},
         {"one flipped byte in a leaf", [](std::string& b) { b[2 * 4096 + 40] ^= 0x01; }},
         {"page copied over another",
@@ -88,7 +89,8 @@ TEST(IndexDamage, DamagedFilesAreDetectedAndRebuilt) {
 TEST(IndexDamage, HeaderOfAnotherKeyIsNotTrusted) {
     TempDir dir;
     auto file = dir / "CLI1.kix";
-    auto fields = layout({{"CLICOD", FieldType::Character, 4, 0}, {"CLINOM", FieldType::Character, 4, 0}});
+    auto fields =
+        layout({{"CLICOD", FieldType::Character, 4, 0}, {"CLINOM", FieldType::Character, 4, 0}});
     auto code = KeyExpr::compile("CLICOD", fields);
     IndexFile::build(file, code, keyList(4, {{"0001", 1}}), {});
     // Same length, other expression; other length.
@@ -124,7 +126,8 @@ TEST(IndexDamage, KilledWriterIsDetected) {
             IndexFile::setPageWriteHookForTests(stopAfterSomePages);
             auto f = IndexFile::open(file, e);
             IndexFile::WriteLock lock(f);
-            for (std::uint32_t r = 10000; r < 12000; ++r) f.insert("  " + std::to_string(r) + "x", r);
+            for (std::uint32_t r = 10000; r < 12000; ++r)
+                f.insert("  " + std::to_string(r) + "x", r);
             if (!midWrite) {
                 stopped.notify();
                 pause();
@@ -198,7 +201,8 @@ TEST(IndexDamage, APageThatDisagreesWithItsHeaderIsAnInterruptedChange) {
                 ADD_FAILURE() << "trusted";
             } catch (const TableError& err) {
                 EXPECT_EQ(err.code(), ErrorCode::IndexDamaged);
-                EXPECT_NE(std::string(err.what()).find("interrupted"), std::string::npos) << err.what();
+                EXPECT_NE(std::string(err.what()).find("interrupted"), std::string::npos)
+                    << err.what();
             }
         };
         expectInterrupted([](IndexFile& f) { forward(f); });

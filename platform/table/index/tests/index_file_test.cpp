@@ -19,7 +19,7 @@ using namespace testutil;
 using korvex::testing::TempDir;
 
 class IndexFileTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::filesystem::path file = dir / "DIA1.kix";
 };
@@ -35,19 +35,22 @@ TEST(IndexPageChecksum, IsCrc32cOverEveryLengthAndAlignment) {
         std::uint32_t c = 0xFFFFFFFFu;
         for (std::size_t i = 0; i < n; ++i) {
             c ^= p[i];
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0x82F63B78u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0x82F63B78u ^ (c >> 1) : c >> 1;
         }
         return ~c;
     };
     std::mt19937 rng(3);
     std::vector<std::uint8_t> buf(4096 + 16);
-    for (auto& b : buf) b = static_cast<std::uint8_t>(rng());
+    for (auto& b : buf)
+        b = static_cast<std::uint8_t>(rng());
     for (std::size_t offset = 0; offset < 8; ++offset)
         for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 72u, 592u, 4092u, 4096u}) {
             const std::uint8_t* p = buf.data() + offset;
             EXPECT_EQ(index_page::crc32(p, n), reference(p, n)) << offset << " " << n;
             const std::size_t cut = n / 3;
-            EXPECT_EQ(index_page::crc32(p + cut, n - cut, index_page::crc32(p, cut)), reference(p, n));
+            EXPECT_EQ(index_page::crc32(p + cut, n - cut, index_page::crc32(p, cut)),
+                      reference(p, n));
         }
 }
 
@@ -87,11 +90,20 @@ TEST_F(IndexFileTest, SeeksCompoundKeysExactlyAndByPrefix) {
 
 TEST_F(IndexFileTest, OrdersBlanksAndHighBytesAsUnsigned) {
     KeyExpr e = textKey(3);
-    Entries rows = {{"\xFF\xFF\xFF", 1}, {"A  ", 2}, {"\xC1" "BC", 3}, {"   ", 4},
-                    {"Z~ ", 5},          {"A\xE9 ", 6}, {"a  ", 7}, {"AB ", 8}};
+    Entries rows = {{"\xFF\xFF\xFF", 1},
+                    {"A  ", 2},
+                    {"\xC1"
+                     "BC",
+                     3},
+                    {"   ", 4},
+                    {"Z~ ", 5},
+                    {"A\xE9 ", 6},
+                    {"a  ", 7},
+                    {"AB ", 8}};
     auto f = IndexFile::build(file, e, keyList(3, rows), {});
     std::vector<std::uint32_t> order;
-    for (const auto& [k, r] : forward(f)) order.push_back(r);
+    for (const auto& [k, r] : forward(f))
+        order.push_back(r);
     EXPECT_EQ(order, (std::vector<std::uint32_t>{4, 2, 8, 6, 5, 7, 3, 1}));
     EXPECT_EQ(f.seek("A\xE9"), SeekResult::Found);
     EXPECT_EQ(f.recno(), 6u);
@@ -106,12 +118,14 @@ TEST_F(IndexFileTest, OrdersBlanksAndHighBytesAsUnsigned) {
 TEST_F(IndexFileTest, KeepsDuplicatesInRecordOrder) {
     KeyExpr e = textKey(7);
     auto f = IndexFile::build(file, e, KeyList(7), {});
-    for (std::uint32_t r : {9u, 3u, 12u, 5u, 1u}) EXPECT_TRUE(f.insert("   1234", r));
+    for (std::uint32_t r : {9u, 3u, 12u, 5u, 1u})
+        EXPECT_TRUE(f.insert("   1234", r));
     EXPECT_TRUE(f.insert("   1233", 20));
     EXPECT_FALSE(f.insert("   1234", 5));  // the same entry twice is one entry
     EXPECT_EQ(f.seek("   1234"), SeekResult::Found);
     std::vector<std::uint32_t> order;
-    do order.push_back(f.recno());
+    do
+        order.push_back(f.recno());
     while (f.next());
     EXPECT_EQ(order, (std::vector<std::uint32_t>{1, 3, 5, 9, 12}));
     EXPECT_TRUE(f.remove("   1234", 1));
@@ -163,7 +177,8 @@ TEST_F(IndexFileTest, ChurnMatchesAModel) {
         int n = static_cast<int>(rng() % 400);
         std::string s = std::to_string(n);
         k.replace(0, s.size(), s);
-        if (rng() % 5 == 0) k[1] = static_cast<char>(0xE0 + rng() % 32);
+        if (rng() % 5 == 0)
+            k[1] = static_cast<char>(0xE0 + rng() % 32);
         return k;
     };
     std::set<std::pair<std::string, std::uint32_t>> model;
@@ -204,14 +219,15 @@ TEST_F(IndexFileTest, ChurnMatchesAModel) {
                 EXPECT_EQ(res, SeekResult::End) << probe;
             } else {
                 EXPECT_EQ(res, it->first.compare(0, probe.size(), probe) == 0 ? SeekResult::Found
-                                                                            : SeekResult::After);
+                                                                              : SeekResult::After);
                 EXPECT_EQ(f.key(), it->first);
                 EXPECT_EQ(f.recno(), it->second);
             }
         }
     }
     // Emptied completely, the tree still works.
-    for (const auto& [k, r] : model) ASSERT_TRUE(f.remove(k, r));
+    for (const auto& [k, r] : model)
+        ASSERT_TRUE(f.remove(k, r));
     EXPECT_FALSE(f.first());
     EXPECT_NO_THROW(f.verify());
     EXPECT_TRUE(f.insert(randomKey(), 1));
@@ -233,7 +249,8 @@ TEST_F(IndexFileTest, BulkLoadEqualsInsertsOneByOne) {
     auto single = IndexFile::build(dir / "B.kix", e, KeyList(kl), {});
     {
         IndexFile::WriteLock lock(single);
-        for (const auto& [k, r] : rows) single.insert(k, r);
+        for (const auto& [k, r] : rows)
+            single.insert(k, r);
     }
     bulk.verify();
     single.verify();

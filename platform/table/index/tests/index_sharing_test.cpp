@@ -58,20 +58,26 @@ TEST(IndexSharing, FourProcessesChangingOneIndexEndEqualToARebuild) {
         children.push_back(std::make_unique<Child>([&, p] {
             auto f = IndexFile::open(file, e);
             ready.notify();
-            if (!go.waitFor()) return 2;
+            if (!go.waitFor())
+                return 2;
             for (const auto& [k, r] : steps[p]) {
                 bool removal = (r & 0x80000000u) != 0;
                 bool ok = removal ? f.remove(k, r & 0x7FFFFFFFu) : f.insert(k, r);
-                if (!ok) return 3;
+                if (!ok)
+                    return 3;
                 // Reads in between, served from a cache that others keep changing.
-                if (!removal && r % 7 == 0 && f.seek(k) != SeekResult::Found) return 4;
+                if (!removal && r % 7 == 0 && f.seek(k) != SeekResult::Found)
+                    return 4;
             }
             return 0;
         }));
     }
-    for (int p = 0; p < kProcs; ++p) ASSERT_TRUE(ready.waitFor());
-    for (int p = 0; p < kProcs; ++p) go.notify();
-    for (auto& c : children) EXPECT_EQ(c->wait(), 0);
+    for (int p = 0; p < kProcs; ++p)
+        ASSERT_TRUE(ready.waitFor());
+    for (int p = 0; p < kProcs; ++p)
+        go.notify();
+    for (auto& c : children)
+        EXPECT_EQ(c->wait(), 0);
 
     auto shared = IndexFile::open(file, e);
     shared.verify();

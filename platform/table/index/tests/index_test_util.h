@@ -44,19 +44,22 @@ using Entries = std::vector<std::pair<std::string, std::uint32_t>>;
 
 inline Entries forward(IndexFile& f) {
     Entries out;
-    for (bool ok = f.first(); ok; ok = f.next()) out.emplace_back(std::string(f.key()), f.recno());
+    for (bool ok = f.first(); ok; ok = f.next())
+        out.emplace_back(std::string(f.key()), f.recno());
     return out;
 }
 
 inline Entries backward(IndexFile& f) {
     Entries out;
-    for (bool ok = f.last(); ok; ok = f.prev()) out.emplace_back(std::string(f.key()), f.recno());
+    for (bool ok = f.last(); ok; ok = f.prev())
+        out.emplace_back(std::string(f.key()), f.recno());
     return out;
 }
 
 inline KeyList keyList(int keyLength, const Entries& entries) {
     KeyList list(keyLength);
-    for (const auto& [k, r] : entries) list.add(k, r);
+    for (const auto& [k, r] : entries)
+        list.add(k, r);
     return list;
 }
 

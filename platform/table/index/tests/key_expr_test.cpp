@@ -24,11 +24,13 @@ std::vector<FieldLayout> layout(const std::vector<FieldDef>& defs) {
 std::vector<std::uint8_t> record(const std::vector<FieldLayout>& fields,
                                  const std::map<std::string, std::string>& values) {
     int size = 1;
-    for (const auto& f : fields) size = std::max(size, f.offset + f.def.length);
+    for (const auto& f : fields)
+        size = std::max(size, f.offset + f.def.length);
     std::vector<std::uint8_t> r(static_cast<std::size_t>(size), ' ');
     for (const auto& f : fields) {
         auto it = values.find(f.def.name);
-        if (it == values.end()) continue;
+        if (it == values.end())
+            continue;
         std::string v = it->second;
         if (f.def.type == FieldType::Numeric)
             v = std::string(static_cast<std::size_t>(f.def.length) - v.size(), ' ') + v;
@@ -52,12 +54,14 @@ const std::vector<FieldLayout> kDiario = layout({
 TEST(KeyExpr, CompoundKeyOfTheSystemShape) {
     auto e = KeyExpr::compile("DTOS(diafec)+diatip+diaptem+STR(dianro,8)", kDiario);
     EXPECT_EQ(e.keyLength(), 22);
-    auto r = record(kDiario, {{"DIAFEC", "20240305"}, {"DIATIP", "0X"}, {"DIAPTEM", "0001"},
-                              {"DIANRO", "123"}});
+    auto r =
+        record(kDiario,
+               {{"DIAFEC", "20240305"}, {"DIATIP", "0X"}, {"DIAPTEM", "0001"}, {"DIANRO", "123"}});
     EXPECT_EQ(e.evaluate(r), "202403050X0001     123");
 
     auto lines = KeyExpr::compile("diatip + diaptem + str(dianro, 8) + str(diaren, 2)", kDiario);
-    r = record(kDiario, {{"DIATIP", "04"}, {"DIAPTEM", "B003"}, {"DIANRO", "4567"}, {"DIAREN", "7"}});
+    r = record(kDiario,
+               {{"DIATIP", "04"}, {"DIAPTEM", "B003"}, {"DIANRO", "4567"}, {"DIAREN", "7"}});
     EXPECT_EQ(lines.evaluate(r), "04B003    4567 7");
 }
 
@@ -123,9 +127,13 @@ TEST(KeyExpr, EvaluateReportsAnOverflowingNumber) {
 
 TEST(KeyExpr, UpperCoversWindows1252Letters) {
     auto e = KeyExpr::compile("UPPER(dianom)", kDiario);
-    auto r = record(kDiario, {{"DIANOM", "\xF1" "and\xFA ma\xDF \xFF\x9A\xF7 x"}});
+    auto r = record(kDiario, {{"DIANOM",
+                               "\xF1"
+                               "and\xFA ma\xDF \xFF\x9A\xF7 x"}});
     std::string key = e.evaluate(r);
-    EXPECT_EQ(key.substr(0, 15), "\xD1" "AND\xDA MA\xDF \x9F\x8A\xF7 X");
+    EXPECT_EQ(key.substr(0, 15),
+              "\xD1"
+              "AND\xDA MA\xDF \x9F\x8A\xF7 X");
     EXPECT_EQ(key.size(), 30u);
 }
 
