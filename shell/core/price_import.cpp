@@ -378,7 +378,7 @@ Sto2000 readSto2000(Table& sto2000) {
 
 namespace {
 
-// Names and texts as they go into STOCK, cut to the Part's widths.
+// Names and texts as they go into STOCK, cut to the widths the import gives them.
 std::string first(const std::string& s, std::size_t n) {
     return s.substr(0, std::min(n, s.size()));
 }
