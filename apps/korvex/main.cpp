@@ -80,15 +80,16 @@ int main(int argc, char** argv) {
 
     QCommandLineParser args;
     QCommandLineOption root(QStringLiteral("root"),
-                            QStringLiteral("Folder holding one sub-folder per drive letter."),
-                            QStringLiteral("folder"));
+                            QStringLiteral("Carpeta con una subcarpeta por letra de unidad."),
+                            QStringLiteral("carpeta"));
     args.addOption(root);
-    QCommandLineOption run(QStringLiteral("run"),
-                           QStringLiteral("Runs one program or form, without the main window."),
-                           QStringLiteral("name"));
+    QCommandLineOption run(
+        QStringLiteral("run"),
+        QStringLiteral("Ejecuta un programa o formulario, sin la ventana principal."),
+        QStringLiteral("nombre"));
     args.addOption(run);
     args.addPositionalArgument(QStringLiteral("args"),
-                               QStringLiteral("Arguments of the program --run names."),
+                               QStringLiteral("Argumentos del programa que nombra --run."),
                                QStringLiteral("[args...]"));
     args.addHelpOption();
     args.process(app);

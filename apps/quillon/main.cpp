@@ -59,10 +59,10 @@ int main(int argc, char** argv) {
 
     QCommandLineParser args;
     QCommandLineOption root(QStringLiteral("root"),
-                            QStringLiteral("Folder holding one sub-folder per drive letter."),
-                            QStringLiteral("folder"));
+                            QStringLiteral("Carpeta con una subcarpeta por letra de unidad."),
+                            QStringLiteral("carpeta"));
     QCommandLineOption config(QStringLiteral("config"),
-                              QStringLiteral("The printer configuration editor."));
+                              QStringLiteral("Configuracion de la impresora fiscal."));
     args.addOption(root);
     args.addOption(config);
     args.addHelpOption();
