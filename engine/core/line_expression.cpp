@@ -3,6 +3,8 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/os/case_fold.h"
+
 namespace korvex::engine {
 
 namespace {
@@ -10,13 +12,6 @@ namespace {
 // A text kept small: a buyer line of lineaSf is at most a few dozen bytes.
 constexpr std::size_t kMaxExpression = 254;
 constexpr int kMaxDepth = 16;
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 std::string_view trimBoth(std::string_view s, bool left, bool right) {
     if (left)
@@ -147,7 +142,7 @@ class Parser {
         skip();
         if (pos_ < s_.size() && s_[pos_] == '(') {
             ++pos_;
-            return call(upper(word), depth);
+            return call(os::upperAscii(word), depth);
         }
         auto n = std::make_unique<Node>();
         n->kind = Node::Kind::Name;

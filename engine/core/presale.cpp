@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/core/settings.h"
+#include "platform/os/case_fold.h"
 
 namespace korvex::engine {
 
@@ -45,25 +46,18 @@ const std::map<std::string, Getter>& getters() {
     return m;
 }
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
 }  // namespace
 
 std::optional<std::string> namedValue(const LoadedPresale& p, const EngineSettings& s,
                                       std::string_view name) {
-    auto it = getters().find(upper(name));
+    auto it = getters().find(os::upperAscii(name));
     if (it == getters().end())
         return std::nullopt;
     return it->second(p, s);
 }
 
 std::optional<std::string> knownName(std::string_view name) {
-    if (getters().count(upper(name)) == 0)
+    if (getters().count(os::upperAscii(name)) == 0)
         return std::nullopt;
     return std::string();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/os/case_fold.h"
 #include "platform/os/files.h"
 #include "platform/table/errors.h"
 #include "platform/table/table.h"
@@ -22,15 +23,6 @@ namespace korvex::archive {
 namespace fs = std::filesystem;
 
 namespace {
-
-char fold(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool equalFolded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return fold(x) == fold(y); });
-}
 
 std::string libzipError(int code) {
     zip_error_t error;
@@ -143,19 +135,20 @@ bool included(const std::vector<std::string>& masks, std::string_view fileName) 
 
 bool isMemoOrTable(const fs::path& p) {
     const std::string ext = p.extension().string();
-    return equalFolded(ext, ".dbf") || equalFolded(ext, ".fpt") || equalFolded(ext, ".dbt");
+    return os::equalNoCaseAscii(ext, ".dbf") || os::equalNoCaseAscii(ext, ".fpt") ||
+           os::equalNoCaseAscii(ext, ".dbt");
 }
 
 // The table a file belongs to: itself for a ".dbf", the ".dbf" beside a
 // memo file (whatever its case).
 std::optional<fs::path> owningTable(const fs::path& file) {
-    if (equalFolded(file.extension().string(), ".dbf"))
+    if (os::equalNoCaseAscii(file.extension().string(), ".dbf"))
         return file;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(file.parent_path(), ec)) {
         const fs::path& p = e.path();
-        if (equalFolded(p.stem().string(), file.stem().string()) &&
-            equalFolded(p.extension().string(), ".dbf"))
+        if (os::equalNoCaseAscii(p.stem().string(), file.stem().string()) &&
+            os::equalNoCaseAscii(p.extension().string(), ".dbf"))
             return p;
     }
     return std::nullopt;
@@ -214,7 +207,7 @@ std::string_view refusalText(Refusal reason) {
 bool ExtractResult::wrote(std::string_view name) const {
     return std::any_of(extracted.begin(), extracted.end(), [&](const std::string& path) {
         std::size_t cut = path.find_last_of("\\/");
-        return equalFolded(cut == std::string::npos ? path : path.substr(cut + 1), name);
+        return os::equalNoCaseAscii(cut == std::string::npos ? path : path.substr(cut + 1), name);
     });
 }
 

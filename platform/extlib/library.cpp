@@ -8,18 +8,12 @@
 #include <deque>
 #include <optional>
 
+#include "platform/os/case_fold.h"
 #include "platform/os/paths.h"
 
 namespace korvex::extlib {
 
 namespace {
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 HostServices& defaultServices() {
     static HostServices services;
@@ -167,7 +161,7 @@ std::filesystem::path moduleFile(std::string_view windowsPath) {
     std::size_t nameStart = lastSep == std::string::npos ? 0 : lastSep + 1;
     std::size_t dot = p.rfind('.');
     if (dot != std::string::npos && dot > nameStart) {
-        if (!equalNoCase(std::string_view(p).substr(dot), ".so"))
+        if (!os::equalNoCaseAscii(std::string_view(p).substr(dot), ".so"))
             p = p.substr(0, dot) + ".so";
     } else {
         p += ".so";
@@ -268,7 +262,7 @@ const KxFunction* Library::find(std::string_view name) const {
         return nullptr;
     for (std::uint32_t i = 0; i < info_->function_count; ++i) {
         const KxFunction& f = info_->functions[i];
-        if (f.name && equalNoCase(f.name, name))
+        if (f.name && os::equalNoCaseAscii(f.name, name))
             return &f;
     }
     return nullptr;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/os/case_fold.h"
 #include "platform/os/paths.h"
 
 namespace korvex::os {
@@ -29,10 +30,6 @@ bool failErrno(std::string* error, const std::string& what, int err) {
 
 std::string quoted(const fs::path& p) {
     return "\"" + p.string() + "\"";
-}
-
-char foldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 class Fd {
@@ -271,7 +268,7 @@ std::vector<fs::path> listFolder(const fs::path& folder, std::string_view mask) 
     }
     auto key = [](const fs::path& p) {
         std::string s = p.filename().string();
-        std::transform(s.begin(), s.end(), s.begin(), foldAscii);
+        std::transform(s.begin(), s.end(), s.begin(), lowerAscii);
         return s;
     };
     std::sort(out.begin(), out.end(), [&](const fs::path& a, const fs::path& b) {
@@ -297,7 +294,7 @@ bool maskMatches(std::string_view mask, std::string_view name) {
             starM = m++;
             starN = n;
         } else if (m < mask.size() &&
-                   (mask[m] == '?' || foldAscii(mask[m]) == foldAscii(name[n]))) {
+                   (mask[m] == '?' || lowerAscii(mask[m]) == lowerAscii(name[n]))) {
             ++m;
             ++n;
         } else if (starM != std::string_view::npos) {

@@ -11,20 +11,12 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/os/case_fold.h"
+
 namespace korvex::os {
 namespace {
 
 namespace fs = std::filesystem;
-
-char foldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return foldAscii(x) == foldAscii(y);
-           });
-}
 
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -50,7 +42,7 @@ std::optional<std::string> findEntry(const fs::path& folder, std::string_view na
         std::string entry = it->path().filename().string();
         if (entry == name)
             return entry;
-        if (equalNoCase(entry, name) && (!best || entry < *best))
+        if (equalNoCaseAscii(entry, name) && (!best || entry < *best))
             best = std::move(entry);
     }
     return best;
@@ -76,7 +68,7 @@ Parsed parse(std::string_view p, char currentDrive) {
     if (rest.size() >= 2 && rest[1] == ':') {
         if (!isAsciiLetter(rest[0]))
             throw PathError("bad drive in path \"" + std::string(p) + "\"");
-        out.drive = foldAscii(rest[0]);
+        out.drive = lowerAscii(rest[0]);
         rest.remove_prefix(2);
     } else if (rest.size() >= 2 && isSeparator(rest[0]) && isSeparator(rest[1])) {
         // "\\server\share" names another machine; nothing maps onto it.
@@ -154,7 +146,7 @@ fs::path defaultRoot() {
 }
 
 PathMapper::PathMapper(fs::path root, char currentDrive)
-    : root_(std::move(root)), drive_(foldAscii(currentDrive)) {
+    : root_(std::move(root)), drive_(lowerAscii(currentDrive)) {
     if (!isAsciiLetter(drive_))
         throw PathError(std::string("bad current drive '") + currentDrive + "'");
 }
@@ -198,7 +190,7 @@ void setPaths(const PathMapper& mapper) {
 }
 
 std::optional<std::string> serialDevice(std::string_view portName) {
-    if (portName.size() < 4 || !equalNoCase(portName.substr(0, 3), "com"))
+    if (portName.size() < 4 || !equalNoCaseAscii(portName.substr(0, 3), "com"))
         return std::nullopt;
     std::string_view digits = portName.substr(3);
     // Plain decimal, no sign, no leading zero: one spelling per port, so a

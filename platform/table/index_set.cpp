@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/os/case_fold.h"
 #include "platform/table/memo_file.h"
 #include "platform/table/notices.h"
 #include "platform/table/table.h"
@@ -23,16 +24,8 @@ namespace {
 // another program keeps changing cannot hold a reader in a loop.
 constexpr int kMaxRebuilds = 2;
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 bool sameName(std::string_view a, std::string_view b) {
-    return upper(a) == upper(b);
+    return os::equalNoCaseAscii(a, b);
 }
 
 // An index name of this system: the file name of "<NAME>.kix" beside the

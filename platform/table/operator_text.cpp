@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/os/case_fold.h"
+
 namespace korvex::table {
 
 namespace {
@@ -69,12 +71,6 @@ bool contains(std::string_view s, std::string_view part) {
     return s.find(part) != std::string_view::npos;
 }
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The file a message is about: the text before its first ": ", when that
 // names a file or folder.
 std::string subjectOf(const std::string& message) {
@@ -101,7 +97,7 @@ std::string tableName(const std::string& file) {
     std::size_t dot = base.find('.');
     if (dot != std::string::npos && dot > 0)
         base.erase(dot);
-    return upper(base);
+    return os::upperAscii(base);
 }
 
 // "LA TABLA DIARIO (/x/diario.dbf)", or "LA TABLA" when the message names

@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/os/case_fold.h"
 #include "platform/table/errors.h"
 
 namespace korvex::table {
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 bool allBlank(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
@@ -58,7 +51,7 @@ std::shared_ptr<const Layout> Layout::fromSchema(const Schema& schema) {
     int offset = 1;
     for (const FieldDef& d : schema) {
         FieldDef def = d;
-        def.name = upper(def.name);
+        def.name = os::upperAscii(def.name);
         bool nameOk =
             !def.name.empty() && def.name.size() <= 10 && def.name[0] >= 'A' && def.name[0] <= 'Z';
         for (char c : def.name)
@@ -90,7 +83,7 @@ std::shared_ptr<const Layout> Layout::fromFields(std::vector<FieldLayout> fields
     int offset = 1;
     for (size_t i = 0; i < fields.size(); ++i) {
         FieldLayout& f = fields[i];
-        f.def.name = upper(f.def.name);
+        f.def.name = os::upperAscii(f.def.name);
         if (std::string why = checkFieldDef(f.def, true); !why.empty())
             throw TableError(ErrorCode::NotATable, "field " + f.def.name + ": " + why);
         f.offset = offset;
@@ -105,7 +98,7 @@ std::shared_ptr<const Layout> Layout::fromFields(std::vector<FieldLayout> fields
 }
 
 int Layout::find(std::string_view name) const {
-    auto it = byName_.find(upper(name));
+    auto it = byName_.find(os::upperAscii(name));
     return it == byName_.end() ? -1 : it->second;
 }
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/os/case_fold.h"
 #include "platform/table/errors.h"
-#include "platform/table/index/key_expr.h"
 #include "platform/table/record.h"
 
 namespace korvex::shell {
@@ -20,13 +20,6 @@ namespace {
 // A field of a block by the position (from 1) and width of the file's table.
 std::string_view cut(std::string_view block, std::size_t position, std::size_t width) {
     return block.substr(position - 1, width);
-}
-
-std::string upper(std::string_view bytes) {
-    std::string out(bytes);
-    for (char& c : out)
-        c = static_cast<char>(table::upperCp1252(static_cast<std::uint8_t>(c)));
-    return out;
 }
 
 std::string leftTrimmed(std::string_view s) {
@@ -305,12 +298,12 @@ Decoded decodeDrugRecord(std::string_view block) {
     }
     DrugRecord r;
     r.troquel = std::string(cut(block, 1, 7));
-    r.nombre = upper(cut(block, 8, 44));
-    r.presenta = upper(cut(block, 52, 24));
+    r.nombre = os::upperCp1252(cut(block, 8, 44));
+    r.presenta = os::upperCp1252(cut(block, 52, 24));
     r.mfijo2 = Decimal(numbers[0].value, 2);
     r.iomaNor = std::string(cut(block, 84, 1));
     r.iomaInt = std::string(cut(block, 85, 1));
-    r.laborator = upper(cut(block, 86, 16));
+    r.laborator = os::upperCp1252(cut(block, 86, 16));
     r.precio = Decimal(numbers[1].value, 2);
     r.fechamodi = dateOf(cut(block, 111, 8));
     r.psico = std::string(cut(block, 119, 1));
@@ -585,8 +578,8 @@ ImportReport importPerfumeryList(const fs::path& perfuTxt, Table& stock,
         }
         PerfumeryRecord p;
         p.article = std::string(cut(block, 9, 6));
-        p.nombre = upper(cut(block, 15, 20));
-        p.presenta = upper(cut(block, 35, 10));
+        p.nombre = os::upperCp1252(cut(block, 15, 20));
+        p.presenta = os::upperCp1252(cut(block, 35, 10));
         p.tipo = std::string(cut(block, 84, 1));
         p.cost = Decimal(*cost, 2);
         p.publicPrice = Decimal(*pub, 2);

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/os/case_fold.h"
+
 namespace korvex::shell {
 
 const std::vector<RightGate>& rightGates() {
@@ -24,13 +26,7 @@ const std::vector<RightGate>& rightGates() {
 }
 
 const RightGate& rightGate(std::string_view guarded) {
-    auto same = [&](const RightGate& g) {
-        return std::equal(g.guarded.begin(), g.guarded.end(), guarded.begin(), guarded.end(),
-                          [](char a, char b) {
-                              return std::tolower(static_cast<unsigned char>(a)) ==
-                                     std::tolower(static_cast<unsigned char>(b));
-                          });
-    };
+    auto same = [&](const RightGate& g) { return os::equalNoCaseAscii(g.guarded, guarded); };
     const auto& gates = rightGates();
     auto it = std::find_if(gates.begin(), gates.end(), same);
     if (it == gates.end())

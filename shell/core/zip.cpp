@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/os/case_fold.h"
 #include "platform/os/paths.h"
 #include "shell/core/folders.h"
 
@@ -16,12 +17,6 @@ std::string trim(std::string s) {
     const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
     s.erase(s.begin(), std::find_if_not(s.begin(), s.end(), blank));
     s.erase(std::find_if_not(s.rbegin(), s.rend(), blank).base(), s.end());
-    return s;
-}
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -118,13 +113,13 @@ int zip::comprimir() {
 }
 
 void zip::agregar(std::string file, std::string option) {
-    file = upper(trim(std::move(file)));
-    option = upper(trim(std::move(option)));
+    file = os::upperAscii(trim(std::move(file)));
+    option = os::upperAscii(trim(std::move(option)));
     if (file.empty())
         return;
     // Whichever list it is meant for, a name already to be included is not
     // added again.
-    if (upper(ArchivosIncluir).find(file) != std::string::npos) {
+    if (os::upperAscii(ArchivosIncluir).find(file) != std::string::npos) {
         say({"Archivo", "El archivo " + file + " Ya se ha agregado con anterioridad",
              ZipMessage::Icon::None, 3200});
         return;

@@ -9,6 +9,7 @@
 
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
+#include "platform/os/case_fold.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "shell/core/error_log.h"
@@ -26,19 +27,12 @@ using korvex::forms::interaction;
 
 constexpr const char* kDbf = "\\oldsys\\prg\\dbf";
 
-bool sameFolded(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // Whether this unpacking wrote `name` whole into `folder` itself.
 bool wroteInto(const archive::ExtractResult& r, const std::string& folder,
                const std::string& name) {
     const std::string want = folder + "\\" + name;
     return std::any_of(r.extracted.begin(), r.extracted.end(),
-                       [&](const std::string& p) { return sameFolded(p, want); });
+                       [&](const std::string& p) { return os::equalNoCaseAscii(p, want); });
 }
 
 }  // namespace

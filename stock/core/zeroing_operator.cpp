@@ -12,6 +12,8 @@
 #include <ostream>
 #include <system_error>
 
+#include "platform/os/case_fold.h"
+
 namespace korvex::stock {
 
 namespace {
@@ -20,13 +22,6 @@ constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;  // SHA-256
 // Below this a stored setting is refused: it would make guessing cheap.
 constexpr int kMinIterations = 1000;
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t'))
@@ -92,7 +87,7 @@ std::string derive(std::string_view password, std::string_view salt, int iterati
 ZeroingOperator makeZeroingOperator(std::string_view code, std::string_view name,
                                     const shell::Secret& password, int iterations) {
     ZeroingOperator op;
-    op.code = upper(trimmed(code));
+    op.code = os::upperAscii(trimmed(code));
     op.name = std::string(trimmed(name));
     if (op.code.empty() || op.code.size() > 2)
         throw ZeroingSettingsError("the operator code takes 1 or 2 characters");
@@ -131,7 +126,7 @@ std::optional<ZeroingOperator> readZeroingOperator(const std::filesystem::path& 
             throw ZeroingSettingsError(file.string() + ": a line without '='");
         const std::string_view key = trimmed(l.substr(0, eq)), value = trimmed(l.substr(eq + 1));
         if (key == "codigo") {
-            op.code = upper(value);
+            op.code = os::upperAscii(value);
             haveCode = true;
         } else if (key == "nombre") {
             op.name = std::string(value);
@@ -183,7 +178,7 @@ void writeZeroingOperator(const std::filesystem::path& file, const ZeroingOperat
 }
 
 bool codeMatches(const ZeroingOperator& op, std::string_view typed) {
-    const std::string t = upper(trimmed(typed));
+    const std::string t = os::upperAscii(trimmed(typed));
     return !t.empty() && !op.code.empty() && shell::constantTimeEquals(t, op.code);
 }
 

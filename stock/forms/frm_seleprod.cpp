@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "platform/forms/public_variables.h"
+#include "platform/os/case_fold.h"
 #include "platform/os/codepage.h"
 #include "platform/os/paths.h"
 #include "stock/core/selections.h"
@@ -42,11 +43,7 @@ table::Table openFirst(const std::vector<std::filesystem::path>& folders, const 
         for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
             std::string file = entry.path().filename().string();
             std::string want = name + ".dbf";
-            if (file.size() == want.size() &&
-                std::equal(file.begin(), file.end(), want.begin(), [](char a, char b) {
-                    return std::tolower(static_cast<unsigned char>(a)) ==
-                           std::tolower(static_cast<unsigned char>(b));
-                })) {
+            if (os::equalNoCaseAscii(file, want)) {
                 return table::Table::open(entry.path());
             }
         }

@@ -3,21 +3,15 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/os/case_fold.h"
 #include "platform/os/paths.h"
 
 namespace korvex::extlib::testing {
 
 namespace {
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::string commandName(std::string_view text) {
-    return upper(text.substr(0, text.find('|')));
+    return os::upperAscii(text.substr(0, text.find('|')));
 }
 
 std::string hex4(std::uint16_t w) {
@@ -57,7 +51,7 @@ void RecordingPrinter::failOpen(int error, std::optional<std::string> device) {
 }
 
 void RecordingPrinter::answer(std::string_view name, Answer a) {
-    scripts_[upper(name)].push_back(std::move(a));
+    scripts_[os::upperAscii(name)].push_back(std::move(a));
 }
 
 void RecordingPrinter::refuse(std::string_view name, std::uint16_t printerWord,

@@ -4,29 +4,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/os/case_fold.h"
 #include "platform/table/errors.h"
 
 namespace korvex::table {
-
-std::uint8_t upperCp1252(std::uint8_t c) {
-    if (c >= 'a' && c <= 'z')
-        return static_cast<std::uint8_t>(c - 0x20);
-    // à..þ map to À..Þ, except ÷ (0xF7), which is no letter.
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        return static_cast<std::uint8_t>(c - 0x20);
-    switch (c) {
-        case 0x9A:
-            return 0x8A;  // š
-        case 0x9C:
-            return 0x8C;  // œ
-        case 0x9E:
-            return 0x8E;  // ž
-        case 0xFF:
-            return 0x9F;  // ÿ
-        default:
-            return c;
-    }
-}
 
 namespace {
 
@@ -429,7 +410,7 @@ bool KeyExpr::evaluate(std::span<const std::uint8_t> record, std::uint8_t* out) 
         src += s.from;
         if (s.upper) {
             for (int i = 0; i < s.length; ++i)
-                out[i] = upperCp1252(src[i]);
+                out[i] = static_cast<std::uint8_t>(os::upperCp1252(static_cast<char>(src[i])));
         } else {
             std::memcpy(out, src, static_cast<std::size_t>(s.length));
         }

@@ -75,7 +75,4 @@ class KeyExpr {
     int requiredRecordLength_ = 1;
 };
 
-// Windows-1252 upper case of one byte (letters with accents included).
-std::uint8_t upperCp1252(std::uint8_t c);
-
 }  // namespace korvex::table
