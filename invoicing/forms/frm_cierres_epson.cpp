@@ -1,5 +1,6 @@
 #include "invoicing/forms/frm_cierres_epson.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,6 +15,24 @@
 namespace korvex::invoicing::forms {
 
 using printing::Closing;
+
+namespace {
+
+const char* printingText(Closing c) {
+    switch (c) {
+        case Closing::X:
+            return "IMPRIMIENDO CIERRE X...";
+        case Closing::Z:
+            return "IMPRIMIENDO CIERRE Z...";
+        case Closing::Cancel:
+            return "CANCELANDO EL COMPROBANTE ABIERTO...";
+        case Closing::Drawer1:
+            return "ABRIENDO EL CAJON 1...";
+    }
+    return "";
+}
+
+}  // namespace
 
 frm_cierres_epson::frm_cierres_epson(QWidget* parent) : QWidget(parent) {
     setObjectName("frm_cierres_epson");
@@ -51,24 +70,33 @@ frm_cierres_epson::frm_cierres_epson(QWidget* parent) : QWidget(parent) {
     cerrar_->setToolTip(QStringLiteral("Cerrrar Formulario Cierre Fiscal Epson"));
     layout->addWidget(cerrar_);
     connect(cerrar_, &QPushButton::clicked, this, &QWidget::close);
+    printing_ = new QLabel(this);
+    printing_->setObjectName("impresion");
+    layout->addWidget(printing_);
 }
 
 void frm_cierres_epson::run(Closing c, const char* control) {
     const std::string where = std::string("frm_cierres_epson.") + control;
-    korvex::forms::guarded(where, [&] {
-        InteractionOperator op;
-        printing::ServiceResult r = printing::runServiceCommand(
-            {printerLoader(), &op, &errorLog(), where}, printing::kEpsonLibrary, port_,
-            printing::closingCommand(c));
-        if (r.status == printing::ServiceStatus::Accepted)
-            korvex::forms::interaction().tell(QString::fromStdString(printing::closingDoneText(c)),
-                                              korvex::forms::kInformacionDelSistema,
-                                              korvex::forms::Icon::Information);
-        else
-            korvex::forms::interaction().tell(
-                QString::fromStdString(printing::closingFailedText(c)),
-                korvex::forms::kMensajeDelSistema, korvex::forms::Icon::Warning);
-    });
+    if (!PrintingScope::mayStart())
+        return;
+    {
+        PrintingScope busy(this, printing_, QString::fromUtf8(printingText(c)));
+        korvex::forms::guarded(where, [&] {
+            InteractionOperator op;
+            printing::ServiceResult r = printing::runServiceCommand(
+                {printerLoader(), &op, &errorLog(), where}, printing::kEpsonLibrary, port_,
+                printing::closingCommand(c));
+            if (r.status == printing::ServiceStatus::Accepted)
+                korvex::forms::interaction().tell(
+                    QString::fromStdString(printing::closingDoneText(c)),
+                    korvex::forms::kInformacionDelSistema, korvex::forms::Icon::Information);
+            else
+                korvex::forms::interaction().tell(
+                    QString::fromStdString(
+                        printing::serviceFailedText(r, printing::closingFailedText(c))),
+                    korvex::forms::kMensajeDelSistema, korvex::forms::Icon::Warning);
+        });
+    }
     close();
 }
 

@@ -9,6 +9,7 @@
 
 #include "invoicing/core/printing/service_command.h"
 
+class QLabel;
 class QPushButton;
 
 namespace korvex::invoicing::forms {
@@ -26,12 +27,14 @@ class frm_cierres_epson : public QWidget {
     QPushButton* cajon1() const { return buttons_[3]; }
     QPushButton* cerrar() const { return cerrar_; }
     const std::string& port() const { return port_; }
+    QLabel* printingLine() const { return printing_; }
 
   private:
     void run(printing::Closing c, const char* control);
     std::string port_;
     QPushButton* buttons_[4];
     QPushButton* cerrar_;
+    QLabel* printing_;
 };
 
 }  // namespace korvex::invoicing::forms

@@ -124,6 +124,9 @@ frm_ncreditofisepson::frm_ncreditofisepson(QWidget* parent) : QWidget(parent) {
     cerrar_ = new QPushButton(QStringLiteral("Cerrar"));
     layout->addWidget(generar_);
     layout->addWidget(cerrar_);
+    printing_ = new QLabel(this);
+    printing_->setObjectName("impresion");
+    layout->addWidget(printing_);
     siguiente_->setEnabled(false);
     generar_->setEnabled(false);
 
@@ -342,7 +345,7 @@ void frm_ncreditofisepson::generate() {
         return;
     const bool yes = interaction().askYesNo(QString::fromUtf8(kConfirmaNotaCredito),
                                             korvex::forms::kMensajesDelSistema, Answer::Yes);
-    if (yes) {
+    if (yes && PrintingScope::mayStart()) {
         InteractionOperator op;
         CreditContext ctx;
         ctx.folder = legacy();
@@ -353,7 +356,11 @@ void frm_ncreditofisepson::generate() {
         ctx.op = &op;
         ctx.port = port_;
         CreditNoteInput in{*todo_ticket_, readCreditLines(workFile()), fromTicket_, shift_};
-        CreditResult r = issueCreditNote(ctx, in);
+        CreditResult r;
+        {
+            PrintingScope busy(this, printing_, QStringLiteral("IMPRIMIENDO NOTA DE CREDITO..."));
+            r = issueCreditNote(ctx, in);
+        }
         if (r.status == CreditStatus::Written)
             interaction().tell(QString::fromUtf8(kProcesoConcluido), kTitle);
     }

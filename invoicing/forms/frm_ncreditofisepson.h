@@ -11,6 +11,7 @@
 #include "invoicing/core/cancel.h"
 #include "invoicing/core/credit_note_writeback.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -39,6 +40,7 @@ class frm_ncreditofisepson : public QWidget {
     QTableWidget* list() const { return list_; }
     QTableWidget* lines() const { return lines_; }
     QTabWidget* pages() const { return pages_; }
+    QLabel* printingLine() const { return printing_; }
 
   private:
     void search();
@@ -52,6 +54,7 @@ class frm_ncreditofisepson : public QWidget {
     int currentRow() const;
 
     QTabWidget* pages_;
+    QLabel* printing_;
     QLineEdit *letter_, *point_, *number_, *total_;
     QLineEdit* amounts_[5];
     QPushButton *buscar_, *siguiente_, *todo_, *nuevo_, *generar_, *cerrar_;

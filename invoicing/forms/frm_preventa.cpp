@@ -120,6 +120,10 @@ frm_preventa::frm_preventa(QWidget* parent)
     pages_->addTab(showPage_, QStringLiteral("Visualizo Ticket a Generar"));
     layout->addWidget(pages_);
 
+    printing_ = new QLabel(this);
+    printing_->setObjectName("impresion");
+    layout->addWidget(printing_);
+
     salir_ = new QPushButton(QStringLiteral("Salir"), this);
     salir_->setObjectName("Salir");
     layout->addWidget(salir_);
@@ -221,8 +225,20 @@ QWidget* frm_preventa::buildShowPage() {
     v->addLayout(buttons);
     // The return to the list runs in a boundary of its own, so that a failed
     // action still leaves the form on a fresh list with the page disabled.
+    // The printer's answers are awaited off the event-loop thread: the form
+    // says what it prints and starts nothing else meanwhile.
     connect(facturar_, &QPushButton::clicked, this, [this] {
-        guarded("frm_preventa.Facturar", [this] { onFacturar(); });
+        if (!PrintingScope::mayStart())
+            return;
+        {
+            QString what;
+            if (shown_)
+                what = QStringLiteral("IMPRIMIENDO PREVENTA ") +
+                       shownText(shown_->presale.id.point) + "-" +
+                       QString::number(static_cast<qlonglong>(shown_->presale.id.number)) + "...";
+            PrintingScope busy(this, printing_, what);
+            guarded("frm_preventa.Facturar", [this] { onFacturar(); });
+        }
         guarded("frm_preventa.Facturar", [this] { backToList(); });
     });
     connect(estado_, &QPushButton::clicked, this, [this] {

@@ -13,6 +13,7 @@
 #include "invoicing/core/printing/presale_view.h"
 #include "platform/report/dataset.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -47,6 +48,8 @@ class frm_preventa : public QWidget {
     QPushButton* volver() const { return volver_; }
     QPushButton* estado() const { return estado_; }
     QPushButton* salir() const { return salir_; }
+    // What is being printed ("IMPRIMIENDO PREVENTA 0001-57..."); empty otherwise.
+    QLabel* printingLine() const { return printing_; }
     QLineEdit* fechaCaja() const { return fechaCaja_; }
     QLineEdit* nroCaja() const { return nroCaja_; }
     QLineEdit* cliente() const { return cliente_; }
@@ -87,6 +90,7 @@ class frm_preventa : public QWidget {
 
     QLineEdit *fechaCaja_, *nroCaja_;
     QTabWidget* pages_;
+    QLabel* printing_ = nullptr;
     QWidget* showPage_ = nullptr;
     korvex::forms::DataGrid* list_ = nullptr;
     korvex::forms::DataGrid* lines_ = nullptr;

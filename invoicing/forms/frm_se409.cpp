@@ -2,6 +2,7 @@
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -53,9 +54,14 @@ frm_se409::frm_se409(QWidget* parent) : QWidget(parent) {
     bar_ = new korvex::forms::KorvexBar(this);
     layout->addRow(bar_);
     bar_->setCommand2Action([this] { run(); });
+    printing_ = new QLabel(this);
+    printing_->setObjectName("impresion");
+    layout->addRow(printing_);
 }
 
 void frm_se409::run() {
+    if (!PrintingScope::mayStart())
+        return;
     korvex::forms::guarded("frm_se409.korvex.Command2", [&] {
         const QString typed = letra_->text();
         const char letter = typed.isEmpty() ? ' ' : typed.at(0).toLatin1();
@@ -68,15 +74,21 @@ void frm_se409::run() {
             return;
         }
         InteractionOperator op;
-        printing::ServiceResult r = printing::runServiceCommand(
-            {printerLoader(), &op, &errorLog(), "frm_se409.korvex.Command2"}, report->library,
-            port_, report->command);
+        printing::ServiceResult r;
+        {
+            PrintingScope busy(this, printing_,
+                               QStringLiteral("IMPRIMIENDO INFORME FISCAL POR Z..."));
+            r = printing::runServiceCommand(
+                {printerLoader(), &op, &errorLog(), "frm_se409.korvex.Command2"}, report->library,
+                port_, report->command);
+        }
         if (r.status == printing::ServiceStatus::Accepted)
             korvex::forms::interaction().tell(QString::fromUtf8(printing::kMemoryReportDoneText),
                                               korvex::forms::kInformacionDelSistema,
                                               korvex::forms::Icon::Information);
         else
-            korvex::forms::interaction().tell(QString::fromUtf8(printing::kMemoryReportFailedText),
+            korvex::forms::interaction().tell(QString::fromStdString(printing::serviceFailedText(
+                                                  r, printing::kMemoryReportFailedText)),
                                               korvex::forms::kMensajeDelSistema,
                                               korvex::forms::Icon::Warning);
     });

@@ -8,6 +8,7 @@
 #include <string>
 
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 
 namespace korvex::forms {
@@ -26,6 +27,7 @@ class frm_se409 : public QWidget {
     QLineEdit* letra() const { return letra_; }
     korvex::forms::KorvexBar* bar() const { return bar_; }
     const std::string& port() const { return port_; }
+    QLabel* printingLine() const { return printing_; }
 
   private:
     void run();
@@ -34,6 +36,7 @@ class frm_se409 : public QWidget {
     QDoubleSpinBox* hasta_;
     QLineEdit* letra_;
     korvex::forms::KorvexBar* bar_;
+    QLabel* printing_;
 };
 
 }  // namespace korvex::invoicing::forms

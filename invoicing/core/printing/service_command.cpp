@@ -24,6 +24,9 @@ ServiceResult runServiceCommand(const ServiceContext& ctx, std::string_view libr
     ServiceResult r;
     int handle = printer->open(port, kPrinterSpeed);
     if (handle == -1) {
+        r.portFailure = printer->openFailure();
+        if (r.portFailure.port.empty())
+            r.portFailure.port = std::string(port);
         printer->release();
         logFailure(
             ctx, "port " + std::string(port) + " did not open; not sent: " + std::string(command));
@@ -44,6 +47,12 @@ ServiceResult runServiceCommand(const ServiceContext& ctx, std::string_view libr
     printer->close(handle);
     printer->release();
     return r;
+}
+
+std::string serviceFailedText(const ServiceResult& r, const std::string& failedText) {
+    if (r.status == ServiceStatus::PortNotOpen)
+        return extlib::portNotOpenText(r.portFailure);
+    return failedText;
 }
 
 std::string closingCommand(Closing c) {

@@ -29,7 +29,8 @@ enum class ServiceStatus {
 
 struct ServiceResult {
     ServiceStatus status = ServiceStatus::PortNotOpen;
-    int result = -1;  // FP_WRITE's result (-1 when nothing was sent)
+    int result = -1;                  // FP_WRITE's result (-1 when nothing was sent)
+    extlib::PortFailure portFailure;  // PortNotOpen: the port, its device and why
 };
 
 struct ServiceContext {
@@ -46,6 +47,11 @@ struct ServiceContext {
 // error boundary logs it).
 ServiceResult runServiceCommand(const ServiceContext& ctx, std::string_view library,
                                 std::string_view port, std::string_view command);
+
+// What the operator is told of a command not accepted: for a port that did
+// not open, the port, its device and the reason (nothing was sent, the
+// printer is not at fault); else `failedText`.
+std::string serviceFailedText(const ServiceResult& r, const std::string& failedText);
 
 // The four buttons of the closings form.
 enum class Closing { X, Z, Cancel, Drawer1 };

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "engine/core/tables.h"
 #include "invoicing/forms/frm_cierres_epson.h"
@@ -159,6 +164,95 @@ TEST(frm_se409, RefusedReportShowsTheFailure) {
                      "Lógico del Equipo",
                      "MENSAJE DEL SISTEMA | Informe Fiscal por Z NO Terminado, revise la "
                      "impresora"}));
+}
+
+// A port that does not open: nothing was sent, so the printer is not blamed;
+// the operator reads the port, its device and why.
+TEST(frm_cierres_epson, APortThatDoesNotOpenIsNamedWithItsDeviceAndReason) {
+    Site site;
+    site.printer.failOpen(EACCES, "/dev/ttyS0");
+    frm_cierres_epson form;
+    form.show();
+    QTest::mouseClick(form.cierreZ(), Qt::LeftButton);
+    EXPECT_EQ(site.messages(), (Calls{"MENSAJE DEL SISTEMA | NO SE PUDO ABRIR EL PUERTO COM1 "
+                                      "(/dev/ttyS0: permiso denegado)"}));
+    EXPECT_EQ(site.log.rows.size(), 1u);
+}
+
+TEST(frm_se409, APortThatDoesNotOpenIsNamedWithItsDeviceAndReason) {
+    Site site;
+    site.printer.failOpen(ENOENT, "/dev/ttyUSB0");
+    frm_se409 form;
+    form.show();
+    QTest::keyClicks(form.letra(), "E");
+    QTest::mouseClick(form.bar()->Command2(), Qt::LeftButton);
+    EXPECT_EQ(site.messages(), (Calls{"MENSAJE DEL SISTEMA | NO SE PUDO ABRIR EL PUERTO COM1 "
+                                      "(/dev/ttyUSB0: no existe)"}));
+}
+
+// A printer that takes a second over each answer.
+class SlowPrinter : public extlib::FiscalPrinter {
+  public:
+    explicit SlowPrinter(std::unique_ptr<extlib::FiscalPrinter> inner) : inner_(std::move(inner)) {}
+    int open(std::string_view port, int speed) override { return inner_->open(port, speed); }
+    int trace(int flag) override { return inner_->trace(flag); }
+    int setLog(std::string_view path) override { return inner_->setLog(path); }
+    int write(std::string_view text) override {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return inner_->write(text);
+    }
+    std::string read(int field) override { return inner_->read(field); }
+    int printerStatus() override { return inner_->printerStatus(); }
+    int fiscalStatus() override { return inner_->fiscalStatus(); }
+    bool printerBit(int n) override { return inner_->printerBit(n); }
+    bool fiscalBit(int n) override { return inner_->fiscalBit(n); }
+    int close(std::optional<int> handle) override { return inner_->close(handle); }
+    void release() override { inner_->release(); }
+
+  private:
+    std::unique_ptr<extlib::FiscalPrinter> inner_;
+};
+
+// While a closing waits for its answer the window paints and says what it
+// prints; the other buttons are off, the window stays open, and a second
+// form asking to print meanwhile is told the printer is busy and sends
+// nothing.
+TEST(frm_cierres_epson, TheWindowPaintsWhileTheClosingWaitsAndNothingElseStarts) {
+    Site site;
+    extlib::PrinterLoader recording = site.printer.loader();
+    setPrintServices({[&](std::string_view path) -> std::unique_ptr<extlib::FiscalPrinter> {
+                          return std::make_unique<SlowPrinter>(recording(path));
+                      },
+                      &site.log});
+    frm_cierres_epson form;
+    form.show();
+    frm_se409 other;
+    other.show();
+    QTest::keyClicks(other.letra(), "E");
+
+    int turns = 0;
+    QStringList lines;
+    bool enabledMeanwhile = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (turns++ == 3)
+            other.bar()->Command2()->click();
+        lines << form.printingLine()->text();
+        enabledMeanwhile |= form.cierreZ()->isEnabled() || form.cerrar()->isEnabled();
+        form.close();
+    });
+    watch.start(50);
+    QTest::mouseClick(form.cierreX(), Qt::LeftButton);
+    watch.stop();
+
+    EXPECT_GE(turns, 10);
+    EXPECT_TRUE(lines.contains(QStringLiteral("IMPRIMIENDO CIERRE X...")));
+    EXPECT_FALSE(enabledMeanwhile);
+    EXPECT_EQ(site.printer.commands(), (Calls{"@CIERREX|P"}));
+    EXPECT_EQ(site.messages(), (Calls{"MENSAJE DEL SISTEMA | " + std::string(kImpresoraOcupada),
+                                      "Informacion del Sistema | Cierre X, Terminado "}));
+    EXPECT_FALSE(form.isVisible());  // closed by the end of the closing
+    EXPECT_TRUE(other.isVisible());
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 // Before any Qt header: the simulator has a member named like Qt's `emit`.
 #include "tools/fiscalsim/simulator.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <cstdlib>
 #include <regex>
 
@@ -268,6 +270,75 @@ TEST(frm_preventa_live, APrinterThatRefusesTheSubtotalLeavesThePreSalePendingAnd
     EXPECT_NE(docs[0].find("\"status\":\"cancelled\""), std::string::npos) << docs[0];
     for (const std::string& l : site.printer().journal())
         EXPECT_EQ(l.find("\"type\":\"drawer\""), std::string::npos) << l;
+}
+
+// The printer is silent for two seconds over the close: the form keeps
+// painting (a timer sees the event loop turn), says what it prints, and no
+// second Facturar, Salir or other print action starts meanwhile.
+TEST(frm_preventa_live, TheWindowPaintsWhileThePrinterIsSilentAndNothingElseStarts) {
+    LiveSite site;
+    site.write(presale::walkIn(65, 1));
+    site.write(presale::walkIn(66, 1));
+    frm_preventa form;
+    form.show();
+    site.printer().control("on 65 delay 2000");
+
+    int turns = 0;
+    QStringList lines;
+    bool enabledMeanwhile = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++turns;
+        lines << form.printingLine()->text();
+        enabledMeanwhile |=
+            form.facturar()->isEnabled() || form.salir()->isEnabled() || form.pages()->isEnabled();
+        form.facturar()->click();  // disabled: nothing happens
+        form.close();              // refused while printing
+    });
+    watch.start(50);
+    print(form, 65);
+    watch.stop();
+
+    EXPECT_GE(turns, 20);  // two seconds at 50 ms
+    EXPECT_TRUE(lines.contains(QStringLiteral("IMPRIMIENDO PREVENTA 0001-65..."))) << turns;
+    EXPECT_FALSE(enabledMeanwhile);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.printingLine()->text(), "");
+    EXPECT_TRUE(form.salir()->isEnabled());
+    EXPECT_TRUE(site.messages().empty()) << site.messages().front();
+    EXPECT_EQ(site.documents().size(), 1u);
+    EXPECT_FALSE(listed(form, 65));
+    EXPECT_TRUE(listed(form, 66));
+    // The next one prints as usual.
+    print(form, 66);
+    EXPECT_EQ(site.documents().size(), 2u);
+    EXPECT_FALSE(listed(form, 66));
+}
+
+// A port that does not open: nothing was sent, so the operator is told the
+// port, the device it maps to and why, and the pre-sale stays pending for a
+// second attempt once the port is there.
+TEST(frm_preventa_live, APortThatDoesNotOpenIsNamedAndThePreSaleStaysPendingForTheNextAttempt) {
+    LiveSite site;
+    site.write(presale::walkIn(67, 1));
+    const std::string device = ::getenv("KORVEX_COM1");
+    const std::string missing = device + "-missing";
+    ::setenv("KORVEX_COM1", missing.c_str(), 1);
+    frm_preventa form;
+    const auto before = voucherBytes(site.folder());
+    print(form, 67);
+    EXPECT_EQ(site.messages(),
+              (std::vector<std::string>{"NO SE PUDO ABRIR EL PUERTO COM1 (" + missing +
+                                        ": no existe): COMPROBANTE NO IMPRESO"}));
+    EXPECT_EQ(voucherBytes(site.folder()), before);
+    EXPECT_TRUE(listed(form, 67));
+    EXPECT_TRUE(site.documents().empty());
+
+    ::setenv("KORVEX_COM1", device.c_str(), 1);
+    print(form, 67);
+    EXPECT_EQ(site.messages().size(), 1u) << site.messages().back();
+    EXPECT_FALSE(listed(form, 67));
+    EXPECT_EQ(site.documents().size(), 1u);
 }
 
 }  // namespace
