@@ -72,6 +72,18 @@ const TableDef& mimovim4() {
     return def;
 }
 
+const TableDef& comprob() {
+    static const TableDef def{
+        "COMPROB",
+        {
+            text("DETALLE", 30),  // what the kind list shows
+            text("ID", 1),        // "F" invoice A, anything else credit note A
+        },
+        {},
+    };
+    return def;
+}
+
 std::optional<PrinterSetup> readConffis(const std::filesystem::path& file, ConffisRow choice) {
     korvex::table::Table t = korvex::table::Table::open(file);
     for (bool on = t.first(); on; on = t.next()) {
@@ -96,7 +108,7 @@ std::optional<PrinterSetup> readConffis(const std::filesystem::path& file, Conff
 }
 
 const std::vector<const TableDef*>& all() {
-    static const std::vector<const TableDef*> defs{&conffis(), &mimovim4()};
+    static const std::vector<const TableDef*> defs{&conffis(), &mimovim4(), &comprob()};
     return defs;
 }
 

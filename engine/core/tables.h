@@ -13,6 +13,10 @@ namespace korvex::engine::tables {
 
 const korvex::table::TableDef& conffis();   // printer configuration, no index
 const korvex::table::TableDef& mimovim4();  // lines of the pre-sale being printed
+// The document kinds of the manual class-A invoice, site data in the engine
+// folder that no form writes.
+const korvex::table::TableDef& comprob();
+inline constexpr std::string_view kComprobPath = "c:\\korvex\\motorEpson\\comprob";
 
 // The two copies of conffis, the only spellings of their paths: the engine's
 // own, set up with the engine and read by the engine and the manual class-A

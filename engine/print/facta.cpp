@@ -1,6 +1,12 @@
 #include "engine/print/facta.h"
 
+#include <filesystem>
+
+#include "engine/core/data_tables.h"
 #include "fiscal/command_text.h"
+#include "invoicing/core/tables.h"
+#include "invoicing/core/unknown_documents.h"
+#include "platform/os/clock.h"
 
 namespace korvex::engine::print {
 
@@ -180,7 +186,7 @@ namespace korvex::engine::print {
 
 FactaRecorded recordFacta(const FactaEntry& e, const PrintOutcome& o, const accounts::Shift& shift,
                           const FactaClock& clock, table::Table& diario, table::Table& movim,
-                          const table::LockWait& wait) {
+                          const table::LockWait& wait, std::string* why) {
     const bool invoice = factaIsInvoice(e);
     const std::string tip = invoice ? "04" : "11";
     auto sign = [&](const Decimal& v) { return invoice ? v : -v; };
@@ -205,7 +211,9 @@ FactaRecorded recordFacta(const FactaEntry& e, const PrintOutcome& o, const acco
         h.setString("DIACUI", fiscal::trimmed(e.cuit));
         diario.setLockWait(wait);
         diario.append(h);
-    } catch (const table::TableError&) {
+    } catch (const table::TableError& error) {
+        if (why)
+            *why = error.what();
         return FactaRecorded::NoHeader;
     }
 
@@ -238,10 +246,180 @@ FactaRecorded recordFacta(const FactaEntry& e, const PrintOutcome& o, const acco
         m.setString("MOVPRE", fiscal::cut(e.detail2, 24));
         movim.setLockWait(wait);
         movim.append(m);
-    } catch (const table::TableError&) {
+    } catch (const table::TableError& error) {
+        if (why)
+            *why = error.what();
         return FactaRecorded::HeaderOnly;
     }
     return FactaRecorded::Both;
+}
+
+}  // namespace korvex::engine::print
+
+// ---- Set-up and one document.
+namespace korvex::engine::print {
+
+namespace {
+
+const char* const kCannotPrint = ": NO SE PUEDE FACTURAR";
+
+std::string trimmedRight(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+bool oneDigit(const std::string& s) {
+    return s.size() == 1 && s[0] >= '0' && s[0] <= '9';
+}
+
+EngineSettings dataFolder(const FactaSetup& setup) {
+    EngineSettings s;
+    s.rdbf = setup.rutadbf;
+    return s;
+}
+
+// The documents of unknown state are keyed by a pre-sale's identity; a
+// manual document has none, so it is recorded under today's date, the type
+// and point it was sent as, and the first number from 1 up that no record of
+// that day holds: two manual documents in doubt on one day keep a row each.
+void recordUnknownFacta(const FactaEntry& e, const FactaSetup& setup, const PrintOutcome& o,
+                        const os::PathMapper& mapper, EngineUi& ui, shell::ErrorLog& log,
+                        const table::LockWait& wait) {
+    const os::DateTime now = os::clock().now();
+    const invoicing::VoucherFolder folder{&mapper, setup.rutadbf};
+    invoicing::UnknownDocument d;
+    d.presale.date = now.yyyymmdd();
+    d.presale.id.type = factaIsInvoice(e) ? kInvoiceTip : kCreditTip;
+    d.presale.id.point = o.point.empty() ? "A00" + setup.puntov : o.point;
+    d.printer = fiscal::trimmed(setup.sigla);
+    d.letter = 'A';
+    d.kind = std::string(factaProfile(factaIsInvoice(e)).name);
+    d.sentDate = now.yyyymmdd();
+    d.sentTime = now.hhmmss();
+    d.program = std::string(invoicing::kProgramEngine);
+    d.words = o.words;
+    try {
+        std::int64_t n = 1;
+        while (invoicing::findUnknown(folder, d.presale.date,
+                                      {d.presale.id.type, d.presale.id.point, n}))
+            ++n;
+        d.presale.id.number = n;
+        invoicing::recordUnknown(folder, d, wait);
+    } catch (const std::exception& error) {
+        const std::string text =
+            "EL COMPROBANTE QUEDO EN ESTADO DESCONOCIDO Y NO SE PUDO REGISTRAR: VERIFIQUE EN LA "
+            "IMPRESORA ANTES DE VOLVER A FACTURARLO";
+        ui.tell(text);
+        log.log("frm_facta.Facturar", kErrUnknownState, text + " (" + error.what() + ")");
+    }
+}
+
+}  // namespace
+
+FactaSetup readFactaSetup(const os::PathMapper& mapper) {
+    FactaSetup s;
+    std::optional<tables::PrinterSetup> row;
+    try {
+        row = tables::readConffis(mapper.mapFile(tables::kEngineConffisPath, ".dbf"),
+                                  tables::ConffisRow::FirstMarked);
+    } catch (const std::exception& error) {
+        s.problem = std::string("NO SE PUDO LEER conffis (") + error.what() + ")" + kCannotPrint;
+        return s;
+    }
+    if (!row) {
+        s.problem = std::string("NO HAY IMPRESOR FISCAL MARCADO CON X EN conffis") + kCannotPrint;
+        return s;
+    }
+    s.comn = row->puerto;
+    s.puntov = row->puntovText;
+    s.rutadbf = fiscal::trimmed(row->rutadbf);
+    s.sigla = row->sigla;
+    if (s.rutadbf.empty()) {
+        s.problem = std::string("conffis SIN RUTA DE LA BASE DE DATOS (rutadbf)") + kCannotPrint;
+        return s;
+    }
+    // A blank digit would put the document at "A00" + blank.
+    if (!oneDigit(s.puntov)) {
+        s.problem = "conffis CON PUNTO DE VENTA (puntov) \"" + s.puntov +
+                    "\" INVALIDO, DEBE SER UN DIGITO DE 0 A 9" + kCannotPrint;
+        return s;
+    }
+    try {
+        const std::filesystem::path file = mapper.mapFile(tables::kComprobPath, ".dbf");
+        if (std::filesystem::exists(file)) {
+            table::Table t = table::Table::open(file);
+            for (bool on = t.first(); on; on = t.next())
+                s.kinds.push_back(
+                    {trimmedRight(t.getString("DETALLE")), std::string(t.getString("ID"))});
+        }
+    } catch (const std::exception& error) {
+        s.problem = std::string("NO SE PUDO LEER comprob (") + error.what() + ")" + kCannotPrint;
+        return s;
+    }
+    if (s.kinds.empty()) {
+        s.problem = std::string("NO HAY TIPOS DE COMPROBANTE EN comprob") + kCannotPrint;
+        return s;
+    }
+    try {
+        s.shift = accounts::leoturnos(mapper.mapFile(dataFolder(s).dataTable("TURNOS"), ".dbf"));
+    } catch (const std::exception& error) {
+        s.problem = std::string("NO SE PUDO LEER TURNOS (") + error.what() + ")" + kCannotPrint;
+        return s;
+    }
+    return s;
+}
+
+FactaIssued issueFacta(const FactaEntry& e, const FactaSetup& setup, const os::PathMapper& mapper,
+                       const extlib::PrinterLoader& loader, EngineUi& ui, shell::ErrorLog& log,
+                       const table::LockWait& wait) {
+    FactaIssued r;
+    r.outcome = printFacta(e, setup.comn, setup.puntov, loader, ui, log);
+    if (r.outcome.state == PrintOutcome::State::Unknown) {
+        recordUnknownFacta(e, setup, r.outcome, mapper, ui, log, wait);
+        r.end = FactaEnd::Unknown;
+        return r;
+    }
+    if (!r.outcome.rekey())
+        return r;
+
+    const std::string voucher = r.outcome.point + "-" + std::to_string(r.outcome.number);
+    const os::DateTime now = os::clock().now();
+    std::string why;
+    FactaRecorded recorded = FactaRecorded::NoHeader;
+    try {
+        const EngineSettings folder = dataFolder(setup);
+        table::Table diario = openDataTable(mapper, folder, invoicing::tables::diario());
+        table::Table movim = openDataTable(mapper, folder, invoicing::tables::movim());
+        recorded = recordFacta(e, r.outcome, setup.shift, {now.yyyymmdd(), now.hhmmss()}, diario,
+                               movim, wait, &why);
+    } catch (const std::exception& error) {
+        why = error.what();
+    }
+    switch (recorded) {
+        case FactaRecorded::Both:
+            r.end = FactaEnd::Recorded;
+            break;
+        case FactaRecorded::NoHeader: {
+            r.end = FactaEnd::NotRecorded;
+            const std::string text = "EL COMPROBANTE " + voucher +
+                                     " SE IMPRIMIO Y NO SE PUDO GRABAR EN DIARIO NI EN MOVIM: NO "
+                                     "LO VUELVA A IMPRIMIR";
+            ui.tell(text);
+            log.log("frm_facta.Facturar", kErrWriteBack, text + " (" + why + ")");
+            break;
+        }
+        case FactaRecorded::HeaderOnly: {
+            r.end = FactaEnd::HeaderOnly;
+            const std::string text = "EL COMPROBANTE " + voucher +
+                                     " SE IMPRIMIO Y SE GRABO EN DIARIO, PERO NO SU DETALLE EN "
+                                     "MOVIM: NO LO VUELVA A IMPRIMIR";
+            ui.tell(text);
+            log.log("frm_facta.Facturar", kErrWriteBack, text + " (" + why + ")");
+            break;
+        }
+    }
+    return r;
 }
 
 }  // namespace korvex::engine::print

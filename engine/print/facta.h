@@ -15,7 +15,9 @@
 #include "engine/print/profile.h"
 #include "engine/print/runner.h"
 #include "engine/print/sale.h"
+#include "platform/os/paths.h"
 #include "platform/table/decimal.h"
+#include "platform/table/lock_wait.h"
 #include "platform/table/table.h"
 
 namespace korvex::engine::print {
@@ -105,9 +107,62 @@ enum class FactaRecorded { Both, NoHeader, HeaderOnly };
 
 // Appends the header and the line of a printed document (`o` Printed, with
 // its point and number), each append waiting for its table's lock by
-// `wait`. A credit note books its figures negated.
+// `wait`. A credit note books its figures negated. `why`, when given, gets
+// the table engine's reason for a row not appended.
 FactaRecorded recordFacta(const FactaEntry& e, const PrintOutcome& o, const accounts::Shift& shift,
                           const FactaClock& clock, table::Table& diario, table::Table& movim,
-                          const table::LockWait& wait);
+                          const table::LockWait& wait, std::string* why = nullptr);
+
+}  // namespace korvex::engine::print
+
+// ---- The form's set-up and one document from its print to its record.
+namespace korvex::engine::print {
+
+// A row of comprob: what the kind list shows and the kind it stands for.
+struct FactaKind {
+    std::string detalle;  // as stored (Windows-1252), trailing blanks removed
+    std::string id;       // as stored: "F" invoice, anything else credit note
+};
+
+// What the form reads once when it opens: the first "X" row of the engine
+// copy of conffis (puerto, puntov, rutadbf; sigla for the record of a
+// document of unknown state), the kinds of comprob and the cash shift of
+// TURNOS in the rutadbf folder.
+struct FactaSetup {
+    std::string comn, puntov, rutadbf, sigla;
+    std::vector<FactaKind> kinds;
+    accounts::Shift shift;
+    // Why nothing can be printed, for the operator; empty when the form is
+    // ready. Said when the form opens and at every "Facturar".
+    std::string problem;
+    bool ready() const { return problem.empty(); }
+};
+
+// Never throws: a table that cannot be read is a problem of the set-up.
+FactaSetup readFactaSetup(const os::PathMapper& mapper);
+
+// How one document ended.
+enum class FactaEnd {
+    NotPrinted,   // refused, cancelled or never sent: nothing recorded
+    Unknown,      // the close in doubt: recorded in the documents to settle
+    Recorded,     // printed, its header and its line recorded
+    NotRecorded,  // printed, and its header could not be appended
+    HeaderOnly,   // printed, the header appended and the line not
+};
+
+struct FactaIssued {
+    FactaEnd end = FactaEnd::NotPrinted;
+    PrintOutcome outcome = PrintOutcome::of(PrintOutcome::State::NotPrinted);
+};
+
+// Prints a document that passed checkFacta with a ready set-up and records
+// it: the header and the line when printed (each append waiting by `wait`),
+// the documents to settle (CPBTDESC) when its state is unknown. What went
+// wrong after the print is told through `ui` with the fiscal point and
+// number, and logged; "Factura Emitida..!!" is the caller's, on Recorded.
+// Throws extlib::LoadError when the driver library is missing.
+FactaIssued issueFacta(const FactaEntry& e, const FactaSetup& setup, const os::PathMapper& mapper,
+                       const extlib::PrinterLoader& loader, EngineUi& ui, shell::ErrorLog& log,
+                       const table::LockWait& wait);
 
 }  // namespace korvex::engine::print

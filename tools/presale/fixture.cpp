@@ -291,6 +291,12 @@ void createFixtureSite(const os::PathMapper& m, const FixtureOptions& o) {
     // The site buyer lines, set up with the engine: this site has none.
     Table::create(m.mapFile(engine::kSiteLines, ".dbf"), engine::tables::lineasf(),
                   table::CreateMode::Replace);
+    // The document kinds of the manual class-A invoice, set up with the engine.
+    {
+        Table t = make(m, "c:\\korvex\\motorEpson", engine::tables::comprob());
+        Row(t).s("DETALLE", "FACTURA A").s("ID", "F").add();
+        Row(t).s("DETALLE", "NOTA DE CREDITO A").s("ID", "C").add();
+    }
     std::filesystem::create_directories(m.map(o.triggerFolder));
 }
 
