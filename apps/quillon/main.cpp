@@ -3,6 +3,7 @@
 //
 //   quillon [--root <folder>]            the engine (`rudizada`)
 //   quillon --config [--root <folder>]   the configuration editor (`vudurevozor`)
+//   quillon --facta [--root <folder>]    the manual class-A invoice (`frm_facta`)
 // --root sets the folder holding one sub-folder per drive letter (as
 // KORVEX_ROOT does). KORVEX_INTERACTION_RECORD=<file>, for tests that start
 // the program, makes it show nothing: messages are written to the file and
@@ -20,6 +21,7 @@
 #include "engine/core/data_tables.h"
 #include "engine/core/sys_err_log.h"
 #include "engine/forms/fis_conepson.h"
+#include "engine/forms/frm_facta.h"
 #include "engine/forms/rudizadacalT.h"
 #include "engine/print/epson_procedure.h"
 #include "engine/print/hasar_procedure.h"
@@ -29,6 +31,7 @@
 #include "platform/forms/interaction.h"
 #include "platform/os/paths.h"
 #include "platform/table/notices.h"
+#include "platform/table/operator_text.h"
 #include "shell/core/startup.h"
 #include "shell/forms/recording_interaction.h"
 
@@ -63,8 +66,11 @@ int main(int argc, char** argv) {
                             QStringLiteral("carpeta"));
     QCommandLineOption config(QStringLiteral("config"),
                               QStringLiteral("Configuracion de la impresora fiscal."));
+    QCommandLineOption facta(QStringLiteral("facta"),
+                             QStringLiteral("Factura \"A\" manual (frm_facta)."));
     args.addOption(root);
     args.addOption(config);
+    args.addOption(facta);
     args.addHelpOption();
     args.process(app);
     if (args.isSet(root))
@@ -96,6 +102,26 @@ int main(int argc, char** argv) {
         QObject::connect(&form, &korvex::engine::forms::fis_conepson::ended, &app,
                          &QApplication::quit, Qt::QueuedConnection);
         form.show();
+        return app.exec();
+    }
+
+    // Someone types at this form: an error of an action is told as well as
+    // logged. Like the configuration, it takes no single-instance lock.
+    if (args.isSet(facta)) {
+        korvex::forms::setErrorHandler([&log](const std::string& where, const std::exception& e) {
+            korvex::engine::logFault(log, where, e);
+            const korvex::shell::ErrorRecord r = korvex::shell::errorRecord(where, e);
+            korvex::forms::interaction().tell(
+                QStringLiteral("Error %1 en %2:\n%3")
+                    .arg(r.number)
+                    .arg(q(r.proced), q(korvex::table::operatorText(e))),
+                korvex::forms::kMensajeDelSistema, korvex::forms::Icon::Critical);
+        });
+        korvex::engine::forms::frm_facta form(paths, log, {});
+        QObject::connect(&form, &korvex::engine::forms::frm_facta::ended, &app, &QApplication::quit,
+                         Qt::QueuedConnection);
+        form.show();
+        form.load();
         return app.exec();
     }
 

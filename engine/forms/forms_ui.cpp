@@ -2,8 +2,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <exception>
 #include <memory>
+#include <thread>
+
+#include "platform/forms/error_boundary.h"
 
 #include "platform/forms/interaction.h"
 
@@ -24,6 +29,24 @@ void onEventLoopThread(const std::function<void()>& f) {
         return;
     }
     QMetaObject::invokeMethod(app, f, Qt::BlockingQueuedConnection);
+}
+
+void offEventLoop(const std::string& where, const std::function<void()>& work) {
+    std::exception_ptr error;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    if (error)
+        korvex::forms::guarded(where, [&] { std::rethrow_exception(error); });
 }
 
 void FormsUi::tell(std::string_view text, Notice kind) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <string>
 
 #include "engine/core/ports.h"
 #include "platform/table/lock_wait.h"
@@ -26,6 +27,12 @@ class FormsUi : public EngineUi {
 
 // Runs `f` on the event-loop thread and waits for it.
 void onEventLoopThread(const std::function<void()>& f);
+
+// Runs `work` (a printer exchange) on a thread of its own while the event
+// loop turns here: the window paints, its timers fire and the boxes `work`
+// shows through FormsUi are served. Returns when `work` has ended; an error
+// it threw goes to the error boundary as `where`.
+void offEventLoop(const std::string& where, const std::function<void()>& work);
 
 // A bounded retry of a refused lock (`attempts` in all, `interval` apart)
 // that keeps the event loop running while it waits; no prompt.

@@ -157,23 +157,9 @@ void rudizadacalT::showStatus() {
 }
 
 void rudizadacalT::offThread(const std::string& where, const std::function<void()>& work) {
-    std::exception_ptr error;
-    QEventLoop loop;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
     // Paints, serves the timer (whose ticks are dropped meanwhile) and the
     // boxes the cycle shows.
-    loop.exec();
-    worker.join();
-    if (error)
-        korvex::forms::guarded(where, [&] { std::rethrow_exception(error); });
+    offEventLoop(where, work);
 }
 
 rudizadacalT::~rudizadacalT() = default;

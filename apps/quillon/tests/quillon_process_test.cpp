@@ -26,7 +26,7 @@ class Quillon : public ::testing::Test {
         std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace);
     }
-    std::unique_ptr<QProcess> start(const std::string& com1 = {}) {
+    std::unique_ptr<QProcess> start(const std::string& com1 = {}, QStringList extra = {}) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -37,8 +37,10 @@ class Quillon : public ::testing::Test {
             env.insert("KORVEX_COM1", QString::fromStdString(com1));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedChannels);
-        p->start(QStringLiteral(QUILLON_BINARY),
-                 {QStringLiteral("--root"), QString::fromStdString(site.root().string())});
+        p->start(
+            QStringLiteral(QUILLON_BINARY),
+            QStringList{QStringLiteral("--root"), QString::fromStdString(site.root().string())} +
+                extra);
         EXPECT_TRUE(p->waitForStarted());
         return p;
     }
@@ -83,6 +85,35 @@ TEST_F(Quillon, ASecondInstanceShowsTheLockMessageAndEnds) {
     std::string shown = korvex::testing::readFile(record());
     EXPECT_NE(shown.find("Ha iniciado el programa mas de una vez"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Ya hay una instancia de KORVEX.EXE en ejecución."), std::string::npos);
+}
+
+// The manual invoice takes no lock: it opens while another program holds it,
+// and says at once why it cannot print on a site without document kinds.
+TEST_F(Quillon, TheManualInvoiceOpensBesideAnotherProgramAndSaysWhatIsMissing) {
+    std::string before = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    auto held = korvex::os::InstanceLock::acquire("korvex");
+    if (before.empty())
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+    ASSERT_TRUE(held);
+    std::filesystem::remove(site.engineFile(korvex::engine::tables::kComprobPath));
+
+    auto p = start({}, {QStringLiteral("--facta")});
+    std::string shown;
+    for (int i = 0; i < 600 && shown.find("comprob") == std::string::npos; ++i) {
+        p->waitForFinished(100);
+        if (std::filesystem::exists(record()))
+            shown = korvex::testing::readFile(record());
+    }
+    EXPECT_NE(shown.find("NO HAY TIPOS DE COMPROBANTE EN comprob: NO SE PUEDE FACTURAR"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("Ha iniciado el programa mas de una vez"), std::string::npos);
+    EXPECT_EQ(p->state(), QProcess::Running);
+    p->terminate();
+    p->waitForFinished(60000);
 }
 
 TEST_F(Quillon, TheEngineClosesADroppedPresale) {

@@ -1,0 +1,144 @@
+// The manual class-A invoice offscreen over the fixture site and a
+// recording printer: its boxes, its refusals and what stays after a print.
+#include "engine/forms/frm_facta.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "engine/core/tests/engine_site.h"
+#include "platform/extlib/testing/recording_printer.h"
+#include "platform/forms/scripted_interaction.h"
+
+namespace korvex::engine::forms {
+namespace {
+
+using namespace korvex::engine::testing;
+using korvex::forms::ScopedInteraction;
+using korvex::forms::ScriptedInteraction;
+using print::FactaBox;
+
+// One application for the binary, the engine window's tests' if they made
+// it; never destroyed, since Qt's input devices may be gone by then.
+void app() {
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "engine_forms_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class Facta : public ::testing::Test {
+  protected:
+    Facta() : site("EPU220", 3, 1) { app(); }
+    std::unique_ptr<frm_facta> open() {
+        frm_facta::Options o;
+        o.printers = printer.loader();
+        o.lockWait = table::LockWait::tryOnce();
+        auto f = std::make_unique<frm_facta>(site.mapper(), log, o);
+        f->show();
+        f->load();
+        return f;
+    }
+    static void type(frm_facta& f, FactaBox b, const char* text) {
+        f.box(b)->setText(QString::fromUtf8(text));
+        f.leaveBox(b);
+    }
+    static void fill(frm_facta& f) {
+        type(f, FactaBox::Name, "ACME SA");
+        type(f, FactaBox::Address, "AV. SIEMPRE VIVA 742");
+        type(f, FactaBox::Locality, "ROSARIO");
+        type(f, FactaBox::Cuit, "30-12345678-9");
+        type(f, FactaBox::Detail1, "HONORARIOS");
+        type(f, FactaBox::Detail2, "DICIEMBRE");
+        type(f, FactaBox::Exempt, "1,050");
+        type(f, FactaBox::Taxed, "100");
+        f.leaveBox(FactaBox::Rate);
+    }
+    std::size_t headers() const {
+        return site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO").size();
+    }
+
+    EngineSite site;
+    RecordingLog log;
+    extlib::testing::RecordingPrinter printer;
+    ScriptedInteraction ui;
+    ScopedInteraction scope{ui};
+};
+
+TEST_F(Facta, TheAmountEntryWorksTheRateTheVatAndTheTotal) {
+    auto f = open();
+    EXPECT_TRUE(ui.shown().empty());
+    EXPECT_EQ(f->windowTitle(), "Genero Factura \"A \" Exclusivo");
+    ASSERT_EQ(f->Tipo->count(), 2);
+    EXPECT_EQ(f->Tipo->currentText(), "FACTURA A");
+    fill(*f);
+    EXPECT_EQ(f->box(FactaBox::Exempt)->text(), "1,050.00");
+    EXPECT_EQ(f->box(FactaBox::Rate)->text(), "21.00");
+    EXPECT_EQ(f->box(FactaBox::Vat)->text(), "21.00");
+    EXPECT_EQ(f->box(FactaBox::Total)->text(), "1,171.00");
+    // With a rate of zero the VAT stays as it was, and the check says so.
+    type(*f, FactaBox::Taxed, "0");
+    type(*f, FactaBox::Rate, "0");
+    EXPECT_EQ(f->box(FactaBox::Vat)->text(), "21.00");
+    EXPECT_EQ(f->box(FactaBox::Total)->text(), "1,071.00");
+    f->Command1->click();
+    ASSERT_EQ(ui.shown().size(), 1u);
+    EXPECT_EQ(ui.shown()[0].title, QCoreApplication::applicationName());
+    EXPECT_TRUE(ui.shown()[0].text.startsWith("El Iva tiene que ser 0.00"));
+    EXPECT_TRUE(printer.calls().empty());
+}
+
+TEST_F(Facta, BoxesStayAfterAFailureAndAreClearedOnceRecorded) {
+    auto f = open();
+    fill(*f);
+    printer.refuse("@FACTABRE", 0, 0x0020, 1);
+    f->Command1->click();
+    EXPECT_FALSE(f->printing());
+    EXPECT_EQ(f->box(FactaBox::Name)->text(), "ACME SA");
+    EXPECT_EQ(f->box(FactaBox::Total)->text(), "1,171.00");
+    EXPECT_EQ(headers(), 0u);
+    ASSERT_FALSE(ui.shown().empty());
+    EXPECT_EQ(ui.shown().back().text, "FACTURA NO GENERADA");
+    EXPECT_EQ(ui.shown().back().title, "MENSAJE DEL SISTEMA");
+
+    // The second attempt, with the same boxes, prints and is recorded.
+    printer.reply("@FACTCIERRA", {"00000042"});
+    const std::size_t before = ui.shown().size();
+    f->Command1->click();
+    ASSERT_EQ(ui.shown().size(), before + 1);
+    EXPECT_EQ(ui.shown().back().text, "Factura Emitida..!!");
+    EXPECT_EQ(ui.shown().back().title, "MENSAJES DEL SISTEMA");
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"),
+              (std::vector<Identity>{{"04", "A003", 42}}));
+    for (FactaBox b : {FactaBox::Name, FactaBox::Detail2})
+        EXPECT_EQ(f->box(b)->text(), "");
+    for (FactaBox b : {FactaBox::Exempt, FactaBox::Rate, FactaBox::Total})
+        EXPECT_EQ(f->box(b)->text(), "0.00");
+}
+
+TEST_F(Facta, ASetUpProblemIsSaidAtOpeningAndAtEveryFacturarAndNothingIsSent) {
+    std::filesystem::remove(site.engineFile(tables::kComprobPath));
+    auto f = open();
+    fill(*f);
+    f->Command1->click();
+    const QString problem = "NO HAY TIPOS DE COMPROBANTE EN comprob: NO SE PUEDE FACTURAR";
+    ASSERT_EQ(ui.shown().size(), 2u);
+    EXPECT_EQ(ui.shown()[0].text, problem);
+    EXPECT_EQ(ui.shown()[1].text, problem);
+    EXPECT_EQ(log.rows.size(), 2u);
+    EXPECT_TRUE(printer.calls().empty());
+    EXPECT_EQ(f->box(FactaBox::Name)->text(), "ACME SA");
+}
+
+TEST_F(Facta, CerrarEndsTheForm) {
+    auto f = open();
+    bool ended = false;
+    QObject::connect(f.get(), &frm_facta::ended, [&] { ended = true; });
+    f->Command2->click();
+    EXPECT_TRUE(ended);
+}
+
+}  // namespace
+}  // namespace korvex::engine::forms
