@@ -1,35 +1,29 @@
 #include "engine/core/closings.h"
 
 #include "engine/core/data_tables.h"
+#include "fiscal/attempt.h"
 #include "fiscal/command_text.h"
+#include "fiscal/service_texts.h"
 #include "fiscal/status_words.h"
 
 namespace korvex::engine {
 
 namespace {
 
-const char* doneText(Closing kind) {
+const fiscal::ServiceTexts& texts(Closing kind) {
     switch (kind) {
         case Closing::X:
-            return "Cierre X, Terminado ";
+            return fiscal::serviceTexts(fiscal::ServiceAction::XReport);
         case Closing::Z:
-            return "Cierre Z, Terminado ";
+            return fiscal::serviceTexts(fiscal::ServiceAction::ZClosing);
         case Closing::Cancel:
-            return "Cancela Comprobante Terminado ";
+            break;
     }
-    return "";
+    return fiscal::serviceTexts(fiscal::ServiceAction::CancelDocument);
 }
 
 const char* actionName(Closing kind) {
-    switch (kind) {
-        case Closing::X:
-            return "Cierre X";
-        case Closing::Z:
-            return "Cierre Z";
-        case Closing::Cancel:
-            return "Cancela Comprobante";
-    }
-    return "";
+    return texts(kind).name;
 }
 
 const char* where(Closing kind) {
@@ -111,7 +105,7 @@ ClosingOutcome runClosing(Closing kind, const EngineSettings& settings,
         }
     } release{*driver};
     int handle = driver->open(settings.comn, 9600);
-    if (handle == -1) {
+    if (handle == fiscal::kPortNotOpened) {
         std::string text = std::string(actionName(kind)) +
                            " NO SE REALIZO: no se pudo abrir el puerto " + settings.comn;
         log.log(where(kind), kErrPrinter, text);
@@ -122,7 +116,7 @@ ClosingOutcome runClosing(Closing kind, const EngineSettings& settings,
     bool refused = false;
     std::string failed;
     for (const std::string& cmd : closingCommands(family, kind)) {
-        if (driver->write(cmd) != 0) {
+        if (driver->write(cmd) != fiscal::kAccepted) {
             refused = true;
             failed = cmd;
             break;
@@ -142,7 +136,7 @@ ClosingOutcome runClosing(Closing kind, const EngineSettings& settings,
         return out;
     }
     out.done = true;
-    ui.tell(doneText(kind), Notice::Information);
+    ui.tell(texts(kind).done, Notice::Information);
     return out;
 }
 

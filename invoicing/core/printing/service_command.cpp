@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "fiscal/service_texts.h"
 #include "invoicing/core/printing/status_report.h"
 #include "invoicing/core/rekey.h"
 
@@ -23,7 +24,7 @@ ServiceResult runServiceCommand(const ServiceContext& ctx, std::string_view libr
     std::unique_ptr<extlib::FiscalPrinter> printer = ctx.loader(library);
     ServiceResult r;
     int handle = printer->open(port, kPrinterSpeed);
-    if (handle == -1) {
+    if (handle == fiscal::kPortNotOpened) {
         r.portFailure = printer->openFailure();
         if (r.portFailure.port.empty())
             r.portFailure.port = std::string(port);
@@ -33,7 +34,7 @@ ServiceResult runServiceCommand(const ServiceContext& ctx, std::string_view libr
         return r;
     }
     r.result = printer->write(command);
-    if (r.result == 0) {
+    if (r.result == fiscal::kAccepted) {
         r.status = ServiceStatus::Accepted;
     } else {
         r.status = ServiceStatus::Refused;
@@ -69,32 +70,30 @@ std::string closingCommand(Closing c) {
     return {};
 }
 
-std::string closingDoneText(Closing c) {
+namespace {
+
+fiscal::ServiceAction actionOf(Closing c) {
     switch (c) {
         case Closing::X:
-            return "Cierre X, Terminado ";
+            return fiscal::ServiceAction::XReport;
         case Closing::Z:
-            return "Cierre Z, Terminado ";
+            return fiscal::ServiceAction::ZClosing;
         case Closing::Cancel:
-            return "Cancela Comprobante Terminado ";
+            return fiscal::ServiceAction::CancelDocument;
         case Closing::Drawer1:
-            return "Apertura Terminada ";
+            break;
     }
-    return {};
+    return fiscal::ServiceAction::OpenDrawer;
+}
+
+}  // namespace
+
+std::string closingDoneText(Closing c) {
+    return fiscal::serviceTexts(actionOf(c)).done;
 }
 
 std::string closingFailedText(Closing c) {
-    switch (c) {
-        case Closing::X:
-            return "Cierre X NO Terminado, revise la impresora";
-        case Closing::Z:
-            return "Cierre Z NO Terminado, revise la impresora";
-        case Closing::Cancel:
-            return "Cancela Comprobante NO Terminado, revise la impresora";
-        case Closing::Drawer1:
-            return "Apertura NO Terminada, revise la impresora";
-    }
-    return {};
+    return fiscal::serviceTexts(actionOf(c)).notDone;
 }
 
 std::string closingNumberField(double n) {

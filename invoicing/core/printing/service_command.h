@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "fiscal/attempt.h"
 #include "invoicing/core/printing/operator.h"
 #include "platform/extlib/fiscal_printer.h"
 #include "shell/core/error_log.h"
@@ -22,14 +23,14 @@ inline constexpr int kPrinterSpeed = 9600;
 inline constexpr long kPrinterFailureNumber = 2101;
 
 enum class ServiceStatus {
-    Accepted,     // the printer answered 0
-    PortNotOpen,  // FP_OPEN gave -1: nothing was sent
+    Accepted,     // the printer answered fiscal::kAccepted
+    PortNotOpen,  // FP_OPEN gave fiscal::kPortNotOpened: nothing was sent
     Refused,      // FP_WRITE gave another result; the status report was shown
 };
 
 struct ServiceResult {
     ServiceStatus status = ServiceStatus::PortNotOpen;
-    int result = -1;                  // FP_WRITE's result (-1 when nothing was sent)
+    int result = fiscal::kRefused;    // FP_WRITE's result (kRefused when nothing was sent)
     extlib::PortFailure portFailure;  // PortNotOpen: the port, its device and why
 };
 
