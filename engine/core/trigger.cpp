@@ -78,23 +78,28 @@ TriggerRead readTrigger(const std::filesystem::path& file) {
     return r;
 }
 
-EraseOutcome eraseTriggerIfNames(const std::filesystem::path& file,
-                                 std::optional<std::int64_t> number, std::string* error) {
+namespace {
+
+// Reads the trigger again and removes it only while it is still what the
+// caller saw: of `kind`, and for a named one naming `number`. Both erasers
+// keep this one order, so that a trigger the counter program rewrote in
+// between is never removed.
+EraseOutcome eraseIfStill(const std::filesystem::path& file, TriggerRead::Kind kind,
+                          std::optional<std::int64_t> number, std::string* error) {
     TriggerRead now = readTrigger(file);
     switch (now.kind) {
         case TriggerRead::Kind::Absent:
             return EraseOutcome::Gone;
-        case TriggerRead::Kind::BeingWritten:
-            return EraseOutcome::Replaced;
         case TriggerRead::Kind::Unreadable:
         case TriggerRead::Kind::NotRegular:
             if (error)
                 *error = now.error;
             return EraseOutcome::Failed;
+        case TriggerRead::Kind::BeingWritten:
         case TriggerRead::Kind::Named:
             break;
     }
-    if (now.number != number)
+    if (now.kind != kind || (kind == TriggerRead::Kind::Named && now.number != number))
         return EraseOutcome::Replaced;
     std::string why;
     if (!os::removeFile(file, &why)) {
@@ -105,32 +110,15 @@ EraseOutcome eraseTriggerIfNames(const std::filesystem::path& file,
     return EraseOutcome::Erased;
 }
 
-}  // namespace korvex::engine
+}  // namespace
 
-namespace korvex::engine {
+EraseOutcome eraseTriggerIfNames(const std::filesystem::path& file,
+                                 std::optional<std::int64_t> number, std::string* error) {
+    return eraseIfStill(file, TriggerRead::Kind::Named, number, error);
+}
 
 EraseOutcome eraseTriggerIfEmpty(const std::filesystem::path& file, std::string* error) {
-    TriggerRead now = readTrigger(file);
-    switch (now.kind) {
-        case TriggerRead::Kind::Absent:
-            return EraseOutcome::Gone;
-        case TriggerRead::Kind::Named:
-            return EraseOutcome::Replaced;
-        case TriggerRead::Kind::Unreadable:
-        case TriggerRead::Kind::NotRegular:
-            if (error)
-                *error = now.error;
-            return EraseOutcome::Failed;
-        case TriggerRead::Kind::BeingWritten:
-            break;
-    }
-    std::string why;
-    if (!os::removeFile(file, &why)) {
-        if (error)
-            *error = why;
-        return EraseOutcome::Failed;
-    }
-    return EraseOutcome::Erased;
+    return eraseIfStill(file, TriggerRead::Kind::BeingWritten, std::nullopt, error);
 }
 
 }  // namespace korvex::engine

@@ -376,14 +376,9 @@ std::string first(const std::string& s, std::size_t n) {
     return s.substr(0, std::min(n, s.size()));
 }
 
-Record newDrugRow(const Table& stock, const DrugRecord& d) {
-    Record r = stock.blankRecord();
-    r.setString("CODIGO", d.codigo);
-    r.setString("NOMBRE", first(d.nombre, 30));
-    r.setString("PRESENTA", d.presenta);
+// What the file sets on every row it reaches, new or already in STOCK.
+void setDrugPriceFields(Record& r, const DrugRecord& d) {
     r.setDecimal("MFIJO2", d.mfijo2);
-    r.setString("LABORA", d.labora);
-    r.setString("LABORATOR", first(d.laborator, 12));
     r.setDecimal("PRECIO", d.precio);
     r.setDate("FECHAMODI", d.fechamodi);
     r.setString("PSICO", d.psico);
@@ -394,9 +389,20 @@ Record newDrugRow(const Table& stock, const DrugRecord& d) {
     r.setString("SIFAR", d.sifar);
     r.setString("IOMA_NOR", d.iomaNor);
     r.setString("IOMA_INT", d.iomaInt);
-    r.setString("ESTUPEFA", " ");
-    r.setInt("GRAVADO", d.gravado);
+    r.setString("TROQUEL", d.troquel);
     r.setString("BAJAS", d.bajas);
+    r.setString("ESTUPEFA", " ");
+    r.setString("ESTADO", "H");
+}
+
+Record newDrugRow(const Table& stock, const DrugRecord& d) {
+    Record r = stock.blankRecord();
+    r.setString("CODIGO", d.codigo);
+    r.setString("NOMBRE", first(d.nombre, 30));
+    r.setString("PRESENTA", d.presenta);
+    r.setString("LABORA", d.labora);
+    r.setString("LABORATOR", first(d.laborator, 12));
+    r.setInt("GRAVADO", d.gravado);
     r.setString("TIPOPR", "00");
     r.setString("TIPOVT", "0");
     r.setString("TIPOEV", "0");
@@ -404,13 +410,14 @@ Record newDrugRow(const Table& stock, const DrugRecord& d) {
     r.setInt("STOMIN", 0);
     r.setInt("MDIBA", 0);
     r.setString("SECCION", "F");
-    r.setString("ESTADO", "H");
-    r.setString("TROQUEL", d.troquel);
     r.setString("CODBARRA", d.codbarra);
     r.setInt("UNIDADES", d.unidades);
+    setDrugPriceFields(r, d);
     return r;
 }
 
+// A row already in STOCK keeps the names, laboratory, units and bar code the
+// site chose not to take from the file (`permiso` of each).
 void updateDrugRow(Record& r, const DrugRecord& d, const Sto2000& permits) {
     const auto& p = permits.permiso;
     if (p[0])
@@ -425,21 +432,7 @@ void updateDrugRow(Record& r, const DrugRecord& d, const Sto2000& permits) {
         r.setInt("UNIDADES", d.unidades);
     if (p[5])
         r.setString("CODBARRA", d.codbarra);
-    r.setDecimal("MFIJO2", d.mfijo2);
-    r.setDecimal("PRECIO", d.precio);
-    r.setDate("FECHAMODI", d.fechamodi);
-    r.setString("PSICO", d.psico);
-    r.setString("ANEXO", d.anexo);
-    r.setString("PAMI", d.pami);
-    r.setString("IMPORTADO", d.importado);
-    r.setString("HELADERA", d.heladera);
-    r.setString("SIFAR", d.sifar);
-    r.setString("IOMA_NOR", d.iomaNor);
-    r.setString("IOMA_INT", d.iomaInt);
-    r.setString("TROQUEL", d.troquel);
-    r.setString("BAJAS", d.bajas);
-    r.setString("ESTUPEFA", " ");
-    r.setString("ESTADO", "H");
+    setDrugPriceFields(r, d);
 }
 
 // Appends `row`; false when the table's lock was refused.
