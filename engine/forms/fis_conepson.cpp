@@ -16,6 +16,7 @@
 #include "platform/forms/interaction.h"
 #include "platform/forms/lock_prompt.h"
 #include "platform/os/codepage.h"
+#include "platform/table/operator_text.h"
 #include "platform/table/table.h"
 
 namespace korvex::engine::forms {
@@ -335,7 +336,7 @@ std::string fis_conepson::save() {
             for (std::size_t c = 0; c < rows_.columns().size(); ++c)
                 original_.setValue(r, c, rows_.value(r, c));
         } catch (const std::exception& e) {
-            problems += "fila " + std::to_string(r + 1) + ": " + e.what() + "\n";
+            problems += "fila " + std::to_string(r + 1) + ": " + table::operatorText(e) + "\n";
         }
     }
     if (problems.empty())
@@ -351,7 +352,7 @@ bool fis_conepson::grabar() {
         try {
             problems = save();
         } catch (const std::exception& e) {
-            problems = e.what();
+            problems = table::operatorText(e);
         }
         if (!problems.empty()) {
             // The edits stay on show, so the operator can try again.

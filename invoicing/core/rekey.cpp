@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "invoicing/core/tables.h"
+#include "platform/table/operator_text.h"
 #include "platform/table/record.h"
 #include "platform/table/table.h"
 
@@ -136,12 +137,14 @@ class Close {
             // with the tables that open: its rows must follow it where they can.
             if (!documentExists_)
                 throw;
-            r_.left.push_back({name, 0, 0, std::string("no se pudo abrir: ") + e.what(), e.code()});
+            r_.left.push_back(
+                {name, 0, 0, std::string("no se pudo abrir: ") + table::operatorText(e), e.code()});
         } catch (const std::exception& e) {
             if (!documentExists_)
                 throw;
-            r_.left.push_back(
-                {name, 0, 0, std::string("no se pudo abrir: ") + e.what(), ErrorCode::IoError});
+            r_.left.push_back({name, 0, 0,
+                               std::string("no se pudo abrir: ") + table::operatorText(e),
+                               ErrorCode::IoError});
         }
         return std::nullopt;
     }
@@ -152,7 +155,8 @@ class Close {
         } catch (const TableError& e) {
             if (!documentExists_ && r_.changed.empty())
                 throw;
-            r_.left.push_back({name, 0, 0, std::string("no se pudo leer: ") + e.what(), e.code()});
+            r_.left.push_back(
+                {name, 0, 0, std::string("no se pudo leer: ") + table::operatorText(e), e.code()});
         }
     }
 
@@ -186,9 +190,9 @@ class Close {
                 r_.changed.push_back({f.table, recno, line});
             }
         } catch (const TableError& e) {
-            r_.left.push_back({f.table, recno, line, e.what(), e.code()});
+            r_.left.push_back({f.table, recno, line, table::operatorText(e), e.code()});
         } catch (const std::exception& e) {
-            r_.left.push_back({f.table, recno, line, e.what(), ErrorCode::IoError});
+            r_.left.push_back({f.table, recno, line, table::operatorText(e), ErrorCode::IoError});
         }
         if (locked)
             t.unlockRecord(recno);
@@ -211,9 +215,9 @@ class Close {
             if (same || rec.isDeleted())
                 r_.changed.push_back({kTmpdia, recno, 0});
         } catch (const TableError& e) {
-            r_.left.push_back({kTmpdia, recno, 0, e.what(), e.code()});
+            r_.left.push_back({kTmpdia, recno, 0, table::operatorText(e), e.code()});
         } catch (const std::exception& e) {
-            r_.left.push_back({kTmpdia, recno, 0, e.what(), ErrorCode::IoError});
+            r_.left.push_back({kTmpdia, recno, 0, table::operatorText(e), ErrorCode::IoError});
         }
         if (locked)
             t.unlockRecord(recno);
@@ -239,7 +243,8 @@ class Close {
         try {
             ctx_.reporter->log(ctx_.where, static_cast<long>(code), message);
         } catch (const std::exception& e) {
-            r_.message += std::string("\nNO SE PUDO REGISTRAR EN SYS_ERR: ") + e.what();
+            r_.message +=
+                std::string("\nNO SE PUDO REGISTRAR EN SYS_ERR: ") + table::operatorText(e);
         }
     }
 
@@ -281,7 +286,8 @@ CloseResult rekeyPrinted(const CloseContext& ctx, const Presale& presale,
         try {
             ctx.reporter->log(ctx.where, static_cast<long>(ErrorCode::InvalidArgument), r.message);
         } catch (const std::exception& e) {
-            r.message += std::string("\nNO SE PUDO REGISTRAR EN SYS_ERR: ") + e.what();
+            r.message +=
+                std::string("\nNO SE PUDO REGISTRAR EN SYS_ERR: ") + table::operatorText(e);
         }
         return r;
     }

@@ -1,6 +1,7 @@
 #include "invoicing/core/returns_rows.h"
 
 #include "platform/table/errors.h"
+#include "platform/table/operator_text.h"
 
 namespace korvex::invoicing::detail {
 
@@ -55,7 +56,7 @@ bool changeRow(table::Table& t, const char* name, std::uint32_t recno, int line,
             done = true;
         }
     } catch (const TableError& e) {
-        ledger.left.push_back({name, recno, line, e.what(), e.code()});
+        ledger.left.push_back({name, recno, line, table::operatorText(e), e.code()});
     }
     if (locked)
         t.unlockRecord(recno);
@@ -74,8 +75,9 @@ bool appendRow(table::Table& t, const char* name, const table::Record& rec,
         ledger.changed.push_back({name, n, 0});
         done = true;
     } catch (const TableError& e) {
-        ledger.left.push_back(
-            {name, 0, 0, e.code() == ErrorCode::Locked ? "bloqueado" : e.what(), e.code()});
+        ledger.left.push_back({name, 0, 0,
+                               e.code() == ErrorCode::Locked ? "bloqueado" : table::operatorText(e),
+                               e.code()});
     }
     t.setLockWait(before);
     return done;
@@ -86,7 +88,7 @@ void logTo(shell::ErrorLog& reporter, const std::string& where, long number,
     try {
         reporter.log(where, number, text, at);
     } catch (const std::exception& e) {
-        message += std::string("\nNO SE PUDO REGISTRAR EN SYS_ERR: ") + e.what();
+        message += std::string("\nNO SE PUDO REGISTRAR EN SYS_ERR: ") + table::operatorText(e);
     }
 }
 

@@ -24,7 +24,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The operator reads these (through the error boundary): the cases a site
+// meets in Spanish, libzip's own text for the rest.
 std::string libzipError(int code) {
+    switch (code) {
+        case ZIP_ER_NOENT:
+            return "no existe";
+        case ZIP_ER_NOZIP:
+            return "no es un archivo zip";
+        case ZIP_ER_INCONS:
+        case ZIP_ER_CRC:
+            return "el archivo zip esta dañado";
+        case ZIP_ER_OPEN:
+            return "no se pudo abrir";
+        case ZIP_ER_READ:
+            return "error de lectura";
+        case ZIP_ER_WRITE:
+            return "error de escritura";
+        case ZIP_ER_MEMORY:
+            return "memoria insuficiente";
+        case ZIP_ER_EXISTS:
+            return "ya existe";
+        case ZIP_ER_COMPNOTSUPP:
+            return "metodo de compresion no soportado";
+        default:
+            break;
+    }
     zip_error_t error;
     zip_error_init_with_code(&error, code);
     std::string text = zip_error_strerror(&error);
@@ -276,7 +301,7 @@ ExtractResult extract(const fs::path& zipFile, std::string_view targetFolder,
     int code = 0;
     std::error_code ec;
     if (!fs::is_regular_file(zipFile, ec))
-        throw ArchiveError(zipFile.string() + ": not a file");
+        throw ArchiveError(zipFile.string() + ": no es un archivo");
     ArchiveHandle za(zip_open(zipFile.c_str(), ZIP_RDONLY, &code));
     if (!za)
         throw ArchiveError(zipFile.string() + ": " + libzipError(code));
@@ -451,12 +476,12 @@ int compress(const fs::path& zipFile, const CompressOptions& options) {
             if (!excluded(options.exclude, p))
                 files.emplace_back(p, entryName(p, p.parent_path()));
         } else {
-            throw ArchiveError(p.string() + ": no such file");
+            throw ArchiveError(p.string() + ": no existe");
         }
     }
     // libzip writes no file for an archive without entries.
     if (files.empty())
-        throw ArchiveError(zipFile.string() + ": nothing to pack");
+        throw ArchiveError(zipFile.string() + ": no hay archivos para comprimir");
     const fs::path scratch =
         zipFile.parent_path() / ("." + zipFile.filename().string() + ".kxpart");
     int code = 0;

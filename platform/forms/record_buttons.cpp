@@ -140,7 +140,8 @@ void RecordButtons::save() {
             return;
         if (!table_.lockFile(wait)) {
             if (binding_.gaveUp)
-                binding_.gaveUp("the new row was not appended: the table is locked elsewhere");
+                binding_.gaveUp(
+                    "el registro nuevo no se agrego: la tabla esta en uso por otro usuario");
             return;
         }
         std::uint32_t appended = 0;
@@ -160,8 +161,8 @@ void RecordButtons::save() {
     const std::uint32_t recno = table_.recno();
     if (!table_.lockRecord(recno, wait)) {
         if (binding_.gaveUp)
-            binding_.gaveUp("row " + std::to_string(recno) +
-                            " was not changed: it is locked elsewhere");
+            binding_.gaveUp("el registro " + std::to_string(recno) +
+                            " no se modifico: esta en uso por otro usuario");
         return;
     }
     {
@@ -209,8 +210,8 @@ void RecordButtons::remove() {
     if (!table_.lockRecord(recno,
                            binding_.lockWait ? binding_.lockWait() : table::LockWait::tryOnce())) {
         if (binding_.gaveUp)
-            binding_.gaveUp("row " + std::to_string(recno) +
-                            " was not deleted: it is locked elsewhere");
+            binding_.gaveUp("el registro " + std::to_string(recno) +
+                            " no se borro: esta en uso por otro usuario");
         return;
     }
     {

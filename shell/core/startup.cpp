@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/table/operator_text.h"
 #include "shell/core/code_table.h"
 #include "shell/core/data_folder_map.h"
 #include "shell/core/folders.h"
@@ -46,7 +47,8 @@ Site loadSite(const os::PathMapper& mapper) {
             site.camino = rows.front().folder();
         }
     } catch (const std::exception& e) {
-        site.problems.push_back("MAPPATH (" + std::string(kDataFolderMapPath) + "): " + e.what());
+        site.problems.push_back("MAPPATH (" + std::string(kDataFolderMapPath) +
+                                "): " + table::operatorText(e));
     }
     try {
         CodeTable tabla = CodeTable::open(mapper.mapFile(kStartupCodeTablePath, ".dbf"));
@@ -55,7 +57,8 @@ Site loadSite(const os::PathMapper& mapper) {
         site.rn2 = std::move(titles.rn2);
         site.rn3 = std::move(titles.rn3);
     } catch (const std::exception& e) {
-        site.problems.push_back("TABLA (" + std::string(kStartupCodeTablePath) + "): " + e.what());
+        site.problems.push_back("TABLA (" + std::string(kStartupCodeTablePath) +
+                                "): " + table::operatorText(e));
     }
     return site;
 }

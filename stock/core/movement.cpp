@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/table/errors.h"
+#include "platform/table/operator_text.h"
 #include "stock/core/product_finder.h"
 
 namespace korvex::stock {
@@ -226,7 +227,7 @@ MovementResult MovementRule::returnLine(const ReturnLine& line, ReturnPath path,
                 {kReturnType, std::llabs(line.quantity), 0, 0, "", line.point, number, false, ' '});
     } catch (const TableError& e) {
         return fail(r, MovementProblem::DoesNotFit,
-                    "STOCK NO ACTUALIZADO: " + what + ": " + e.what());
+                    "STOCK NO ACTUALIZADO: " + what + ": " + table::operatorText(e));
     }
     {
         HeldLocks locks(t_.stock, t_.critico);
@@ -250,7 +251,7 @@ MovementResult MovementRule::returnLine(const ReturnLine& line, ReturnPath path,
             t_.stock.write(row);
         } catch (const TableError& e) {
             return fail(r, MovementProblem::DoesNotFit,
-                        "STOCK NO ACTUALIZADO: " + what + ": " + e.what());
+                        "STOCK NO ACTUALIZADO: " + what + ": " + table::operatorText(e));
         }
         r.outcome = MovementOutcome::ChangedAndLogged;
         r.changes.push_back({counter, before, before + line.quantity});
@@ -266,7 +267,7 @@ MovementResult MovementRule::returnLine(const ReturnLine& line, ReturnPath path,
                 note(r, MovementProblem::LogWriteFailed,
                      "MOVIMIENTO NO REGISTRADO EN CRITICO: " + what + ", " +
                          counterName(c.counter) + " de " + std::to_string(c.before) + " a " +
-                         std::to_string(c.after) + ": " + e.what());
+                         std::to_string(c.after) + ": " + table::operatorText(e));
                 return false;
             }
         };
@@ -287,8 +288,8 @@ MovementResult MovementRule::returnLine(const ReturnLine& line, ReturnPath path,
                 t_.stock.write(row);
             } catch (const TableError& e) {
                 note(r, MovementProblem::CarryNotMade,
-                     "STOCK: " + what +
-                         ": no se formo el envase con las unidades sueltas: " + e.what());
+                     "STOCK: " + what + ": no se formo el envase con las unidades sueltas: " +
+                         table::operatorText(e));
                 return r;
             }
             r.carried = true;
@@ -340,7 +341,7 @@ void MovementRule::lowerFaltas(MovementResult& r, std::string_view codigo, std::
     } catch (const TableError& e) {
         r.faltas = FaltasOutcome::Failed;
         note(r, MovementProblem::FaltasNotLowered,
-             "FALTAS NO ACTUALIZADO: " + what + ": " + e.what());
+             "FALTAS NO ACTUALIZADO: " + what + ": " + table::operatorText(e));
     }
     faltas.unlockRecord(*recno);
 }
@@ -361,7 +362,7 @@ MovementResult MovementRule::moveTraceableUnit(const TraceableUnit& unit, const 
         makeLog(t_.critico, clock_.now(), unit.codigo, unit.operatorCode, logRow);
     } catch (const TableError& e) {
         return fail(r, MovementProblem::DoesNotFit,
-                    "STOCK NO ACTUALIZADO: " + what + ": " + e.what());
+                    "STOCK NO ACTUALIZADO: " + what + ": " + table::operatorText(e));
     }
     HeldLocks locks(t_.stock, t_.critico);
     MovementProblem refused = MovementProblem::None;
@@ -385,7 +386,7 @@ MovementResult MovementRule::moveTraceableUnit(const TraceableUnit& unit, const 
         t_.stock.write(row);
     } catch (const TableError& e) {
         return fail(r, MovementProblem::DoesNotFit,
-                    "STOCK NO ACTUALIZADO: " + what + ": " + e.what());
+                    "STOCK NO ACTUALIZADO: " + what + ": " + table::operatorText(e));
     }
     r.outcome = MovementOutcome::ChangedAndLogged;
     r.changes.push_back({'A', before, after});
@@ -399,7 +400,8 @@ MovementResult MovementRule::moveTraceableUnit(const TraceableUnit& unit, const 
         r.outcome = MovementOutcome::LogRowMissing;
         note(r, MovementProblem::LogWriteFailed,
              "MOVIMIENTO NO REGISTRADO EN CRITICO: " + what + ", STOACT de " +
-                 std::to_string(before) + " a " + std::to_string(after) + ": " + e.what());
+                 std::to_string(before) + " a " + std::to_string(after) + ": " +
+                 table::operatorText(e));
     }
     return r;
 }
