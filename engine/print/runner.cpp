@@ -16,6 +16,14 @@ namespace {
 using table::Decimal;
 
 const Decimal kHundred = Decimal::fromInt(100);
+
+// What the log says of the pre-sale the document came from; a document
+// typed by hand (the manual invoice) has none.
+std::string leftPending(const LoadedPresale& p, bool pending = true) {
+    if (p.wdianro == 0)
+        return "";
+    return ", pre-sale " + std::to_string(p.wdianro) + (pending ? " left pending" : "");
+}
 const Decimal kVatFactor(121, 2);  // 1.21
 
 // The values of one row as its item and bonus lines show them.
@@ -51,8 +59,7 @@ class Document {
                 *hooks_.portNotOpen = text;
             } else {
                 ui_.tell(text);
-                log_.log(pr_.name, kErrPrinter,
-                         text + ", pre-sale " + std::to_string(p_.wdianro) + " left pending");
+                log_.log(pr_.name, kErrPrinter, text + leftPending(p_));
             }
             PrintOutcome o = PrintOutcome::of(PrintOutcome::State::NotPrinted);
             o.detail = text;
@@ -139,7 +146,7 @@ class Document {
                            ") DEL COMPROBANTE " + voucher + ": EL COMPROBANTE QUEDA IMPRESO";
         ui_.note(text);
         log_.log(pr_.name, kErrAfterClose,
-                 text + " (" + statusWords() + ", pre-sale " + std::to_string(p_.wdianro) + ")");
+                 text + " (" + statusWords() + leftPending(p_, false) + ")");
     }
 
     std::string statusWords() {
@@ -397,16 +404,13 @@ class Document {
         fp_.write(pr_.cancel);
         ui_.tell(pr_.notPrinted);
         log_.log(pr_.name, kErrPrinter,
-                 std::string(pr_.notPrinted) + ": " + what + ", pre-sale " +
-                     std::to_string(p_.wdianro) + " left pending");
+                 std::string(pr_.notPrinted) + ": " + what + leftPending(p_));
         finish();
     }
 
     void unknown(const std::string& why) {
         ui_.tell(kStateUnknown);
-        log_.log(pr_.name, kErrPrinter,
-                 std::string(kStateUnknown) + ": " + why + ", pre-sale " +
-                     std::to_string(p_.wdianro) + " left pending");
+        log_.log(pr_.name, kErrPrinter, std::string(kStateUnknown) + ": " + why + leftPending(p_));
     }
 
     void finish() {
@@ -455,8 +459,7 @@ PrintOutcome runDocument(const Profile& profile, const Sale& sale,
         std::string text = std::string(profile.notPrinted) + ": la categoria de IVA " + category +
                            " del cliente no tiene apertura en este impresor";
         ui.tell(text);
-        log.log(profile.name, kErrPrinter,
-                text + ", pre-sale " + std::to_string(sale.presale.wdianro) + " left pending");
+        log.log(profile.name, kErrPrinter, text + leftPending(sale.presale));
         return PrintOutcome::of(PrintOutcome::State::NotPrinted);
     }
     std::unique_ptr<extlib::FiscalPrinter> printer = loader(profile.library);

@@ -167,7 +167,9 @@ TEST(FactaIssue, ACloseInDoubtIsRecordedToSettleOneRowPerDocument) {
     EXPECT_EQ(u[1].presale.id.number, 1);
     const std::vector<std::string> told = s.ui.texts();
     EXPECT_EQ(std::count(told.begin(), told.end(), fiscal::kStateUnknown), 2) << told.size();
-    EXPECT_EQ(s.log.rows.size(), 2u);
+    ASSERT_EQ(s.log.rows.size(), 2u);
+    for (const LoggedRow& row : s.log.rows)  // a typed document comes from no pre-sale
+        EXPECT_EQ(row.message.find("pre-sale"), std::string::npos) << row.message;
 
     // A second invoice in doubt the same day keeps its own row.
     s.printer.refuse("@FACTCIERRA", 0, 0x0020, 1);
