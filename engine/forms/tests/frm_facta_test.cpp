@@ -1,10 +1,16 @@
 // The manual class-A invoice offscreen over the fixture site and a
-// recording printer: its boxes, its refusals and what stays after a print.
+// recording printer: its boxes, its refusals and what stays after a print;
+// and over the installed epsonlink and a slow simulated printer.
+// Before any Qt header: the simulator has a member named like Qt's `emit`.
+#include "tools/fiscalsim/simulator.h"
+//
 #include "engine/forms/frm_facta.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <cstdlib>
 
 #include "engine/core/tests/engine_site.h"
 #include "platform/extlib/testing/recording_printer.h"
@@ -138,6 +144,57 @@ TEST_F(Facta, CerrarEndsTheForm) {
     QObject::connect(f.get(), &frm_facta::ended, [&] { ended = true; });
     f->Command2->click();
     EXPECT_TRUE(ended);
+}
+
+// The printer takes two seconds over the close: the form keeps painting,
+// says that it prints, and its buttons wait.
+TEST(SlowPrinterFacta, TheEventLoopTurnsWhileTheDocumentPrints) {
+    app();
+    EngineSite site("EPU220", 3, 1);
+    os::setPaths(site.mapper());
+    std::string install =
+        "'" INSTALL_DRIVERS "' '" + site.root().string() + "' '" BUILD_DIR "' > /dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    fiscalsim::Simulator printer(fiscalsim::Family::Epson);
+    ::setenv("KORVEX_COM1", printer.start().c_str(), 1);
+    printer.control("on 65 delay 2000");
+    ScriptedInteraction ui;
+    ScopedInteraction scope{ui};
+    RecordingLog log;
+    frm_facta::Options o;
+    o.lockWait = table::LockWait::tryOnce();
+    frm_facta f(site.mapper(), log, o);
+    f.load();
+    f.box(FactaBox::Name)->setText("ACME SA");
+    f.box(FactaBox::Address)->setText("AV. SIEMPRE VIVA 742");
+    f.box(FactaBox::Locality)->setText("ROSARIO");
+    f.box(FactaBox::Cuit)->setText("30-12345678-9");
+    f.box(FactaBox::Detail1)->setText("HONORARIOS");
+    f.box(FactaBox::Taxed)->setText("100");
+    f.leaveBox(FactaBox::Taxed);
+    f.leaveBox(FactaBox::Rate);
+
+    int turns = 0;
+    QStringList statuses;
+    bool buttonsEnabled = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++turns;
+        statuses << f.Status->text();
+        buttonsEnabled |= f.Command1->isEnabled() || f.Command2->isEnabled();
+    });
+    watch.start(50);
+    f.facturar();
+    watch.stop();
+
+    EXPECT_GE(turns, 20);  // two seconds of silence at 50 ms
+    EXPECT_TRUE(statuses.contains(QStringLiteral("IMPRIMIENDO...")));
+    EXPECT_FALSE(buttonsEnabled);
+    ASSERT_EQ(ui.shown().size(), 1u);
+    EXPECT_EQ(ui.shown()[0].text, "Factura Emitida..!!");
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"),
+              (std::vector<Identity>{{"04", "A003", printer.lastNumber("invoice_A")}}));
+    printer.stop();
 }
 
 }  // namespace
