@@ -1,11 +1,14 @@
 #include "accounts/forms/register_forms.h"
 
+#include "accounts/forms/caj_caj01.h"
+#include "accounts/forms/caj_carcajas.h"
 #include "accounts/forms/frm_caj02m.h"
 #include "accounts/forms/frm_caj02r.h"
 #include "accounts/forms/frm_cli073.h"
 #include "accounts/forms/frm_cli09.h"
 #include "accounts/forms/frm_ges063.h"
 #include "accounts/forms/frm_tar003.h"
+#include "accounts/forms/frm_testigo.h"
 #include "platform/forms/listing_form.h"
 
 namespace korvex::accounts::forms {
@@ -13,6 +16,9 @@ namespace korvex::accounts::forms {
 using korvex::forms::ListingForm;
 
 void registerAccountsForms(shell::forms::FormRegistry& registry) {
+    registry.add("caj_carcajas", &caj_carcajas::open);
+    registry.add("caj_caj01", [](QWidget*) { return new caj_caj01; });
+    registry.add("frm_testigo", [](QWidget*) { return open_frm_testigo(); });
     registry.add("frm_caj02m", [](QWidget*) { return new ListingForm(frm_caj02m()); });
     registry.add("frm_caj02", [](QWidget*) { return open_frm_caj02(); });
     registry.add("frm_caj02r", [](QWidget*) { return new ListingForm(frm_caj02r()); });

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QProcess>
 #include <QPushButton>
 
 #include "accounts/core/tests/diario_fixture.h"
 #include "accounts/forms/tests/listing_site.h"
+#include "accounts/forms/tests/pdf_text.h"
 #include "invoicing/core/tables.h"
 #include "platform/forms/boxes.h"
 #include "platform/forms/date_controls.h"
@@ -27,36 +27,8 @@ using korvex::forms::ListingForm;
 using korvex::forms::Shown;
 using ::testing::HasSubstr;
 
-std::string pdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return p.readAllStandardOutput().toStdString();
-}
-
-// The lines of `text` that hold `what`, blanks squeezed.
-std::vector<std::string> linesWith(const std::string& text, const std::string& what) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? text.size() : end + 1;
-        std::string squeezed;
-        for (char c : line) {
-            if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) {
-                squeezed += c;
-            }
-        }
-        while (!squeezed.empty() && squeezed.back() == ' ') {
-            squeezed.pop_back();
-        }
-        if (squeezed.find(what) != std::string::npos) {
-            out.push_back(squeezed);
-        }
-    }
-    return out;
-}
+using testing::linesWith;
+using testing::pdfText;
 
 class VatBookForm : public ::testing::Test {
   protected:
