@@ -47,8 +47,13 @@ ListingRun runListing(const ListingDeclaration& listing, const ListingServices& 
     }
     ListingSelection sel = listing.select(vars);
     ListingRun run;
+    const os::PathMapper& paths = services.paths ? *services.paths : os::paths();
+    for (auto& [name, rows] : sel.workTables) {
+        run.workTables.push_back(paths.mapFile(name, ".dbf"));
+        table::writeWorkTable(rows, run.workTables.back());
+        rows = table::Result(rows.schema());  // written: its rows are not needed again
+    }
     if (!listing.workTable.empty()) {
-        const os::PathMapper& paths = services.paths ? *services.paths : os::paths();
         run.workTable = paths.mapFile(listing.workTable, ".dbf");
         table::writeWorkTable(sel.rows, run.workTable);
     }
@@ -57,7 +62,7 @@ ListingRun runListing(const ListingDeclaration& listing, const ListingServices& 
     }
     run.count = sel.rows.rowCount();
     if (run.count == 0 && listing.empty == EmptyPolicy::Message) {
-        ui.tell(listing.emptyText, listing.emptyTitle);
+        ui.tell(listing.emptyText, listing.emptyTitle, listing.emptyIcon);
         return run;
     }
     TitleLines titles = (services.titles ? *services.titles : titleLineSource()).read();

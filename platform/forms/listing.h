@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/interaction.h"
@@ -42,6 +43,11 @@ struct ListingSelection {
     // The layout of this run where the choice made picks one (the month of
     // a monthly listing); empty: the declaration's.
     std::string layout;
+    // Further work tables this run writes before its own (the copied log
+    // rows a join then reads, beside the joined rows): the system's name of
+    // each ("\korvex\data\critian1") and its rows, each replaced as the
+    // listing's own work table is.
+    std::vector<std::pair<std::string, table::Result>> workTables;
 };
 
 // rn1, rn2 and rn3 as the code table stores them (Windows-1252 bytes); the
@@ -103,6 +109,21 @@ struct ListingChoice {
     std::optional<int> preset;
 };
 
+// A date box of the listing form, copied into its date variable on run.
+struct ListingDate {
+    std::string variable;  // "fed"; declared when the form opens
+    QString label;         // "Fecha Desde"
+    bool today = false;    // the box starts at today's date; else empty
+};
+
+// Buttons of their own in place of the bar `korvex`: run, printer setup
+// (the interaction's choosePrinter) and close.
+struct ListingButtons {
+    QString run = QStringLiteral("Proceso");
+    QString printer = QStringLiteral("Conf.Impreso");  // empty: no such button
+    QString close = QStringLiteral("Cerrar");
+};
+
 enum class EmptyPolicy {
     Message,       // the no-result message, nothing previewed
     PreviewEmpty,  // the layout previewed over no rows
@@ -112,6 +133,8 @@ struct ListingDeclaration {
     std::string form;        // "frm_cli073"
     QString caption;         // "Clientes Con Saldo Total"
     bool dateRange = false;  // a fed_feh box whose Text1 / Text2 go into fed / feh
+    // Date boxes of their own label, shown before the inputs.
+    std::vector<ListingDate> dates;
     std::vector<ListingInput> inputs;
     std::vector<ListingChoice> choices;  // shown after the inputs
     // Further variables the form declares with these values when it opens
@@ -128,9 +151,17 @@ struct ListingDeclaration {
     EmptyPolicy empty = EmptyPolicy::Message;
     QString emptyText = QStringLiteral("NO EXISTEN DATOS PARA LISTAR");
     QString emptyTitle = kMensajesDelSistema;
+    Icon emptyIcon = Icon::None;
     bool closesAfterRun = false;
+    // The form closes after a run that found nothing (once its message is
+    // read); a run with rows leaves it open.
+    bool closesAfterEmptyRun = false;
     // false: the window has no close box; the bar's close button is the way out.
     bool windowCloseBox = true;
+    // false: the plain window, without the shared gradient background.
+    bool gradient = true;
+    // Buttons of their own instead of the bar.
+    std::optional<ListingButtons> buttons;
 };
 
 // What a listing run takes from the rest of the program.
@@ -150,20 +181,19 @@ ListingServices& listingServices();
 struct ListingRun {
     bool previewed = false;
     std::size_t count = 0;
-    std::filesystem::path workTable;  // the file written; empty without one
-    report::Document document;        // what was previewed
+    std::filesystem::path workTable;                // the file written; empty without one
+    std::vector<std::filesystem::path> workTables;  // the further ones, in order
+    report::Document document;                      // what was previewed
 };
 
 // Runs a declared listing once its inputs are in the public variables: the
-// selection; the work table written (replaced without asking, also when the
-// result is empty; table::TableError when it cannot be, for instance while
-// another station has it open exclusively); the count; then the no-result
-// message, or the title lines read again and the layout previewed (the
-// selection's wait messages shown before the count). Throws
-// std::logic_error for a declaration without a selection,
-// TitleLinesUnavailable without a title-line source, and report::LayoutError
-// when the layout is missing or does not fit the rows: never a silent empty
-// report.
+// selection; the further work tables and the work table written (replaced
+// without asking, also when the result is empty; table::TableError when it cannot be, for instance
+// while another station has it open exclusively); the count; then the no-result message, or the
+// title lines read again and the layout previewed (the selection's wait messages shown before the
+// count). Throws std::logic_error for a declaration without a selection, TitleLinesUnavailable
+// without a title-line source, and report::LayoutError when the layout is missing or does not fit
+// the rows: never a silent empty report.
 ListingRun runListing(const ListingDeclaration& listing, const ListingServices& services);
 
 }  // namespace korvex::forms

@@ -2,11 +2,13 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/forms/date_controls.h"
 #include "platform/forms/degrades.h"
+#include "platform/forms/error_boundary.h"
 #include "platform/forms/korvex_bar.h"
 
 namespace korvex::forms {
@@ -28,7 +30,9 @@ ListingForm::ListingForm(ListingDeclaration listing, ListingServices services, Q
     if (!listing_.windowCloseBox) {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     }
-    degrades(this);
+    if (listing_.gradient) {
+        degrades(this);
+    }
     auto* layout = new QVBoxLayout(this);
     fields_ = new QFormLayout;
     layout->addLayout(fields_);
@@ -38,6 +42,16 @@ ListingForm::ListingForm(ListingDeclaration listing, ListingServices services, Q
     if (listing_.dateRange) {
         dates_ = new fed_feh(this);
         fields_->addRow(dates_);
+    }
+    for (const ListingDate& d : listing_.dates) {
+        auto* box = new DateBox(this);
+        box->setObjectName(QString::fromStdString(d.variable));
+        if (d.today) {
+            box->setToday();
+        }
+        vars().declare(d.variable, report::Value::date(box->date()));
+        fields_->addRow(d.label, box);
+        dateBoxes_[d.variable] = box;
     }
     for (const ListingInput& in : listing_.inputs) {
         vars().declare(in.variable, in.number ? numberOf(in.preset)
@@ -68,20 +82,70 @@ ListingForm::ListingForm(ListingDeclaration listing, ListingServices services, Q
         choices_[c.variable] = box;
     }
     layout->addStretch();
-    bar_ = new KorvexBar(this);
-    layout->addWidget(bar_);
-    bar_->setCommand2Action([this] { run(); });
+    runAction_ = [this] { run(); };
+    if (listing_.buttons) {
+        const ListingButtons& b = *listing_.buttons;
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        const std::string form = listing_.form;
+        run_ = new QPushButton(b.run, this);
+        run_->setObjectName(QStringLiteral("Proceso"));
+        row->addWidget(run_);
+        connect(run_, &QPushButton::clicked, this,
+                [this, form] { guarded(form + ".Proceso", runAction_); });
+        if (!b.printer.isEmpty()) {
+            printer_ = new QPushButton(b.printer, this);
+            printer_->setObjectName(QStringLiteral("ConfImpresora"));
+            row->addWidget(printer_);
+            connect(printer_, &QPushButton::clicked, this, [this, form] {
+                guarded(form + ".ConfImpresora",
+                        [this] { (services_.ui ? *services_.ui : interaction()).choosePrinter(); });
+            });
+        }
+        close_ = new QPushButton(b.close, this);
+        close_->setObjectName(QStringLiteral("Cerrar"));
+        row->addWidget(close_);
+        connect(close_, &QPushButton::clicked, this, [this] { close(); });
+        for (QPushButton* p : {run_, printer_, close_}) {
+            if (p) {
+                p->setAutoDefault(false);
+                p->setMinimumWidth(96);
+            }
+        }
+        layout->addLayout(row);
+    } else {
+        bar_ = new KorvexBar(this);
+        layout->addWidget(bar_);
+        bar_->setCommand2Action([this] { runAction_(); });
+    }
     if (waitsForChoice) {
         // Enabled by the first choice made in a list without a preset, and
         // enabled from then on.
-        bar_->Command2()->setEnabled(false);
+        runButton()->setEnabled(false);
         for (const ListingChoice& c : listing_.choices) {
             if (!c.preset) {
-                connect(choices_[c.variable], &QComboBox::activated, bar_->Command2(),
-                        [this] { bar_->Command2()->setEnabled(true); });
+                connect(choices_[c.variable], &QComboBox::activated, runButton(),
+                        [this] { runButton()->setEnabled(true); });
             }
         }
     }
+}
+
+QPushButton* ListingForm::runButton() const {
+    return bar_ ? bar_->Command2() : run_;
+}
+
+QPushButton* ListingForm::closeButton() const {
+    return bar_ ? bar_->Command1() : close_;
+}
+
+void ListingForm::setRunAction(std::function<void()> action) {
+    runAction_ = std::move(action);
+}
+
+DateBox* ListingForm::date(const std::string& variable) const {
+    auto it = dateBoxes_.find(variable);
+    return it == dateBoxes_.end() ? nullptr : it->second;
 }
 
 PublicVariables& ListingForm::vars() const {
@@ -106,6 +170,10 @@ void ListingForm::run() {
         dates_->Text2()->commit();
         vars().setPeriod(dates_->Text1()->date(), dates_->Text2()->date());
     }
+    for (const auto& [variable, box] : dateBoxes_) {
+        box->commit();
+        vars().setDate(variable, box->date());
+    }
     for (const ListingInput& in : listing_.inputs) {
         const QString text = inputs_.at(in.variable)->text();
         if (in.number) {
@@ -121,7 +189,7 @@ void ListingForm::run() {
     }
     lastRun_.reset();
     lastRun_ = runListing(listing_, services_);
-    if (listing_.closesAfterRun) {
+    if (listing_.closesAfterRun || (listing_.closesAfterEmptyRun && lastRun_->count == 0)) {
         close();
     }
 }

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <functional>
 
+#include "platform/report/paginate.h"
+
 namespace korvex::shell::forms {
 
 using korvex::forms::Answer;
@@ -57,8 +59,18 @@ void RecordingInteraction::browse(const QString& title, const report::Dataset&) 
     record(QStringLiteral("browse"), title, {});
 }
 
-void RecordingInteraction::preview(const report::Document&) {
-    record(QStringLiteral("preview"), {}, {});
+void RecordingInteraction::preview(const report::Document& doc) {
+    // Each page's lines as printed; a form-feed line between two pages.
+    QString text;
+    for (std::size_t i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0)
+            text += QStringLiteral("\f\n");
+        for (const report::PrintLine& line : doc.pages[i].lines)
+            text += QString::fromStdString(line.text) + '\n';
+    }
+    if (text.endsWith('\n'))
+        text.chop(1);
+    record(QStringLiteral("preview"), {}, text);
 }
 
 bool RecordingInteraction::print(const report::Document&, QString* error) {

@@ -1,8 +1,8 @@
 #include "stock/core/sto07_selection.h"
 
 #include <string_view>
-#include <unordered_map>
-#include <utility>
+
+#include "stock/core/log_join.h"
 
 namespace korvex::stock {
 
@@ -11,14 +11,6 @@ namespace {
 const char* const kStockColumns[] = {"NOMBRE", "PRESENTA"};
 const char* const kLogColumns[] = {"CRICOD", "CRIOPE", "CRITIP", "CRIFEC", "CRIHOR", "CRIANT",
                                    "CRICAN", "CRIACT", "CRIPRO", "CRITEM", "CRINRO"};
-
-table::FieldDef fieldOf(const table::Table& t, std::string_view name) {
-    const int i = t.fieldIndex(name);
-    if (i < 0)
-        throw table::TableError(table::ErrorCode::NotFound,
-                                t.path().filename().string() + ": no field " + std::string(name));
-    return t.fields()[static_cast<std::size_t>(i)].def;
-}
 
 }  // namespace
 
@@ -38,30 +30,28 @@ table::Result selectRcritico(table::Table& critico, table::Table& stock, const S
         schema.push_back(fieldOf(critico, f));
     table::Result out(schema);
 
-    // The first live row of each code: a code held twice must not list a
-    // movement twice.
-    std::unordered_map<std::string, std::pair<table::Value, table::Value>> products;
-    const int codigo = stock.fieldIndex("CODIGO");
-    stock.scan([&](std::uint32_t, const table::Record& r) {
-        products.try_emplace(std::string(r.raw(codigo)), r.get(kStockColumns[0]),
-                             r.get(kStockColumns[1]));
-        return true;
-    });
+    const FirstProducts products(stock);
+    const int nombre = fieldIndexOf(stock, "NOMBRE"), presenta = fieldIndexOf(stock, "PRESENTA");
+    std::vector<int> log;
+    for (const char* f : kLogColumns)
+        log.push_back(fieldIndexOf(critico, f));
+    const int crifec = fieldIndexOf(critico, "CRIFEC"), crihor = fieldIndexOf(critico, "CRIHOR"),
+              critip = fieldIndexOf(critico, "CRITIP"), cricod = fieldIndexOf(critico, "CRICOD");
 
     const std::string from = storedTime(in.horaDesde), to = storedTime(in.horaHasta);
     critico.scan([&](std::uint32_t, const table::Record& r) {
-        if (r.getDate("CRIFEC") != in.fecha)
+        if (rawDate(r.raw(crifec)) != in.fecha)
             return true;
-        const std::string_view hora = r.raw("CRIHOR");
+        const std::string_view hora = r.raw(crihor);
         if (hora < std::string_view(from) || hora > std::string_view(to))
             return true;
-        if (!(r.raw("CRITIP") < std::string_view("49")))
+        if (!(r.raw(critip) < std::string_view("49")))
             return true;
-        auto product = products.find(std::string(r.raw("CRICOD")));
-        if (product == products.end())
+        const table::Record* product = products.find(r.raw(cricod));
+        if (!product)
             return true;
-        table::Result::Row row{product->second.first, product->second.second};
-        for (const char* f : kLogColumns)
+        table::Result::Row row{product->get(nombre), product->get(presenta)};
+        for (int f : log)
             row.push_back(r.get(f));
         out.addRow(std::move(row));
         return true;

@@ -245,6 +245,43 @@ TEST_F(SampleListing, AListingThatPreviewsItsEmptyResultShowsOnePage) {
     EXPECT_FALSE(form.isVisible());
 }
 
+TEST_F(SampleListing, OwnButtonsAFurtherWorkTableAndClosingAfterAnEmptyRun) {
+    ListingDeclaration d = declaration();
+    d.buttons = ListingButtons{};
+    d.emptyIcon = Icon::Information;
+    d.closesAfterEmptyRun = true;
+    auto select = d.select;
+    d.select = [select](PublicVariables& v) {
+        ListingSelection s = select(v);
+        table::Result copy = s.rows;
+        s.workTables.emplace_back("\\korvex\\data\\ventlab1", std::move(copy));
+        return s;
+    };
+    ListingForm form(d, services);
+    form.show();
+    EXPECT_EQ(form.bar(), nullptr);
+    EXPECT_EQ(form.runButton()->text(), "Proceso");
+    EXPECT_EQ(form.printerButton()->text(), "Conf.Impreso");
+    EXPECT_EQ(form.closeButton()->text(), "Cerrar");
+    ui.printerDialog(false);
+    QTest::mouseClick(form.printerButton(), Qt::LeftButton);
+    EXPECT_EQ(ui.shown(Shown::Kind::Printer).size(), 1u);
+
+    QTest::mouseClick(form.runButton(), Qt::LeftButton);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_TRUE(form.lastRun() && form.lastRun()->previewed);
+    ASSERT_EQ(form.lastRun()->workTables.size(), 1u);
+    EXPECT_EQ(table::Table::open(form.lastRun()->workTables[0]).recCount(), 46u);
+    EXPECT_TRUE(form.isVisible());  // a run with rows leaves it open
+
+    form.input("cld")->setText("9999990");
+    QTest::mouseClick(form.runButton(), Qt::LeftButton);
+    EXPECT_EQ(table::Table::open(form.lastRun()->workTables[0]).recCount(), 0u);
+    EXPECT_EQ(ui.shown().back().kind, Shown::Kind::Message);
+    EXPECT_EQ(ui.shown().back().icon, Icon::Information);
+    EXPECT_FALSE(form.isVisible());
+}
+
 TEST_F(SampleListing, ALayoutThatDoesNotFitItsRowsIsAnErrorNotABlankReport) {
     ListingDeclaration d = declaration();
     auto select = d.select;

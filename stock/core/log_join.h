@@ -1,0 +1,46 @@
+#pragma once
+// What the listings over the movement log and the voucher lines share: the
+// work-table column that copies a field of an opened table (name, type and
+// width as its header gives them), the first live STOCK row of each product
+// code, and the legacy reading of a voucher number.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/table/decimal.h"
+#include "platform/table/record.h"
+#include "platform/table/table.h"
+
+namespace korvex::stock {
+
+// The field `name` of `t` as a work-table column; TableError NotFound when
+// the opened file has no such field.
+table::FieldDef fieldOf(const table::Table& t, std::string_view name);
+// Its position in the file; TableError NotFound as above.
+int fieldIndexOf(const table::Table& t, std::string_view name);
+
+// STOCK read once: the first live row of each codigo. A code held twice
+// lists a movement once, with the first row's data; a movement whose code
+// is in no live row is never listed.
+class FirstProducts {
+  public:
+    explicit FirstProducts(table::Table& stock);
+    // nullptr when no live row holds `codigo` (as stored, 7 characters).
+    const table::Record* find(std::string_view codigo) const;
+
+  private:
+    std::unordered_map<std::string, table::Record> rows_;
+};
+
+// A stored date field read from its raw bytes: "yyyymmdd", or "" when blank.
+inline std::string_view rawDate(std::string_view raw) {
+    return raw.find_first_not_of(' ') == std::string_view::npos ? std::string_view() : raw;
+}
+
+// The legacy VAL of a text: leading blanks skipped, then an optional sign,
+// digits and a decimal part, up to the first other character ("12A4" is
+// 12); a text without digits is 0.
+table::Decimal legacyVal(std::string_view text);
+
+}  // namespace korvex::stock
