@@ -4,12 +4,14 @@
 #include "invoicing/forms/frm_cierres_epson.h"
 #include "invoicing/forms/frm_ncreditofisepson.h"
 #include "invoicing/forms/frm_preventa.h"
+#include "invoicing/forms/frm_se408.h"
 #include "invoicing/forms/frm_se409.h"
 
 namespace korvex::invoicing::forms {
 
 void registerInvoicingForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_cierres_epson", [](QWidget*) { return new frm_cierres_epson; });
+    registry.add("frm_se408", [](QWidget*) { return new frm_se408; });
     registry.add("frm_se409", [](QWidget*) { return new frm_se409; });
     registry.add("frm_anulapreventa", &frm_anulapreventa::open);
     registry.add("frm_ncreditofisepson", [](QWidget*) { return new frm_ncreditofisepson; });

@@ -112,4 +112,22 @@ std::optional<MemoryReport> memoryReportByZ(char letter, double from, double to)
     return std::nullopt;
 }
 
+std::string reportDateField(std::string_view yyyymmdd) {
+    if (yyyymmdd.size() != 8)
+        return std::string(6, ' ');
+    return std::string(yyyymmdd.substr(2));
+}
+
+std::optional<MemoryReport> memoryReportByDate(char letter, std::string_view from,
+                                               std::string_view to) {
+    char l = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    // Not checked: the printer decides what a range it cannot take gives.
+    std::string dates = "|" + reportDateField(from) + "|" + reportDateField(to) + "|T";
+    if (l == 'E')
+        return MemoryReport{std::string(kEpsonLibrary), "@AUDITORIAF" + dates};
+    if (l == 'H')
+        return MemoryReport{std::string(kHasar7Library), "@DailyCloseByDate" + dates};
+    return std::nullopt;
+}
+
 }  // namespace korvex::invoicing::printing

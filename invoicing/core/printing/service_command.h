@@ -67,6 +67,11 @@ struct MemoryReport {
     std::string command;
 };
 std::optional<MemoryReport> memoryReportByZ(char letter, double from, double to);
+// The fiscal-memory report by date; dates as yyyymmdd, "" for an empty date.
+std::optional<MemoryReport> memoryReportByDate(char letter, std::string_view from,
+                                               std::string_view to);
+// A date as the command carries it: yymmdd, six blanks for an empty date.
+std::string reportDateField(std::string_view yyyymmdd);
 // A closing number as the command carries it: the nearest integer,
 // right-aligned in 10 characters.
 std::string closingNumberField(double n);

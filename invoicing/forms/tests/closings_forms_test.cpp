@@ -14,9 +14,11 @@
 
 #include "engine/core/tables.h"
 #include "invoicing/forms/frm_cierres_epson.h"
+#include "invoicing/forms/frm_se408.h"
 #include "invoicing/forms/frm_se409.h"
 #include "invoicing/forms/print_services.h"
 #include "platform/extlib/testing/recording_printer.h"
+#include "platform/forms/boxes.h"
 #include "platform/forms/korvex_bar.h"
 #include "platform/forms/scripted_interaction.h"
 #include "platform/os/paths.h"
@@ -164,6 +166,73 @@ TEST(frm_se409, RefusedReportShowsTheFailure) {
                      "Lógico del Equipo",
                      "MENSAJE DEL SISTEMA | Informe Fiscal por Z NO Terminado, revise la "
                      "impresora"}));
+}
+
+// The port is that of the first conffis row (the second carries the mark);
+// the dates go as yymmdd, an empty one as six blanks, unchecked.
+TEST(frm_se408, ReportByDateOnEachMake) {
+    struct Case {
+        const char *from, *to, *typed;
+        std::string load, command;
+    };
+    const Case cases[] = {
+        {"05/03/2024", "31/03/2024", "E", "load c:\\korvex\\include\\epsonlink",
+         "@AUDITORIAF|240305|240331|T"},
+        {"05/03/2024", "31/03/2024", "h", "load c:\\korvex\\include\\hasarlink7",
+         "@DailyCloseByDate|240305|240331|T"},
+        {"", "31/03/2024", "E", "load c:\\korvex\\include\\epsonlink",
+         "@AUDITORIAF|      |240331|T"},
+        {"31/03/2024", "05/03/2024", "E", "load c:\\korvex\\include\\epsonlink",
+         "@AUDITORIAF|240331|240305|T"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Site site;
+        frm_se408 form;
+        form.show();
+        EXPECT_EQ(form.port(), "COM1");
+        EXPECT_TRUE(form.Text1()->isEmptyDate());
+        EXPECT_TRUE(form.Text2()->isEmptyDate());
+        if (*c.from)
+            form.Text1()->setDate(*report::parseDisplayDate(c.from));
+        form.Text2()->setDate(*report::parseDisplayDate(c.to));
+        QTest::keyClicks(form.Text3(), c.typed);
+        EXPECT_EQ(form.Text3()->text(), QString(c.typed).toUpper());
+        QTest::mouseClick(form.bar()->Command2(), Qt::LeftButton);
+        EXPECT_EQ(site.printer.calls(), (Calls{c.load, "FP_OPEN COM1 9600", "FP_WRITE " + c.command,
+                                               "FP_CLOSE 7", "release"}));
+        EXPECT_EQ(site.messages(),
+                  (Calls{"Informacion del Sistema | Fin de Informe Fiscal por Z, Terminado "}));
+        EXPECT_FALSE(form.isVisible());
+    }
+}
+
+TEST(frm_se408, ALetterNamingNoPrinterSendsNothingAndSaysNoTerminado) {
+    for (const char* typed : {"", "X"}) {
+        Site site;
+        frm_se408 form;
+        form.show();
+        QTest::keyClicks(form.Text3(), typed);
+        QTest::mouseClick(form.bar()->Command2(), Qt::LeftButton);
+        EXPECT_TRUE(site.printer.calls().empty());
+        EXPECT_EQ(site.messages(), (Calls{" | NO A SELECCIONADO LA LETRA QUE CORRESPONDE"}));
+        EXPECT_FALSE(form.isVisible());
+    }
+}
+
+TEST(frm_se408, ARefusedReportShowsTheStatusAndNoTerminado) {
+    Site site;
+    site.printer.refuse("@AUDITORIAF", 0, 0x0020);
+    frm_se408 form;
+    form.show();
+    QTest::keyClicks(form.Text3(), "E");
+    QTest::mouseClick(form.bar()->Command2(), Qt::LeftButton);
+    EXPECT_EQ(site.messages(),
+              (Calls{"ESTADO DEL IMPRESOR FISCAL (2) | Bit  6 Comando Inválido para el Estado "
+                     "Lógico del Equipo",
+                     "MENSAJE DEL SISTEMA | Informe Fiscal por Z NO Terminado, revise la "
+                     "impresora"}));
+    EXPECT_EQ(site.log.rows.size(), 1u);
 }
 
 // A port that does not open: nothing was sent, so the printer is not blamed;
