@@ -16,17 +16,58 @@ table::FieldDef fieldOf(const table::Table& t, std::string_view name) {
     return t.fields()[static_cast<std::size_t>(fieldIndexOf(t, name))].def;
 }
 
+namespace {
+
+// FNV-1a over the stored bytes.
+std::size_t hashOf(std::string_view s) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+}  // namespace
+
 FirstProducts::FirstProducts(table::Table& stock) {
     const int codigo = fieldIndexOf(stock, "CODIGO");
+    std::size_t capacity = 1024;
+    const std::uint32_t expected = stock.recCount();
+    while (capacity < 2 * static_cast<std::size_t>(expected))
+        capacity *= 2;
+    slots_.assign(capacity, 0);
+    mask_ = capacity - 1;
     stock.scan([&](std::uint32_t, const table::Record& r) {
-        rows_.try_emplace(std::string(r.raw(codigo)), r);
+        const std::string_view code = r.raw(codigo);
+        std::size_t slot = slotOf(code);
+        if (slots_[slot] != 0)
+            return true;  // a later row of a code already held
+        if (2 * (rows_.size() + 1) > slots_.size()) {
+            // More rows than the header said (appended meanwhile): grow.
+            slots_.assign(slots_.size() * 2, 0);
+            mask_ = slots_.size() - 1;
+            for (std::size_t i = 0; i < codes_.size(); ++i)
+                slots_[slotOf(codes_[i])] = static_cast<std::uint32_t>(i + 1);
+            slot = slotOf(code);
+        }
+        rows_.push_back(r);
+        codes_.emplace_back(code);
+        slots_[slot] = static_cast<std::uint32_t>(rows_.size());
         return true;
     });
 }
 
-const table::Record* FirstProducts::find(std::string_view codigo) const {
-    auto it = rows_.find(std::string(codigo));
-    return it == rows_.end() ? nullptr : &it->second;
+std::size_t FirstProducts::slotOf(std::string_view codigo) const {
+    std::size_t slot = hashOf(codigo) & mask_;
+    while (slots_[slot] != 0 && codes_[slots_[slot] - 1] != codigo)
+        slot = (slot + 1) & mask_;
+    return slot;
+}
+
+std::size_t FirstProducts::indexOf(std::string_view codigo) const {
+    const std::uint32_t s = slots_[slotOf(codigo)];
+    return s == 0 ? npos : s - 1;
 }
 
 table::Decimal legacyVal(std::string_view text) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/table/decimal.h"
 #include "platform/table/record.h"
@@ -25,12 +25,28 @@ int fieldIndexOf(const table::Table& t, std::string_view name);
 // is in no live row is never listed.
 class FirstProducts {
   public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
     explicit FirstProducts(table::Table& stock);
     // nullptr when no live row holds `codigo` (as stored, 7 characters).
-    const table::Record* find(std::string_view codigo) const;
+    const table::Record* find(std::string_view codigo) const {
+        const std::size_t i = indexOf(codigo);
+        return i == npos ? nullptr : &rows_[i];
+    }
+    // The product's number, 0 to size() - 1 in STOCK's order; npos when none.
+    std::size_t indexOf(std::string_view codigo) const;
+    std::size_t size() const { return rows_.size(); }
+    const table::Record& at(std::size_t i) const { return rows_[i]; }
 
   private:
-    std::unordered_map<std::string, table::Record> rows_;
+    // A listing looks a product up once per log row (a million in a year):
+    // open addressing over a flat array, one probe as a rule, keeps that to
+    // a cache miss or two where a node map costs several.
+    std::size_t slotOf(std::string_view codigo) const;
+    std::vector<table::Record> rows_;
+    std::vector<std::string> codes_;
+    std::vector<std::uint32_t> slots_;  // 1 + index into rows_; 0: empty
+    std::size_t mask_ = 0;
 };
 
 // A stored date field read from its raw bytes: "yyyymmdd", or "" when blank.

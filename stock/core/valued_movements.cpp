@@ -97,7 +97,8 @@ table::Result selectTest011(table::Table& movim, table::Table& stock, const Peri
     const FirstProducts products(stock);
     const int movart = fieldIndexOf(movim, "MOVART"), movfec = fieldIndexOf(movim, "MOVFEC"),
               movcan = fieldIndexOf(movim, "MOVCAN"), movfra = fieldIndexOf(movim, "MOVFRA");
-    std::unordered_map<std::string, std::size_t> byCode;
+    // The group of each product, by its number.
+    std::vector<std::size_t> groupOf(products.size(), FirstProducts::npos);
     std::vector<Group> groups;
     movim.scan([&](std::uint32_t, const table::Record& r) {
         const std::string_view code = r.raw(movart);
@@ -106,13 +107,14 @@ table::Result selectTest011(table::Table& movim, table::Table& stock, const Peri
         const std::string_view date = rawDate(r.raw(movfec));
         if (!inPeriod(date, period))
             return true;
-        const table::Record* p = products.find(code);
-        if (!p)
+        const std::size_t p = products.indexOf(code);
+        if (p == FirstProducts::npos)
             return true;
-        auto [it, added] = byCode.try_emplace(std::string(code), groups.size());
-        if (added)
-            groups.push_back({p, r, std::string(date), {}, {}});
-        Group& g = groups[it->second];
+        if (groupOf[p] == FirstProducts::npos) {
+            groupOf[p] = groups.size();
+            groups.push_back({&products.at(p), r, std::string(date), {}, {}});
+        }
+        Group& g = groups[groupOf[p]];
         if (date < std::string_view(g.firstDate)) {
             g.first = r;
             g.firstDate = date;
@@ -149,7 +151,8 @@ table::Result selectTest012(table::Table& critico, table::Table& stock, const Pe
               crifec = fieldIndexOf(critico, "CRIFEC"), crican = fieldIndexOf(critico, "CRICAN"),
               criant = fieldIndexOf(critico, "CRIANT"), criact = fieldIndexOf(critico, "CRIACT"),
               crifraent = fieldIndexOf(critico, "CRIFRAENT");
-    std::unordered_map<std::string, std::size_t> byKey;
+    // A group per product number and crifraent byte.
+    std::unordered_map<std::uint64_t, std::size_t> byKey;
     std::vector<Group> groups;
     critico.scan([&](std::uint32_t, const table::Record& r) {
         if (!table::textEquals(r.raw(critip), "40"))
@@ -162,14 +165,14 @@ table::Result selectTest012(table::Table& critico, table::Table& stock, const Pe
             return true;
         if (r.getDecimal(criact) < r.getDecimal(criant))
             return true;  // a unit taken out
-        const table::Record* p = products.find(code);
-        if (!p)
+        const std::size_t p = products.indexOf(code);
+        if (p == FirstProducts::npos)
             return true;
-        std::string key(code);
-        key += r.raw(crifraent);
-        auto [it, added] = byKey.try_emplace(std::move(key), groups.size());
+        const std::uint64_t key =
+            static_cast<std::uint64_t>(p) << 8 | static_cast<unsigned char>(r.raw(crifraent)[0]);
+        auto [it, added] = byKey.try_emplace(key, groups.size());
         if (added)
-            groups.push_back({p, r, std::string(date), {}, {}});
+            groups.push_back({&products.at(p), r, std::string(date), {}, {}});
         Group& g = groups[it->second];
         if (date < std::string_view(g.firstDate)) {
             g.first = r;
