@@ -2,7 +2,8 @@
 // The main menu as data: twelve pads, each with its pull-down menu (or, for
 // "A Cerca de", a form of its own), every bar with its caption, status text
 // and what it does. The main window builds its menu bar from this and
-// nothing else; a bar whose form is not built is shown disabled.
+// nothing else; a bar whose form is not built, or with no action, is shown
+// disabled, and so is a pad or submenu all of whose bars are.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@ enum class BarAction {
     OpenForm,   // opens `formPath`, without parameters, not modal
     Submenu,    // opens `submenu`
     EndLoop,    // ends the event loop, and with it the program
-    Nothing,    // chosen, does nothing
+    Nothing,    // no action: shown disabled
     Separator,  // a dividing line, not selectable
 };
 

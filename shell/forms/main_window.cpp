@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <cctype>
 
 #include "platform/forms/error_boundary.h"
@@ -77,6 +78,7 @@ MainWindow::MainWindow(const QString& caption, const std::vector<MenuPad>& menu,
         m->setObjectName(q(pad.menuName));
         menus_[pad.number] = m;
         addBars(m, pad.bars, std::to_string(pad.number));
+        disableWhenAllOff(m);
     }
 
     clock_ = new QLabel(this);
@@ -100,6 +102,7 @@ void MainWindow::addBars(QMenu* menu, const std::vector<MenuBar>& bars, const st
                 sub->setObjectName(q(bar.submenuName));
                 actions_[k] = sub->menuAction();
                 addBars(sub, bar.submenu, k);
+                disableWhenAllOff(sub);
                 continue;
             }
             default:
@@ -123,8 +126,20 @@ void MainWindow::addBars(QMenu* menu, const std::vector<MenuBar>& bars, const st
                 });
             }
         }
-        // BarAction::Nothing: chosen, it does nothing.
+        // A bar with no action is shown as such: chosen, it would do
+        // nothing.
+        if (bar.action == BarAction::Nothing)
+            a->setEnabled(false);
     }
+}
+
+void MainWindow::disableWhenAllOff(QMenu* menu) {
+    // Availability as built: a bar off only while its form is open still
+    // counts as on.
+    const QList<QAction*> entries = menu->actions();
+    const bool anyOn = std::any_of(entries.begin(), entries.end(),
+                                   [](QAction* a) { return !a->isSeparator() && a->isEnabled(); });
+    menu->menuAction()->setEnabled(anyOn);
 }
 
 void MainWindow::openForm(const std::string& form) {

@@ -32,6 +32,8 @@ class MainWindow : public QMainWindow {
 
   private:
     void addBars(QMenu* menu, const std::vector<MenuBar>& bars, const std::string& prefix);
+    // A pad or submenu all of whose bars are off is off too.
+    static void disableWhenAllOff(QMenu* menu);
     void openForm(const std::string& form);
     void tick();
 

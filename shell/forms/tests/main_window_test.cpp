@@ -54,12 +54,13 @@ TEST_F(MainWindowTest, BarsOfFormsNotBuiltAreDisabledAndRegisteredOnesOpen) {
         ++made;
         return new QWidget;
     });
+    registry.add("frm_sto03p", [](QWidget*) { return new QWidget; });
     MainWindow w(QString(), mainMenu(), registry);
     EXPECT_FALSE(w.barAction({1, 1})->isEnabled());     // EPSON Pre-Ventas
     EXPECT_FALSE(w.barAction({3, 1, 2})->isEnabled());  // Listado de Stock
     EXPECT_FALSE(w.barAction({9, 2})->isEnabled());     // Procesar Archivo
     EXPECT_FALSE(w.barAction({10})->isEnabled());       // the about box is not registered here
-    EXPECT_TRUE(w.barAction({3, 1})->isEnabled());      // a submenu opens
+    EXPECT_TRUE(w.barAction({3, 1})->isEnabled());      // a submenu with a bar on opens
     EXPECT_TRUE(w.barAction({12, 1})->isEnabled());
 
     QAction* viewer = w.barAction({7, 9});
@@ -72,17 +73,26 @@ TEST_F(MainWindowTest, BarsOfFormsNotBuiltAreDisabledAndRegisteredOnesOpen) {
     EXPECT_EQ(w.findChildren<QWidget*>(QStringLiteral("frm_syserror")).size(), 2);
 }
 
-TEST_F(MainWindowTest, BarsThatDoNothingLeaveEverythingAsItWas) {
+// "Copiar Desde.." and "Epson Hasar" have no action: they are shown off, and
+// so is every pad or submenu all of whose bars are off (separators aside).
+TEST_F(MainWindowTest, BarsWithNoActionAndMenusWithNoBarOnAreDisabled) {
+    registry.add("frm_asignobases", [](QWidget*) { return new QWidget; });
     MainWindow w(QString(), mainMenu(), registry);
     for (std::vector<int> bar : {std::vector<int>{9, 1}, std::vector<int>{11, 3}}) {
         QAction* a = w.barAction(bar);
         ASSERT_TRUE(a);
-        EXPECT_TRUE(a->isEnabled());
+        EXPECT_FALSE(a->isEnabled());
         const auto before = QApplication::topLevelWidgets().size();
         a->trigger();
         EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
     }
     EXPECT_TRUE(fx.ui.shown().empty());
+
+    EXPECT_FALSE(w.barAction({3, 1})->isEnabled());          // Listados: no listing registered
+    EXPECT_FALSE(w.padMenu(11)->menuAction()->isEnabled());  // Epson Fiscal not registered
+    EXPECT_FALSE(w.padMenu(8)->menuAction()->isEnabled());   // Pedidos
+    EXPECT_TRUE(w.padMenu(9)->menuAction()->isEnabled());    // Asignar Origen Bases
+    EXPECT_TRUE(w.padMenu(12)->menuAction()->isEnabled());   // Salir del Sistema
 }
 
 TEST_F(MainWindowTest, StatusTextsShowWhileTheBarIsHighlighted) {
@@ -135,6 +145,8 @@ TEST_F(MainWindowTest, SalirDelSistemaEndsTheLoopWithFormsOpen) {
 
 TEST_F(MainWindowTest, ScreenshotWithTheStockMenuOpen) {
     registry.add("frm_syserror", [](QWidget*) { return new QWidget; });
+    for (const char* listing : {"frm_sto03p", "frm_sto03s", "sto_sto07"})
+        registry.add(listing, [](QWidget*) { return new QWidget; });
     MainWindow w(QStringLiteral(" Z.E.P. Farmacia Central"), mainMenu(), registry);
     w.resize(1024, 700);
     w.move(0, 0);
