@@ -3,13 +3,14 @@
 // between 07:00 and 23:00 (600,000 of the counter-sale program's types below
 // '49', 150,000 returns 'AN', 200,000 traceable units received '40' with their
 // expiry in the year, 50,000 taken out); a MOVIM of 1,000,000 lines over the
-// year. Each listing runs as the operator's Run does (runListing over the
+// year, by ten sellers. Each listing runs as the operator's Run does (runListing over the
 // form's own declaration: selection, work tables, count, title lines,
 // pagination) until its first page is drawn offscreen, in a child process of
 // its own, so that each peak memory is the listing's: frm_critian,
 // sto_sto03v, sto_est012 and sto_est011 over the whole year, sto_sto07 for one
-// day and frm_lsto013 for one invoice. One line each: time (s), peak (MB),
-// rows, pages. With a listing's name, only that one runs (in this process).
+// day and frm_lsto013 for one invoice; frm_vtavende over one month with its
+// preset ranges and frm_labvendido for one laboratory over the year. One line each: time (s), peak
+// (MB), rows, pages. With a listing's name, only that one runs (in this process).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -33,9 +34,11 @@
 #include "platform/os/paths.h"
 #include "platform/report/renderer.h"
 #include "platform/table/table.h"
+#include "shell/core/tables.h"
 #include "stock/core/tables.h"
 #include "stock/forms/frm_lsto013.h"
 #include "stock/forms/log_listings.h"
+#include "stock/forms/sales_statistics.h"
 
 using namespace korvex;
 using Clock = std::chrono::steady_clock;
@@ -91,6 +94,18 @@ void buildSite(const std::filesystem::path& root) {
     table::Table::create(data / "STOCK.DBF", stock::tables::stock().fields);
     table::Table::create(data / "CRITICO.DBF", stock::tables::critico().fields);
     table::Table::create(data / "MOVIM.DBF", invoicing::tables::movim().fields);
+    table::Table::create(data / "VENDE.DBF", shell::tables::vende().fields);
+    {
+        table::Table t = table::Table::open(data / "VENDE.DBF");
+        table::Record r = t.blankRecord();
+        for (int i = 1; i <= 10; ++i) {
+            char c[3];
+            std::snprintf(c, sizeof c, "%02d", i % 100);
+            r.setString("VENCOD", c);
+            r.setString("VENNOM", std::string("VENDEDOR ") + c);
+            t.append(r);
+        }
+    }
     {
         table::Table t = table::Table::open(data / "STOCK.DBF");
         table::Record r = t.blankRecord();
@@ -167,6 +182,9 @@ void buildSite(const std::filesystem::path& root) {
             r.setInt("MOVCAN", i % 5 == 0 ? 0 : 1);
             r.setInt("MOVFRA", i % 5 == 0 ? 3 : 0);
             r.setString("MOVEST", i % 40 == 0 ? "A" : " ");
+            char vend[3];
+            std::snprintf(vend, sizeof vend, "%02d", static_cast<int>(1 + i % 10));
+            r.setString("MOVVEND", vend);
             r.setDecimal("MOVPUN", table::Decimal(1000 + i % 500, 2));
             t.append(r);
         }
@@ -227,6 +245,19 @@ const Listing kListings[] = {
          v.setDate("fed", {"20260610"});
          v.setText("hod", "07.00.00");
          v.setText("hoh", "23.59.59");
+     }},
+    {"frm_vtavende", stock::forms::frm_vtavendeListing,
+     [](forms::PublicVariables& v) {
+         v.setPeriod({"20260601"}, {"20260630"});
+         v.setText("vended", "01");
+         v.setText("vendeh", "99");
+         v.setText("labd", "001");
+         v.setText("labh", "999");
+     }},
+    {"frm_labvendido", stock::forms::frm_labvendidoListing,
+     [](forms::PublicVariables& v) {
+         year(v);
+         v.setText("cdla", "150");
      }},
     {"frm_lsto013", stock::forms::frm_lsto013Listing,
      [](forms::PublicVariables& v) {

@@ -9,6 +9,7 @@
 #include "stock/forms/frm_sto04t.h"
 #include "stock/forms/frm_stoneg.h"
 #include "stock/forms/log_listings.h"
+#include "stock/forms/sales_statistics.h"
 #include "stock/forms/sto_difer.h"
 
 namespace korvex::stock::forms {
@@ -28,6 +29,8 @@ void registerStockForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_critian", [](QWidget*) { return open_frm_critian(); });
     registry.add("sto_est011", [](QWidget*) { return open_sto_est011(); });
     registry.add("sto_est012", [](QWidget*) { return open_sto_est012(); });
+    registry.add("frm_vtavende", [](QWidget*) { return open_frm_vtavende(); });
+    registry.add("frm_labvendido", [](QWidget*) { return new frm_labvendido; });
     // No menu bar opens it: by name only.
     registry.add("frm_cargastock2", [](QWidget*) { return new frm_cargastock2; });
 }

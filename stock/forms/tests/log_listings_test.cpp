@@ -390,7 +390,7 @@ TEST(StockForms, TheMenuOpensTheListings) {
     shell::forms::FormRegistry registry;
     registerStockForms(registry);
     for (const char* name : {"sto_sto07", "sto_sto03v", "frm_lsto013", "frm_stoneg", "frm_critian",
-                             "sto_est011", "sto_est012"})
+                             "sto_est011", "sto_est012", "frm_vtavende", "frm_labvendido"})
         EXPECT_TRUE(registry.has(name)) << name;
 }
 
