@@ -249,6 +249,23 @@ const TableDef& puntofis() {
     return def;
 }
 
+const TableDef& diba() {
+    static const TableDef def{
+        "DIBA",
+        {
+            text("CODMED", 7),  // a blank and the six-character code
+            text("VADNOM", 31),
+            text("VADPOR", 3),
+            // Twelve wide: any amount the export's 19 positions carry that a
+            // price can be, with its sign; wider ones are skipped and told.
+            number("VADMFIJ1", 12, 2),
+            text("VADAUT", 1),
+        },
+        {{"DIBA", "CODMED"}},
+    };
+    return def;
+}
+
 const std::vector<const TableDef*>& all() {
     static const std::vector<const TableDef*> defs{&turnos(),   &cliente(),  &mutual(),
                                                    &tablam(),   &tarjetas(), &tablames(),

@@ -22,6 +22,9 @@ const korvex::table::TableDef& nrocaja();  // the cash numbers the quote listing
 // left out of all(): the table check neither creates nor rebuilds them.
 const korvex::table::TableDef& recaja();    // collections recorded per cash
 const korvex::table::TableDef& puntofis();  // a number per voucher point
+// The coverage import's output, rebuilt by each import under exclusive use;
+// no other form reads it, so the table check leaves it out of all() too.
+const korvex::table::TableDef& diba();
 
 // Every table above, for the table check and the tests.
 const std::vector<const korvex::table::TableDef*>& all();

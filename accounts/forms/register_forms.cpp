@@ -8,6 +8,7 @@
 #include "accounts/forms/frm_cli09.h"
 #include "accounts/forms/frm_ges01.h"
 #include "accounts/forms/frm_ges063.h"
+#include "accounts/forms/frm_pasacoberturas.h"
 #include "accounts/forms/frm_tar003.h"
 #include "accounts/forms/frm_testigo.h"
 #include "platform/forms/listing_form.h"
@@ -26,6 +27,7 @@ void registerAccountsForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_caj02rm", [](QWidget*) { return new ListingForm(frm_caj02rm()); });
     registry.add("frm_caj02pre", [](QWidget*) { return open_frm_caj02pre(); });
     registry.add("frm_ges01", [](QWidget*) { return open_frm_ges01(); });
+    registry.add("frm_pasacoberturas", &frm_pasacoberturas::open);
     registry.add("frm_ges063", [](QWidget*) { return new ListingForm(frm_ges063()); });
     registry.add("frm_tar003", [](QWidget*) { return open_frm_tar003(); });
     registry.add("frm_cli073", [](QWidget*) { return new ListingForm(frm_cli073()); });
