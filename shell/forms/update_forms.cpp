@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "shell/forms/calendar_widgets.h"
 #include "shell/forms/frm_actprecios.h"
 #include "shell/forms/frm_agrmut.h"
 #include "shell/forms/interface.h"
@@ -20,6 +21,8 @@ void requireArguments(const QStringList& arguments, int count, const char* usage
 
 void registerUpdateForms(FormRegistry& registry) {
     registry.add("frm_actprecios", [](QWidget* main) { return new frm_actprecios(main); });
+    // Nothing in the system opens the calendar: `korvex --run MultiCalTest`.
+    registry.add("MultiCalTest", [](QWidget*) { return new MultiCalTest; });
     registry.addProgram("sto2000", [](const QStringList&) -> QWidget* {
         runDrugImport("sto2000");
         return nullptr;
