@@ -9,8 +9,9 @@
 // its own, so that each peak memory is the listing's: frm_critian,
 // sto_sto03v, sto_est012 and sto_est011 over the whole year, sto_sto07 for one
 // day and frm_lsto013 for one invoice; frm_vtavende over one month with its
-// preset ranges and frm_labvendido for one laboratory over the year. One line each: time (s), peak
-// (MB), rows, pages. With a listing's name, only that one runs (in this process).
+// preset ranges, frm_labvendido for one laboratory over the year, and
+// frm_sto08 / frm_sto08v for one product of some 300 rows in the year. One line each: time (s),
+// peak (MB), rows, pages. With a listing's name, only that one runs (in this process).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -37,6 +38,7 @@
 #include "shell/core/tables.h"
 #include "stock/core/tables.h"
 #include "stock/forms/frm_lsto013.h"
+#include "stock/forms/frm_sto08.h"
 #include "stock/forms/log_listings.h"
 #include "stock/forms/sales_statistics.h"
 
@@ -132,7 +134,8 @@ void buildSite(const std::filesystem::path& root) {
             const long k = i % 20;  // 12 outside, 3 returns, 4 receipts, 1 removal in 20
             const int d = dayOf(rng);
             r.clear();
-            r.setString("CRICOD", code(product(rng)));
+            // Product 1 is followed: some 300 rows in the year.
+            r.setString("CRICOD", code(i % 3500 == 0 ? 0 : product(rng)));
             r.setDate("CRIFEC", day(d));
             r.setString("CRIHOR", time(hour(rng)));
             r.setInt("CRICAN", 1);
@@ -177,7 +180,7 @@ void buildSite(const std::filesystem::path& root) {
         table::Table t = table::Table::open(data / "MOVIM.DBF");
         table::Record r = t.blankRecord();
         for (long i = 0; i < kLines; ++i) {
-            r.setString("MOVART", code(product(rng)));
+            r.setString("MOVART", code(i % 3500 == 0 ? 0 : product(rng)));
             r.setDate("MOVFEC", day(dayOf(rng)));
             r.setInt("MOVCAN", i % 5 == 0 ? 0 : 1);
             r.setInt("MOVFRA", i % 5 == 0 ? 3 : 0);
@@ -189,6 +192,15 @@ void buildSite(const std::filesystem::path& root) {
             t.append(r);
         }
     }
+}
+
+// The index files the follow-up seeks through (CRI1, MOV2), built once here
+// as a site keeps them, so that no run rebuilds them.
+void buildFollowUpIndexes(const std::filesystem::path& root) {
+    const std::filesystem::path data = root / "c" / "oldsys" / "prg" / "dbf";
+    table::Table::open(data / "CRITICO.DBF", stock::tables::critico());
+    table::Table::open(data / "MOVIM.DBF",
+                       std::vector<table::IndexDef>{invoicing::tables::movim().indexes.at(1)});
 }
 
 class FixedTitles : public forms::TitleLineSource {
@@ -259,6 +271,16 @@ const Listing kListings[] = {
          year(v);
          v.setText("cdla", "150");
      }},
+    {"frm_sto08", stock::forms::frm_sto08Listing,
+     [](forms::PublicVariables& v) {
+         year(v);
+         v.setText("codigo", "      1");
+     }},
+    {"frm_sto08v", stock::forms::frm_sto08vListing,
+     [](forms::PublicVariables& v) {
+         year(v);
+         v.setText("codigo", "      1");
+     }},
     {"frm_lsto013", stock::forms::frm_lsto013Listing,
      [](forms::PublicVariables& v) {
          // Invoice 74 is received on day 73 of the year (from 0), 15 March.
@@ -313,6 +335,7 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("bench_stock_year_" + std::to_string(getpid()));
     auto t0 = Clock::now();
     buildSite(root);
+    buildFollowUpIndexes(root);
     std::printf("setup: %d products, %ld log rows, %ld lines in %.1f s\n", kProducts, kLogRows,
                 kLines, seconds(t0, Clock::now()));
     std::fflush(stdout);

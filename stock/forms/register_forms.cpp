@@ -7,6 +7,7 @@
 #include "stock/forms/frm_sto03.h"
 #include "stock/forms/frm_sto04.h"
 #include "stock/forms/frm_sto04t.h"
+#include "stock/forms/frm_sto08.h"
 #include "stock/forms/frm_stoneg.h"
 #include "stock/forms/log_listings.h"
 #include "stock/forms/sales_statistics.h"
@@ -31,6 +32,8 @@ void registerStockForms(shell::forms::FormRegistry& registry) {
     registry.add("sto_est012", [](QWidget*) { return open_sto_est012(); });
     registry.add("frm_vtavende", [](QWidget*) { return open_frm_vtavende(); });
     registry.add("frm_labvendido", [](QWidget*) { return new frm_labvendido; });
+    registry.add("frm_sto08", [](QWidget*) { return new frm_sto08; });
+    registry.add("frm_sto08v", [](QWidget*) { return new frm_sto08v; });
     // No menu bar opens it: by name only.
     registry.add("frm_cargastock2", [](QWidget*) { return new frm_cargastock2; });
 }
