@@ -4,6 +4,7 @@
 #include "invoicing/forms/frm_cierres_epson.h"
 #include "invoicing/forms/frm_ncreditofisepson.h"
 #include "invoicing/forms/frm_preventa.h"
+#include "invoicing/forms/frm_registradora.h"
 #include "invoicing/forms/frm_se408.h"
 #include "invoicing/forms/frm_se409.h"
 
@@ -16,6 +17,7 @@ void registerInvoicingForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_anulapreventa", &frm_anulapreventa::open);
     registry.add("frm_ncreditofisepson", [](QWidget*) { return new frm_ncreditofisepson; });
     registry.add("frm_preventa", [](QWidget*) { return new frm_preventa; });
+    registry.add("frm_registradora", [](QWidget*) { return new frm_registradora; });
 }
 
 }  // namespace korvex::invoicing::forms
