@@ -10,7 +10,8 @@
 // sto_sto03v, sto_est012 and sto_est011 over the whole year, sto_sto07 for one
 // day and frm_lsto013 for one invoice; frm_vtavende over one month with its
 // preset ranges, frm_labvendido for one laboratory over the year, and
-// frm_sto08 / frm_sto08v for one product of some 300 rows in the year. One line each: time (s),
+// frm_sto08 / frm_sto08v for one product of some 300 rows in the year, and
+// frm_estlinea with 500 products marked over the year. One line each: time (s),
 // peak (MB), rows, pages. With a listing's name, only that one runs (in this process).
 #include <QGuiApplication>
 #include <QImage>
@@ -35,8 +36,11 @@
 #include "platform/os/paths.h"
 #include "platform/report/renderer.h"
 #include "platform/table/table.h"
+#include "shell/core/data_folder_map.h"
 #include "shell/core/tables.h"
 #include "stock/core/tables.h"
+#include "stock/core/tlinea.h"
+#include "stock/forms/frm_estlinea.h"
 #include "stock/forms/frm_lsto013.h"
 #include "stock/forms/frm_sto08.h"
 #include "stock/forms/log_listings.h"
@@ -241,7 +245,30 @@ struct Listing {
     const char* name;
     forms::ListingDeclaration (*declare)();
     void (*inputs)(forms::PublicVariables&);
+    // What the operator did before Run (the marks of frm_estlinea), untimed.
+    void (*before)() = nullptr;
 };
+
+// frm_estlinea's list of every product with the first 500 marked, and the
+// data-folder map whose item 1 names the folder of MOVIM.
+void markFiveHundred() {
+    table::Table::create(shell::dataFolderMapFile(os::paths()), shell::tables::mappath().fields);
+    {
+        table::Table map = table::Table::open(shell::dataFolderMapFile(os::paths()));
+        table::Record m = map.blankRecord();
+        m.setInt("ITEM", 1);
+        m.setString("PATH", "\\oldsys\\prg\\dbf");
+        map.append(m);
+    }
+    table::Table stock =
+        table::Table::open(os::paths().mapFile("\\oldsys\\prg\\dbf\\STOCK", ".dbf"));
+    table::Result rows = stock::selectTlinea(stock, "");
+    std::vector<table::Result::Row> marked = rows.rows();
+    for (std::size_t i = 0; i < marked.size() && i < 500; ++i)
+        marked[i * (marked.size() / 500)][0] = table::Value::text("X");
+    rows.setRows(std::move(marked));
+    table::writeWorkTable(rows, os::paths().mapFile("\\korvex\\data\\tlinea", ".dbf"));
+}
 
 void year(forms::PublicVariables& v) {
     v.setPeriod({"20260101"}, {"20261231"});
@@ -281,6 +308,7 @@ const Listing kListings[] = {
          year(v);
          v.setText("codigo", "      1");
      }},
+    {"frm_estlinea", stock::forms::frm_estlineaListing, year, markFiveHundred},
     {"frm_lsto013", stock::forms::frm_lsto013Listing,
      [](forms::PublicVariables& v) {
          // Invoice 74 is received on day 73 of the year (from 0), 15 March.
@@ -304,6 +332,8 @@ int runOne(const Listing& l, const std::filesystem::path& root, int argc, char**
         vars.declare(in.variable, in.number ? report::Value::number(report::Decimal::of(0, 0))
                                             : report::Value::text(""));
     l.inputs(vars);
+    if (l.before)
+        l.before();
     OffscreenPreview ui;
     FixedTitles titles;
     forms::ListingServices services;

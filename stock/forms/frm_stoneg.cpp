@@ -12,8 +12,6 @@
 #include "platform/forms/korvex_bar.h"
 #include "platform/os/codepage.h"
 #include "platform/os/paths.h"
-#include "shell/core/data_folder_map.h"
-#include "shell/core/folders.h"
 #include "stock/core/negatives.h"
 #include "stock/core/tables.h"
 #include "stock/forms/sel_laboratorio.h"
@@ -32,38 +30,6 @@ namespace {
 // the form has told the operator and logged it already.
 struct NotListed {};
 
-// STOCK of the map's item-1 folder, found without changing the process's
-// folder. Tells and logs why there is none.
-std::optional<std::filesystem::path> mappedStock() {
-    std::string folder;
-    std::string detail;
-    try {
-        folder =
-            shell::folderOfItem(shell::readDataFolderMap(shell::dataFolderMapFile(os::paths())), 1);
-    } catch (const table::TableError& e) {
-        detail = e.what();
-    }
-    if (folder.empty()) {
-        sysErrReporter().log("frm_stoneg", static_cast<int>(table::ErrorCode::NotFound),
-                             "MAPPATH: no row of item 1" + (detail.empty() ? "" : ": " + detail));
-        korvex::forms::interaction().tell(
-            QStringLiteral("NO ESTA DEFINIDA LA CARPETA DE DATOS (MAPPATH ITEM 1)"),
-            korvex::forms::kMensajesDelSistema, korvex::forms::Icon::Warning);
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> stock =
-        shell::findTable(tables::stock().name, {folder}, os::paths());
-    if (!stock) {
-        sysErrReporter().log("frm_stoneg", static_cast<int>(table::ErrorCode::NotFound),
-                             "STOCK: not in " + folder);
-        korvex::forms::interaction().tell(
-            QStringLiteral("NO SE ENCUENTRA LA TABLA STOCK EN LA CARPETA ") +
-                QString::fromStdString(folder),
-            korvex::forms::kMensajesDelSistema, korvex::forms::Icon::Warning);
-    }
-    return stock;
-}
-
 }  // namespace
 
 ListingDeclaration frm_stonegListing() {
@@ -77,7 +43,8 @@ ListingDeclaration frm_stonegListing() {
                   {"stoneg_tipo", Value::text("T")},
                   {"stoneg_lab", Value::text("")}};
     d.select = [](PublicVariables& v) -> ListingSelection {
-        std::optional<std::filesystem::path> path = mappedStock();
+        std::optional<std::filesystem::path> path =
+            mappedDataTable("frm_stoneg", tables::stock().name);
         if (!path)
             throw NotListed{};
         table::Table stock = table::Table::open(*path);

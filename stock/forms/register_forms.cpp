@@ -3,6 +3,7 @@
 #include "stock/forms/cerostock.h"
 #include "stock/forms/frm_cargastock2.h"
 #include "stock/forms/frm_descuent.h"
+#include "stock/forms/frm_estlinea.h"
 #include "stock/forms/frm_lsto013.h"
 #include "stock/forms/frm_sto03.h"
 #include "stock/forms/frm_sto04.h"
@@ -33,6 +34,7 @@ void registerStockForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_vtavende", [](QWidget*) { return open_frm_vtavende(); });
     registry.add("frm_labvendido", [](QWidget*) { return new frm_labvendido; });
     registry.add("frm_sto08", [](QWidget*) { return new frm_sto08; });
+    registry.add("frm_estlinea", [](QWidget*) { return new frm_estlinea; });
     registry.add("frm_sto08v", [](QWidget*) { return new frm_sto08v; });
     // No menu bar opens it: by name only.
     registry.add("frm_cargastock2", [](QWidget*) { return new frm_cargastock2; });

@@ -3,6 +3,8 @@
 // of the stock rules, and the standard prompt of a refused lock.
 #include <QString>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/table/lock_wait.h"
@@ -18,6 +20,12 @@ inline constexpr std::string_view kLocalWorkFolder = "\\korvex\\data";
 // The table `name` in the data folder, mapped; TableError NotFound when the
 // folder does not hold it.
 std::filesystem::path dataTable(std::string_view name);
+// The table `name` in the folder of the data-folder map's item-1 row,
+// found without changing the process's folder; nullopt after telling the
+// operator (naming the folder) and logging under `procedure` that the map
+// has no such row or the folder no such table.
+std::optional<std::filesystem::path> mappedDataTable(const std::string& procedure,
+                                                     std::string_view name);
 // The work folder, mapped (created when missing).
 std::filesystem::path localWorkFolder();
 

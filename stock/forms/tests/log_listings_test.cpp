@@ -389,9 +389,9 @@ TEST(sto_est012, ReceiptsAsPacksAndLooseUnitsWithoutTheUnitsTakenOut) {
 TEST(StockForms, TheMenuOpensTheListings) {
     shell::forms::FormRegistry registry;
     registerStockForms(registry);
-    for (const char* name :
-         {"sto_sto07", "sto_sto03v", "frm_lsto013", "frm_stoneg", "frm_critian", "sto_est011",
-          "sto_est012", "frm_vtavende", "frm_labvendido", "frm_sto08", "frm_sto08v"})
+    for (const char* name : {"sto_sto07", "sto_sto03v", "frm_lsto013", "frm_stoneg", "frm_critian",
+                             "sto_est011", "sto_est012", "frm_vtavende", "frm_labvendido",
+                             "frm_sto08", "frm_sto08v", "frm_estlinea"})
         EXPECT_TRUE(registry.has(name)) << name;
 }
 
