@@ -1,7 +1,6 @@
 #include "accounts/core/coverage_import.h"
 
-#include <cctype>
-
+#include "accounts/core/leading_number.h"
 #include "platform/table/errors.h"
 
 namespace korvex::accounts {
@@ -24,47 +23,6 @@ std::string_view part(std::string_view block, std::size_t at, std::size_t width)
     return block.substr(at, width);
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// The number that begins after any blanks: an optional minus, digits, a
-// point and digits; what cannot continue it ends it. Its text.
-std::string numberText(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    std::string out;
-    if (i < s.size() && s[i] == '-')
-        out += s[i++];
-    bool point = false;
-    for (; i < s.size(); ++i) {
-        if (isDigit(s[i]))
-            out += s[i];
-        else if (s[i] == '.' && !point)
-            point = true, out += s[i];
-        else
-            break;
-    }
-    return out;
-}
-
-// nullopt for digits no Decimal holds.
-std::optional<table::Decimal> numberOf(const std::string& text) {
-    // "", "-", "." and "-." hold no digit: 0.
-    bool digit = false;
-    for (char c : text)
-        digit = digit || isDigit(c);
-    if (!digit)
-        return table::Decimal::fromUnits(0, 0);
-    std::string t = text;
-    if (t.back() == '.')
-        t.pop_back();
-    if (t.front() == '.' || (t.size() > 1 && t[0] == '-' && t[1] == '.'))
-        t.insert(t.front() == '-' ? 1 : 0, "0");
-    return table::Decimal::parse(t);
-}
-
 }  // namespace
 
 CoverageRecord parseCoverageBlock(std::string_view block) {
@@ -74,13 +32,14 @@ CoverageRecord parseCoverageBlock(std::string_view block) {
         code.pop_back();
     r.codmed = " " + code;
     r.vadnom = std::string(part(block, kNameAt, kNameWidth));
-    r.vadmfij1 = numberOf(numberText(part(block, kAmountAt, kAmountWidth)));
+    r.vadmfij1 = leadingNumber(part(block, kAmountAt, kAmountWidth));
     r.vadpor = std::string(part(block, kPercentAt, kPercentWidth));
     // Positions 62-65 as a number: negative only with a minus and a digit
     // above zero after it.
-    const std::string percent = numberText(part(block, kSignAt, 1 + kPercentWidth));
-    const std::optional<table::Decimal> sign = numberOf(percent);
-    r.vadaut = sign && *sign < table::Decimal::fromUnits(0, 0) ? "A" : " ";
+    const std::optional<table::Decimal> sign =
+        leadingNumber(part(block, kSignAt, 1 + kPercentWidth));
+    const bool negative = sign && *sign < table::Decimal::fromUnits(0, 0);
+    r.vadaut = std::string(1, negative ? 'A' : ' ');
     return r;
 }
 
@@ -111,8 +70,8 @@ CoverageResult importCoverage(std::string_view data, table::Table& diba,
                 throw;
         }
         if (!written) {
-            result.skipped.push_back(
-                {result.records, r.codmed, numberText(part(block, kAmountAt, kAmountWidth))});
+            result.skipped.push_back({result.records, r.codmed,
+                                      leadingNumberText(part(block, kAmountAt, kAmountWidth))});
         }
         if (written) {
             diba.append(row);

@@ -266,6 +266,31 @@ const TableDef& diba() {
     return def;
 }
 
+const TableDef& guia() {
+    static const TableDef def{
+        "GUIA",
+        {
+            text("NCARPETA", 100),  // a Windows-style path of one IMED table
+        },
+        {},
+    };
+    return def;
+}
+
+const TableDef& imedhist() {
+    static const TableDef def{
+        "IMEDHIST",
+        {
+            number("RENGLON", 1), date("FECHA"), text("BARRAS", 13), text("CODIGO", 7),
+            text("DESCRIP", 50), number("NRECETA", 13), text("APENOM", 60),
+            number("AFILIADO", 19),  // kept digit for digit: no double holds 19
+        },
+        // The system names the index file imed1 and its tag IMED1.
+        {{"IMED1", "DTOS(FECHA)+STR(NRECETA,13)"}},
+    };
+    return def;
+}
+
 const std::vector<const TableDef*>& all() {
     static const std::vector<const TableDef*> defs{&turnos(),   &cliente(),  &mutual(),
                                                    &tablam(),   &tarjetas(), &tablames(),

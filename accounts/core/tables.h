@@ -25,6 +25,11 @@ const korvex::table::TableDef& puntofis();  // a number per voucher point
 // The coverage import's output, rebuilt by each import under exclusive use;
 // no other form reads it, so the table check leaves it out of all() too.
 const korvex::table::TableDef& diba();
+// The IMED analysis: the list of source tables (c:\korvex\data\guia, no
+// index), and the work table of one opening of lisimed, IMED1 on date and
+// prescription number; both left out of all() as DIBA is.
+const korvex::table::TableDef& guia();
+const korvex::table::TableDef& imedhist();
 
 // Every table above, for the table check and the tests.
 const std::vector<const korvex::table::TableDef*>& all();

@@ -11,6 +11,7 @@
 #include "accounts/forms/frm_pasacoberturas.h"
 #include "accounts/forms/frm_tar003.h"
 #include "accounts/forms/frm_testigo.h"
+#include "accounts/forms/lisimed.h"
 #include "platform/forms/listing_form.h"
 
 namespace korvex::accounts::forms {
@@ -28,6 +29,8 @@ void registerAccountsForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_caj02pre", [](QWidget*) { return open_frm_caj02pre(); });
     registry.add("frm_ges01", [](QWidget*) { return open_frm_ges01(); });
     registry.add("frm_pasacoberturas", &frm_pasacoberturas::open);
+    registry.add("lisimed", [](QWidget*) { return open_lisimed(); });
+    registry.add("lisimed2", [](QWidget*) { return new lisimed2; });
     registry.add("frm_ges063", [](QWidget*) { return new ListingForm(frm_ges063()); });
     registry.add("frm_tar003", [](QWidget*) { return open_frm_tar003(); });
     registry.add("frm_cli073", [](QWidget*) { return new ListingForm(frm_cli073()); });
