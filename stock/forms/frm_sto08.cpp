@@ -1,8 +1,10 @@
 #include "stock/forms/frm_sto08.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "invoicing/core/tables.h"
 #include "platform/forms/boxes.h"
@@ -88,6 +90,7 @@ ProductFollowUp::ProductFollowUp(ListingDeclaration listing, QWidget* parent)
     entry_->setUpperCase(true);
     entry_->setToolTip(QStringLiteral("Ingrese Producto o Cod.Barras"));
     fields()->insertRow(0, QStringLiteral("Producto"), entry_);
+    entry_->installEventFilter(this);
     const QString labels[] = {QStringLiteral("Nombre"), QStringLiteral("Presentación"),
                               QStringLiteral("Laboratorio")};
     const QString tips[] = {QStringLiteral("Nombre de Producto"), QStringLiteral("Presentacion"),
@@ -102,6 +105,14 @@ ProductFollowUp::ProductFollowUp(ListingDeclaration listing, QWidget* parent)
     closeButton()->setToolTip(QStringLiteral("Cerrar Formulario"));
     connect(entry_, &QLineEdit::editingFinished, this, [this] { lookUp(); });
     setRunAction([this] { print(); });
+}
+
+bool ProductFollowUp::eventFilter(QObject* watched, QEvent* event) {
+    // The whole entry is selected when the box gets the focus, so that the
+    // next product is typed over the last one.
+    if (watched == entry_ && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, entry_, [this] { entry_->selectAll(); });
+    return korvex::forms::ListingForm::eventFilter(watched, event);
 }
 
 void ProductFollowUp::show(const std::string& nombre, const std::string& presenta,

@@ -31,6 +31,9 @@ class ProductFollowUp : public korvex::forms::ListingForm {
     // "Imprimir": the listing, then the boxes blanked (the choice stays).
     void print();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void show(const std::string& nombre, const std::string& presenta, const std::string& laborator);
     korvex::forms::TextBox* entry_;
