@@ -55,6 +55,10 @@ class InsurerMergeTest : public ::testing::Test {
         if (t.hasField("MANDATARIA")) {
             r.setString("MANDATARIA", mandataria);
             r.setString("COSEGURO", "S");
+            r.setString("MEDICOS", "S");
+            r.setString("CODCLIENTE", "CLI-7");
+            r.setString("CODENTIDAD", "ENT-7");
+            r.setString("CODINSTITU", "INS-7");
         }
         t.append(r);
     }
@@ -115,6 +119,10 @@ TEST_F(InsurerMergeTest, OverwritesTheCopiedFieldsAddsNewPlansAndKeepsTheRest) {
     EXPECT_EQ(m.getString("NOMMUT"), std::string("NUEVA").append(15, ' '));
     EXPECT_EQ(m.getString("MANDATARIA").substr(0, 8), "MANDA SA");
     EXPECT_EQ(m.getString("COSEGURO"), "S");
+    EXPECT_EQ(m.getString("MEDICOS"), "S");
+    EXPECT_EQ(table::trimRight(m.getString("CODCLIENTE")), "CLI-7");
+    EXPECT_EQ(table::trimRight(m.getString("CODENTIDAD")), "ENT-7");
+    EXPECT_EQ(table::trimRight(m.getString("CODINSTITU")), "INS-7");
 
     Table p = tablam();
     ASSERT_TRUE(p.seek("PLA123001"));
