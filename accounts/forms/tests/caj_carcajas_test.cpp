@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QTest>
 
 #include "accounts/core/tables.h"
 #include "accounts/forms/register_forms.h"
@@ -161,6 +163,25 @@ TEST_F(CashChangeForm, LeavingTheChoiceWithoutSiOrRight22Closes) {
         form.aceptar()->click();
         EXPECT_EQ(field("TURNRO"), "05");
     }
+}
+
+// Cerrar pressed while the choice holds the focus and "SI" is not chosen:
+// the focus leaving the choice says so as the form closes.
+TEST_F(CashChangeForm, CerrarFromTheChoiceSaysNothingChanges) {
+    caj_carcajas form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.nuevo()->setFocus();
+    settle();
+    ASSERT_TRUE(form.nuevo()->hasFocus());
+    QTest::mouseClick(form.cerrar(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(form.isVisible());
+    auto messages = told();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("No Se Modifica el Número de Caja"));
+    EXPECT_EQ(field("TURNRO"), "05");
 }
 
 TEST_F(CashChangeForm, TheModeOfTheRowPresetsTheNewDate) {
