@@ -70,7 +70,7 @@ Commands creditNoteBC() {
 }
 
 std::string bitLine(int n, const std::string& text) {
-    char b[16];
+    char b[32];
     std::snprintf(b, sizeof b, "Bit %2d ", n);
     return b + text + "\r\n";
 }
