@@ -244,10 +244,63 @@ const TableDef& tipoingr() {
     return def;
 }
 
+// ---- orders
+
+// Order numbers: ULT_PEDI and PEDNRO are one digit wider than the five of the
+// order table's name, so that a number that no longer fits the name is stored
+// and seen (and refused by generation) rather than cut.
+namespace {
+constexpr int kOrderNumber = 6;
+}  // namespace
+
+const TableDef& drogueri() {
+    static const TableDef def{
+        "DROGUERI",
+        {
+            text("COD_DROG", 3), text("NOM_DROG", 30),              // as wide as a product name
+            number("ULT_PEDI", kOrderNumber), text("ARCHENV", 12),  // a DOS 8.3 file name
+        },
+        {{"DROGUERI", "COD_DROG"}},
+    };
+    return def;
+}
+
+const TableDef& pedinro() {
+    static const TableDef def{
+        "PEDINRO",
+        {
+            number("PEDNRO", kOrderNumber),
+            text("PEDDRO", 3),
+            text("PEDDETA", 12),  // "ABC00012.DBF"
+            date("PEDFECHA"),
+            text("PEDHORA", 8),  // hh:mm:ss
+            text("PEDESTADO", 1),
+        },
+        {},
+    };
+    return def;
+}
+
+const TableDef& orderTable() {
+    // The types of the rows it copies: FALTAS and STOCK.
+    static const TableDef def{
+        "PEDIDO",
+        {
+            number("FALCAN", 6), number("STOACT", 5), number("STOFRA", 5),  // STOCK.stofra
+            text("FALEST", 1), text("NOMBRE", 30), text("PRESENTA", 24), text("LABORATOR", 12),
+            text("FALCOD", 7), text("FALSEC", 1), text("FALJUE", 1),
+            text("FALJUEC", 1),                           // FALTAS.faljuec
+            text("CODBARRA", 13), number("RECIBIDO", 1),  // always 0; nothing reads it
+        },
+        {},
+    };
+    return def;
+}
+
 const std::vector<const TableDef*>& all() {
-    static const std::vector<const TableDef*> defs{&faltas(),   &prove(),    &comProv(),  &ctapro(),
-                                                   &renta1(),   &prmalote(), &trrecibo(), &tmpcof(),
-                                                   &tmpmalot(), &tramapa(),  &tipoingr()};
+    static const std::vector<const TableDef*> defs{
+        &faltas(), &prove(),    &comProv(), &ctapro(),   &renta1(),   &prmalote(), &trrecibo(),
+        &tmpcof(), &tmpmalot(), &tramapa(), &tipoingr(), &drogueri(), &pedinro()};
     return defs;
 }
 

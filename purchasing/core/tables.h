@@ -38,6 +38,16 @@ const korvex::table::TableDef& tramapa();
 // The input kinds of the manual receipt (c:\korvex\data\tipoingr).
 const korvex::table::TableDef& tipoingr();
 
+// ---- orders
+
+// Wholesalers; index DROGUERI on COD_DROG. Rows come from outside the system.
+const korvex::table::TableDef& drogueri();
+// The order register, one row per generated order; no index.
+const korvex::table::TableDef& pedinro();
+// The layout of one order table (COD_DROG + five digits + ".DBF"); the name
+// in the definition is a placeholder, the file takes the order's name.
+const korvex::table::TableDef& orderTable();
+
 // Every table above, for the table check and the tests.
 const std::vector<const korvex::table::TableDef*>& all();
 

@@ -87,7 +87,55 @@ std::optional<std::uint32_t> findExact(Table& t, std::string_view index, std::st
     return found;
 }
 
+std::optional<std::uint32_t> findPrefix(Table& t, std::string_view index, std::string_view field,
+                                        std::string_view prefix) {
+    const int f = t.fieldIndex(field);
+    if (prefix.empty() || prefix.size() > static_cast<std::size_t>(t.fields()[f].def.length))
+        return std::nullopt;
+    {
+        OrderKept kept(t);
+        if (kept.use(index)) {
+            std::optional<std::uint32_t> found;
+            walk(t, f, prefix, prefix, [&](std::uint32_t n) {
+                found = n;
+                return false;
+            });
+            return found;
+        }
+    }
+    // Without the index: the smallest key that begins with the prefix, as
+    // the seek would find it (bytes unsigned, then record number).
+    std::optional<std::uint32_t> found;
+    std::string best;
+    t.scan([&](std::uint32_t recno, const Record& r) {
+        std::string_view v = r.raw(f);
+        if (!r.isDeleted() && v.substr(0, prefix.size()) == prefix) {
+            std::string key(v);
+            auto less = [](const std::string& a, const std::string& b) {
+                return std::lexicographical_compare(
+                    a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+                    });
+            };
+            if (!found || less(key, best)) {
+                found = recno;
+                best = key;
+            }
+        }
+        return true;
+    });
+    return found;
+}
+
 }  // namespace
+
+std::optional<std::uint32_t> findByTroquelPrefix(Table& stock, std::string_view prefix) {
+    return findPrefix(stock, "STO4", "TROQUEL", prefix);
+}
+
+std::optional<std::uint32_t> findByBarcodePrefix(Table& stock, std::string_view prefix) {
+    return findPrefix(stock, "STO7", "CODBARRA", prefix);
+}
 
 std::optional<std::uint32_t> findByCode(Table& stock, std::string_view codigo) {
     return findExact(stock, "STO1", "CODIGO", codigo);

@@ -20,6 +20,11 @@ namespace korvex::stock {
 std::optional<std::uint32_t> findByCode(table::Table& stock, std::string_view codigo);
 std::optional<std::uint32_t> findByTroquel(table::Table& stock, std::string_view troquel);
 std::optional<std::uint32_t> findByBarcode(table::Table& stock, std::string_view codbarra);
+// The first row, in key order, whose troquel (STO4) or barcode (STO7) begins
+// with `prefix` (not padded: "1234" finds "1234567"); nullopt for an empty
+// prefix or one wider than the field.
+std::optional<std::uint32_t> findByTroquelPrefix(table::Table& stock, std::string_view prefix);
+std::optional<std::uint32_t> findByBarcodePrefix(table::Table& stock, std::string_view prefix);
 // Rows whose nombre begins with `prefix` (all rows for an empty one), in the
 // name order of STO2 (name, then record number).
 std::vector<std::uint32_t> findByNamePrefix(table::Table& stock, std::string_view prefix);
