@@ -331,13 +331,16 @@ void frm_preventa::onVisualiza() {
     table::Table mimovim = table::Table::open(work);
     auto rowsShown = std::make_unique<report::ResultDataset>(table::selectFrom(mimovim));
     lines_->setDataset(rowsShown.get(), {{"MOVREN", QStringLiteral("Item"), true},
-                                         {"MOVCANT", QString(), true},
-                                         {"NOMBRE", QString(), true},
-                                         {"PRESENTA", QString(), true},
-                                         {"MOVPUN", QString(), true},
-                                         {"MOVDTO", QString(), true},
-                                         {"MOVEQU", QString(), true}});
+                                         {"MOVCANT", QStringLiteral("Cant"), true},
+                                         {"NOMBRE", QStringLiteral("Producto"), true},
+                                         {"PRESENTA", QStringLiteral("Presentacion"), true},
+                                         {"MOVPUN", QStringLiteral("Precio"), true},
+                                         {"MOVDTO", QStringLiteral("Dto"), true},
+                                         {"MOVEQU", QStringLiteral("Cobertura"), true}});
     lineRows_ = std::move(rowsShown);
+    // Wide enough for the lines' columns, which the list did not need.
+    if (width() < sizeHint().width())
+        resize(sizeHint().width(), height());
 
     showPage_->setEnabled(true);
     facturar_->setEnabled(true);

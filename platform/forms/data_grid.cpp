@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <algorithm>
 
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
@@ -177,7 +179,6 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new DatasetMode
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     connect(model_, &DatasetModel::refused, this,
             [](const QString& why) { interaction().tell(why, kMensajeDelSistema, Icon::Warning); });
@@ -190,6 +191,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new DatasetMode
 
 void DataGrid::setDataset(const report::Dataset* rows, std::vector<GridColumn> columns) {
     model_->setDataset(rows, std::move(columns));
+    fitColumns();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     if (model_->rowCount() > 0) {
         setCurrentRow(0);
@@ -198,6 +200,7 @@ void DataGrid::setDataset(const report::Dataset* rows, std::vector<GridColumn> c
 
 void DataGrid::setEditableDataset(report::EditableDataset* rows, std::vector<GridColumn> columns) {
     model_->setEditableDataset(rows, std::move(columns));
+    fitColumns();
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
@@ -222,6 +225,71 @@ void DataGrid::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QTableView::keyPressEvent(e);
+}
+
+void DataGrid::fitColumns() {
+    natural_.clear();
+    stretch_ = -1;
+    const report::Dataset* rows = model_->dataset();
+    if (!rows)
+        return;
+    const QFontMetrics cell = fontMetrics();
+    const QFontMetrics head = horizontalHeader()->fontMetrics();
+    const int digit = cell.horizontalAdvance(QLatin1Char('0'));
+    // Stored widths run to 254 characters (a memo more): a column is opened
+    // no wider than 40, and scrolls or is widened by hand beyond that.
+    constexpr int kWidestOpened = 40;
+    int widestText = 0;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const report::Column& col = rows->columns().at(model_->fieldOf(c));
+        int chars = col.width;
+        if (col.type == report::ColumnType::Date)
+            chars = 10;
+        else if (col.type == report::ColumnType::Number)
+            chars = col.width + 1;
+        else if (col.type == report::ColumnType::Logical)
+            chars = 1;
+        chars = std::clamp(chars, 1, kWidestOpened);
+        const QString heading = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int w = std::max(head.horizontalAdvance(heading) + 2 * digit, chars * digit + digit);
+        natural_.push_back(w);
+        horizontalHeader()->resizeSection(c, w);
+        if (col.type == report::ColumnType::Text && col.width > widestText) {
+            widestText = col.width;
+            stretch_ = c;
+        }
+    }
+    spreadSpare();
+    updateGeometry();  // the layouts read the new size hint
+}
+
+void DataGrid::spreadSpare() {
+    if (stretch_ < 0 || stretch_ >= static_cast<int>(natural_.size()))
+        return;
+    int others = 0;
+    for (int c = 0; c < static_cast<int>(natural_.size()); ++c)
+        if (c != stretch_)
+            others += horizontalHeader()->sectionSize(c);
+    const int spare = viewport()->width() - others;
+    horizontalHeader()->resizeSection(
+        stretch_, std::max(natural_[static_cast<std::size_t>(stretch_)], spare));
+}
+
+void DataGrid::resizeEvent(QResizeEvent* e) {
+    QTableView::resizeEvent(e);
+    spreadSpare();
+}
+
+QSize DataGrid::sizeHint() const {
+    QSize hint = QTableView::sizeHint();
+    if (natural_.empty())
+        return hint;
+    int w = 0;
+    for (int n : natural_)
+        w += n;
+    w += verticalHeader()->isVisible() ? verticalHeader()->sizeHint().width() : 0;
+    w += verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+    return {std::max(hint.width(), w), hint.height()};
 }
 
 }  // namespace korvex::forms

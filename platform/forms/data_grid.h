@@ -48,6 +48,7 @@ class DatasetModel : public QAbstractTableModel {
 
     // The dataset field shown in grid column `c`.
     std::size_t fieldOf(int c) const { return fields_.at(static_cast<std::size_t>(c)); }
+    const report::Dataset* dataset() const { return rows_; }
 
   signals:
     void refused(const QString& why);
@@ -71,6 +72,8 @@ class DataGrid : public QTableView {
     // The highlighted row, -1 when none.
     int currentRow() const;
     void setCurrentRow(int row);
+    // Opens wide enough for every column at its natural width.
+    QSize sizeHint() const override;
 
   signals:
     // Enter or a double click on a row.
@@ -78,9 +81,17 @@ class DataGrid : public QTableView {
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
   private:
+    // Each column as wide as its heading and its stored width (dates as
+    // dd/mm/yyyy); the widest text column takes the spare width, so a name
+    // gets it rather than whichever column comes last.
+    void fitColumns();
+    void spreadSpare();
     DatasetModel* model_;
+    std::vector<int> natural_;
+    int stretch_ = -1;
 };
 
 }  // namespace korvex::forms

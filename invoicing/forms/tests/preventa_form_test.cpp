@@ -3,6 +3,8 @@
 // the empty list.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -140,6 +142,39 @@ TEST(frm_preventa, AnEmptyListHasNothingToShow) {
     EXPECT_EQ(site.messages(),
               std::vector<std::string>{"MENSAJE DEL SISTEMA | NO EXISTE PREVENTA PARA VISUALIZAR"});
     EXPECT_EQ(form.pages()->currentIndex(), 0);
+}
+
+// The list opens wide enough for its headings, "Razon Social" takes the
+// spare width rather than "Vend", and the lines grid is headed in words, not
+// field names. Writes the two pages to the build folder.
+TEST(frm_preventa, ListAndLinesOpenReadableWithTheirHeadings) {
+    FormSite site;
+    presale::writePresale(presale::Site{site.mapper}, presale::onAccount(30, 1));
+    presale::writePresale(presale::Site{site.mapper}, presale::insured(31, 1, false));
+    frm_preventa form;
+    form.show();
+    form.resize(form.sizeHint().width() + 200, form.sizeHint().height());
+    QApplication::processEvents();
+    QHeaderView* head = form.list()->horizontalHeader();
+    const QFontMetrics fm = head->fontMetrics();
+    for (int c = 0; c < head->count(); ++c) {
+        const QString heading =
+            form.list()->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GE(head->sectionSize(c), fm.horizontalAdvance(heading)) << heading.toStdString();
+    }
+    EXPECT_LE(head->sectionPosition(6) + head->sectionSize(6), form.list()->viewport()->width());
+    EXPECT_GT(head->sectionSize(5), 2 * head->sectionSize(6));  // Razon Social, Vend
+    ASSERT_TRUE(form.grab().save(QStringLiteral(KORVEX_TEST_BINARY_DIR "/frm_preventa_list.png")));
+
+    showFirst(form);
+    QApplication::processEvents();
+    QStringList headings;
+    for (int c = 0; c < form.lines()->model()->columnCount(); ++c)
+        headings
+            << form.lines()->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(headings, (QStringList{"Item", "Cant", "Producto", "Presentacion", "Precio", "Dto",
+                                     "Cobertura"}));
+    ASSERT_TRUE(form.grab().save(QStringLiteral(KORVEX_TEST_BINARY_DIR "/frm_preventa_lines.png")));
 }
 
 }  // namespace

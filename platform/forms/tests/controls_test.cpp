@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -45,6 +46,37 @@ TEST(Degrades, BlueAtTheTopNearWhiteAtTheBottomAlsoAfterAResize) {
     form.resize(500, 900);
     EXPECT_EQ(bg->geometry(), form.rect());
     expectGradient(form);
+}
+
+// Labels over the dark top read light, those over the pale bottom dark,
+// each at 4.5:1 at least against the gradient where it sits, also after the
+// form grows.
+TEST(Degrades, TextsOverTheGradientStandOutFromIt) {
+    QWidget form;
+    form.resize(300, 400);
+    auto* top = new QLabel(QStringLiteral("Fecha de Caja"), &form);
+    top->setGeometry(10, 10, 100, 20);
+    auto* middle = new QCheckBox(QStringLiteral("DIARIO"), &form);
+    middle->setGeometry(10, 150, 100, 20);
+    auto* bottom = new QLabel(QStringLiteral("Hasta Z"), &form);
+    bottom->setGeometry(10, 360, 100, 20);
+    degrades(&form);
+    form.show();
+    for (int round = 0; round < 2; ++round) {
+        for (QWidget* w : {static_cast<QWidget*>(top), static_cast<QWidget*>(middle),
+                           static_cast<QWidget*>(bottom)}) {
+            const QColor behind =
+                GradientBackground::colourAt(w->y() + w->height() / 2, form.height());
+            EXPECT_GE(
+                GradientBackground::contrast(w->palette().color(QPalette::WindowText), behind), 4.5)
+                << round << " " << w->y();
+        }
+        EXPECT_EQ(top->palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_EQ(bottom->palette().color(QPalette::WindowText), QColor(Qt::black));
+        form.resize(300, 900);
+    }
+    EXPECT_NEAR(GradientBackground::contrast(Qt::black, QColor(0, 0, 255)), 2.44, 0.01);
+    EXPECT_NEAR(GradientBackground::contrast(Qt::white, Qt::black), 21.0, 0.01);
 }
 
 TEST(KorvexBar, Command1ClosesTheFormByDefault) {
