@@ -6,6 +6,9 @@
 #include "purchasing/forms/frm_recianmat.h"
 #include "purchasing/forms/frm_trmanual.h"
 #include "purchasing/forms/frm_trprmalote.h"
+#include "purchasing/forms/ped_ges051n.h"
+#include "purchasing/forms/ped_ges4sn.h"
+#include "purchasing/forms/ped_pedido1.h"
 #include "purchasing/forms/pro_abmprove.h"
 
 namespace korvex::purchasing::forms {
@@ -18,6 +21,9 @@ void registerPurchasingForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_trprmalote", &frm_trprmalote::open);
     registry.add("frm_recianmat", &frm_recianmat::open);
     registry.add("frm_trmanual", &frm_trmanual::open);
+    registry.add("ped_pedido1", [](QWidget*) { return new ped_pedido1; });
+    registry.add("ped_ges4sn", [](QWidget*) { return new ped_ges4sn; });
+    registry.add("ped_ges051n", [](QWidget*) { return new ped_ges051n; });
 }
 
 }  // namespace korvex::purchasing::forms
