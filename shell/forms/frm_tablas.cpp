@@ -68,6 +68,12 @@ frm_tablas::frm_tablas(TableDefLookup defs, QWidget* parent)
         auto* tick = new QLabel(this);
         tick->setObjectName(QStringLiteral("Image%1").arg(i + 1));
         tick->setPixmap(tickPicture);
+        // Its place is kept while it is hidden, so the names do not move
+        // as the ticks appear.
+        tick->setFixedSize(tickPicture.size() / tickPicture.devicePixelRatio());
+        QSizePolicy keep = tick->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        tick->setSizePolicy(keep);
         tick->setVisible(false);
         ticks_.push_back(tick);
         const int column = (i / perColumn) * 2;
@@ -75,6 +81,9 @@ frm_tablas::frm_tablas(TableDefLookup defs, QWidget* parent)
         grid->addWidget(new QLabel(q(tables[static_cast<std::size_t>(i)].shown), this),
                         i % perColumn, column + 1);
     }
+    // The spare width goes to the names, not between a tick and its name.
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnStretch(c, c % 2 == 1 ? 1 : 0);
     layout->addLayout(grid);
     bar_ = new korvex::forms::KorvexBar(this);
     layout->addWidget(bar_);

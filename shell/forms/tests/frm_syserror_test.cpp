@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QPushButton>
 
 #include "shell/core/error_log.h"
@@ -42,6 +44,17 @@ TEST_F(FrmSyserrorTest, ShowsEveryRowAndFieldWhileOthersGoOnLogging) {
               (QStringList{"ERR_FEC", "ERR_HOR", "ERR_NRO", "ERR_MES", "ERR_LIN", "ERR_PRO"}));
     EXPECT_EQ(model->data(model->index(2, 5), Qt::DisplayRole).toString(),
               QStringLiteral("frm_x.p3"));
+
+    // The message is as wide as the widest column and on show without
+    // scrolling.
+    form.show();
+    QApplication::processEvents();
+    QHeaderView* head = form.grid()->horizontalHeader();
+    for (int c = 0; c < 6; ++c)
+        if (c != 3)
+            EXPECT_GE(head->sectionSize(3), head->sectionSize(c)) << c;
+    EXPECT_LE(head->sectionPosition(3) + head->sectionSize(3), form.grid()->viewport()->width());
+    ASSERT_TRUE(form.grab().save(QStringLiteral(KORVEX_TEST_BINARY_DIR "/frm_syserror.png")));
 
     // The viewer's opening does not stop the logger.
     EXPECT_EQ(syserror(log(), {"otra", 1, 1, "m"}, LockWait::tryOnce()), LogResult::Written);

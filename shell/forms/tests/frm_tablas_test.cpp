@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,6 +123,22 @@ TEST_F(FrmTablasTest, EveryTablePresentAndFree) {
     EXPECT_FALSE(form.bar()->Command2()->isEnabled());
     EXPECT_TRUE(loggedNumbers().empty());
     EXPECT_EQ(korvex::forms::publicVariables().text("base"), "VTAMUT.DBF");
+
+    // Each tick sits right beside its table's name, however wide the form.
+    form.show();
+    form.resize(1200, form.height());
+    QApplication::processEvents();
+    const QList<QLabel*> labels = form.findChildren<QLabel*>();
+    for (int i = 0; i < 48; ++i) {
+        const QRect t = form.tick(i)->geometry();
+        int nearest = 1 << 20;
+        for (QLabel* l : labels)
+            if (!l->text().isEmpty() && std::abs(l->geometry().center().y() - t.center().y()) < 4 &&
+                l->x() >= t.right())
+                nearest = std::min(nearest, l->x() - t.right());
+        EXPECT_LE(nearest, 12) << i;
+    }
+    ASSERT_TRUE(form.grab().save(QStringLiteral(KORVEX_TEST_BINARY_DIR "/frm_tablas.png")));
 }
 
 TEST_F(FrmTablasTest, ThreeMissingAndOneDamagedGiveFourWindowsInOrder) {
