@@ -72,8 +72,9 @@ TEST_F(AuditTapeForm, OpensOnTodayCashOneFiscalAndNoPoint) {
 // Point 1 of the cash "01" of 26/12: the credit note's line, then the sale
 // with two insurer rows and a card row: 3 lines x 2 insurers = 6 rows, the
 // two identical lines both kept. TTESTIGO holds what TESTIGO does here.
-// Prices: -1.25 + 2 x 3.75 + 4 x 5.00 = 26.25 over 7 rows.
-TEST_F(AuditTapeForm, APointOfTheCashPreviewedWithItsTotals) {
+// No price sum is printed: summing the repeated rows' unit prices would give
+// 27.50 for a sale whose amounts are those of its voucher.
+TEST_F(AuditTapeForm, APointOfTheCashPreviewedWithEachVouchersAmounts) {
     auto f = form();
     cashOf26(*f);
     point(*f)->setCurrentIndex(0);
@@ -95,13 +96,12 @@ TEST_F(AuditTapeForm, APointOfTheCashPreviewedWithItsTotals) {
     ASSERT_TRUE(report::Renderer::writePdf(doc, pdf, &error)) << error.toStdString();
     const std::string text = testing::pdfText(pdf);
     EXPECT_THAT(text, ::testing::HasSubstr("CINTA TESTIGO"));
-    EXPECT_EQ(testing::linesWith(text, "TOTAL DE LA CINTA"),
-              (std::vector<std::string>{"TOTAL DE LA CINTA (7 lineas) 26.25"}));
-    // Each voucher's amounts once, beside the sum of its line prices.
+    EXPECT_TRUE(testing::linesWith(text, "TOTAL").empty());
+    // Each voucher's amounts once, and nothing summed beside them.
     EXPECT_EQ(testing::linesWith(text, "Efvo"),
               (std::vector<std::string>{
-                  "Efvo -1.25 CC 0.00 OS 0.00 Tarj 0.00 Dto 0.00 -1.25",
-                  "Efvo 12.50 CC 0.00 OS 7.00 Tarj 3.25 Dto 1.10 27.50",
+                  "Efvo -1.25 CC 0.00 OS 0.00 Tarj 0.00 Dto 0.00",
+                  "Efvo 12.50 CC 0.00 OS 7.00 Tarj 3.25 Dto 1.10",
               }));
 }
 
