@@ -158,6 +158,14 @@ TEST_F(OrderForms, AQuantityChangedElsewhereIsKeptAndTheClerkIsTold) {
     ASSERT_FALSE(messages().empty());
     EXPECT_TRUE(messages().back().startsWith("OTRA TERMINAL CAMBIO"));
     EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString().trimmed(), "5");
+    // A quantity that is no whole number of six digits is refused and told.
+    const std::size_t told = messages().size();
+    for (const char* bad : {"1.5", "1234567"}) {
+        EXPECT_FALSE(model->setData(model->index(0, 0), QString::fromLatin1(bad), Qt::EditRole));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(messages().size(), told + 2);
+    EXPECT_EQ(faltas(), (std::vector<std::string>{"0000001|5|"}));
     // Typed again on the fresh line, it is written.
     ASSERT_TRUE(model->setData(model->index(0, 0), QStringLiteral("9"), Qt::EditRole));
     QApplication::processEvents();
