@@ -168,6 +168,11 @@ void ped_ges051n::pick() {
     const std::string deta(table::trim(line.text("PEDDETA")));
     if (deta.empty())
         return;
+    // In place of the order opened before, whatever this pick finds.
+    lines_->setEditableDataset(nullptr);
+    orderLines_.reset();
+    order_.reset();
+    pages_->setTabEnabled(1, false);
     // The register's name must stay a file of the data folder.
     if (!isPlainFileName(deta)) {
         tellSkipped("ped_ges051n.Seleccionar",
@@ -176,10 +181,6 @@ void ped_ges051n::pick() {
                     table::ErrorCode::InvalidArgument);
         return;
     }
-    lines_->setEditableDataset(nullptr);
-    orderLines_.reset();
-    order_.reset();
-    pages_->setTabEnabled(1, false);
     const std::filesystem::path mapped =
         os::paths().map(std::string("\\oldsys\\prg\\dbf\\") + deta);
     if (!std::filesystem::exists(mapped)) {

@@ -117,6 +117,10 @@ TEST_F(OrderForms, TheShortageListMergesPaintsRemovesRaisesAndAdds) {
     QApplication::processEvents();
     EXPECT_TRUE(form.isRed(1));
 
+    {
+        ped_pedido1 again;  // the level is stored: red after closing and opening
+        EXPECT_TRUE(again.isRed(1));
+    }
     form.grid()->setCurrentRow(0);
     click(form.borrar());  // the merged line: both rows
     QApplication::processEvents();
@@ -238,6 +242,28 @@ TEST_F(OrderForms, TheReviewPicksEditsAddsRemovesAndWritesTheFile) {
     EXPECT_EQ(file,
               "7790000000001ASPIRINA       X 20           012\r\n"
               "7790000000002BETA           X 20           001\r\n");
+}
+
+TEST_F(OrderForms, AMissingOrderTableIsToldAndTheDetailStaysDisabled) {
+    Table pedinro = site.open("PEDINRO", tables::pedinro());
+    for (const char* deta : {"ABC00003.DBF", "..\\X.DBF"}) {
+        table::Record r = pedinro.blankRecord();
+        r.setInt("PEDNRO", deta[0] == 'A' ? 3 : 4);
+        r.setString("PEDDRO", "ABC");
+        r.setString("PEDDETA", deta);
+        pedinro.append(r);
+    }
+    ped_ges051n form;
+    type(form.codDrogueria(), "ABC");
+    form.orders()->setCurrentRow(0);
+    click(form.seleccionar());
+    EXPECT_EQ(messages().back(), "NO EXISTE LA TABLA DEL PEDIDO ABC00003.DBF");
+    EXPECT_FALSE(form.pages()->isTabEnabled(1));
+    form.orders()->setCurrentRow(1);  // a name that would leave the folder
+    click(form.seleccionar());
+    EXPECT_TRUE(messages().back().startsWith("EL NOMBRE DE LA TABLA DEL PEDIDO NO ES VALIDO"));
+    EXPECT_FALSE(form.pages()->isTabEnabled(1));
+    EXPECT_EQ(form.order(), nullptr);
 }
 
 }  // namespace
