@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/ports.h"
+#include "fiscal/command_text.h"
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
 #include "platform/os/codepage.h"
@@ -250,6 +251,10 @@ void frm_facta::facturar() {
                 target->selectAll();
             return;
         }
+        // The printer may hold an earlier document: only the operator's
+        // answer lets another print.
+        if (settleDoubts(e) != Doubt::None)
+            return;
         busy_ = true;
         Command1->setEnabled(false);
         Command2->setEnabled(false);
@@ -268,8 +273,94 @@ void frm_facta::facturar() {
                                QString::fromUtf8(print::kFactaIssuedTitle));
             clearBoxes();
             box(FactaBox::Name)->setFocus();
+        } else if (issued.end == print::FactaEnd::Unknown) {
+            settleDoubts(e);
         }
     });
+}
+
+namespace {
+
+QString sentAt(const invoicing::UnknownDocument& d) {
+    const std::string& t = d.sentDate;
+    const std::string day =
+        t.size() == 8 ? t.substr(6, 2) + "/" + t.substr(4, 2) + "/" + t.substr(0, 4) : t;
+    return q(day + " " + d.sentTime);
+}
+
+}  // namespace
+
+frm_facta::Doubt frm_facta::settleDoubts(const print::FactaEntry& e) {
+    using korvex::forms::Answer;
+    using korvex::forms::kMensajeDelSistema;
+    std::vector<invoicing::UnknownDocument> rows;
+    try {
+        rows = print::unsettledFacta(setup_, mapper_);
+    } catch (const std::exception& error) {
+        const std::string text = std::string(
+                                     "NO SE PUDO LEER LOS COMPROBANTES EN ESTADO "
+                                     "DESCONOCIDO (CPBTDESC): NO SE PUEDE FACTURAR (") +
+                                 error.what() + ")";
+        interaction().tell(q(text), kMensajeDelSistema);
+        log_.log("frm_facta.Facturar", kErrUnknownState, text);
+        return Doubt::Pending;
+    }
+    if (rows.empty())
+        return Doubt::None;
+    const invoicing::UnknownDocument& held = rows.front();
+    const QString what = held.presale.id.type == "04" ? QStringLiteral("LA FACTURA A")
+                                                      : QStringLiteral("LA NOTA DE CREDITO A");
+    const QString pending =
+        what + QStringLiteral(" ENVIADA EL ") + sentAt(held) +
+        QStringLiteral(
+            " QUEDO EN ESTADO DESCONOCIDO: VERIFIQUE EN LA IMPRESORA SI SALIO "
+            "IMPRESA; NO SE FACTURA OTRA HASTA RESPONDERLO (SE VUELVE A PREGUNTAR AL "
+            "PRESIONAR Facturar)");
+    const QString question =
+        what + QStringLiteral(" ENVIADA EL ") + sentAt(held) +
+        QStringLiteral(
+            " QUEDO EN ESTADO DESCONOCIDO.\n\u00BFSALIO IMPRESA DE LA IMPRESORA?\n"
+            "(SI: SE GRABA LO QUE MUESTRA EL FORMULARIO, ") +
+        fromTable(fiscal::trimmed(e.name)) + QStringLiteral(" POR ") + shown(e.total) +
+        QStringLiteral(", CON EL NUMERO IMPRESO EN EL PAPEL)");
+
+    if (interaction().askYesNo(question, kMensajeDelSistema, Answer::No)) {
+        std::optional<QString> typed = interaction().inputText(
+            kMensajeDelSistema, QStringLiteral("NUMERO IMPRESO EN EL PAPEL:"), QString());
+        if (!typed) {
+            interaction().tell(pending, kMensajeDelSistema);
+            return Doubt::Pending;
+        }
+        print::FactaSettled settled;
+        offEventLoop("frm_facta.Facturar", [&] {
+            settled = print::settleFactaPrinted(e, setup_, held, typed->toStdString(), mapper_, ui_,
+                                                log_, options_.lockWait);
+        });
+        if (settled.badNumber) {
+            interaction().tell(QStringLiteral("EL NUMERO TIENE QUE SER DE DIGITOS Y MAYOR QUE 0"),
+                               kMensajeDelSistema);
+            interaction().tell(pending, kMensajeDelSistema);
+            return Doubt::Pending;
+        }
+        if (settled.end == print::FactaEnd::Recorded) {
+            interaction().tell(QString::fromUtf8(print::kFactaIssued),
+                               QString::fromUtf8(print::kFactaIssuedTitle));
+            clearBoxes();
+            box(FactaBox::Name)->setFocus();
+        }
+        return Doubt::Settled;
+    }
+    if (!interaction().askYesNo(QStringLiteral("\u00BFCONFIRMA QUE ") + what +
+                                    QStringLiteral(" NO SALIO IMPRESA? SE PODRA FACTURAR DE NUEVO"),
+                                kMensajeDelSistema, Answer::No)) {
+        interaction().tell(pending, kMensajeDelSistema);
+        return Doubt::Pending;
+    }
+    bool cleared = false;
+    offEventLoop("frm_facta.Facturar", [&] {
+        cleared = print::clearFactaForReprint(setup_, held, mapper_, ui_, log_, options_.lockWait);
+    });
+    return cleared ? Doubt::Settled : Doubt::Pending;
 }
 
 void frm_facta::cerrar() {

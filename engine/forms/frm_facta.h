@@ -9,6 +9,11 @@
 // record run off the event-loop thread: the window paints meanwhile and its
 // buttons wait. The boxes keep what was typed unless the document was
 // recorded ("Factura Emitida..!!").
+//
+// After a close in doubt the operator is asked whether the document came
+// out of the printer: Si records the boxes with the number on the paper, No
+// clears the doubt so that the boxes may be printed once more. Unanswered,
+// nothing more is printed on this point: "Facturar" asks again.
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +69,10 @@ class frm_facta : public QWidget {
 
   private:
     void clearBoxes();
+    // The manual documents in doubt on this point, settled by the operator
+    // against the boxes' document `e`.
+    enum class Doubt { None, Settled, Pending };
+    Doubt settleDoubts(const print::FactaEntry& e);
     void setAmount(print::FactaBox b, const table::Decimal& v);
     table::Decimal amount(print::FactaBox b) const;
     // A box without a title of its own: the program's name.

@@ -315,6 +315,51 @@ void recordUnknownFacta(const FactaEntry& e, const FactaSetup& setup, const Prin
     }
 }
 
+// The header and the line of a printed document; what could not be
+// appended is told with the fiscal point and number, and logged.
+FactaEnd recordPrinted(const FactaEntry& e, const FactaSetup& setup, const PrintOutcome& o,
+                       const os::PathMapper& mapper, EngineUi& ui, shell::ErrorLog& log,
+                       const table::LockWait& wait) {
+    FactaEnd end = FactaEnd::NotRecorded;
+    const std::string voucher = o.point + "-" + std::to_string(o.number);
+    const os::DateTime now = os::clock().now();
+    std::string why;
+    FactaRecorded recorded = FactaRecorded::NoHeader;
+    try {
+        const EngineSettings folder = dataFolder(setup);
+        table::Table diario = openDataTable(mapper, folder, invoicing::tables::diario());
+        table::Table movim = openDataTable(mapper, folder, invoicing::tables::movim());
+        recorded = recordFacta(e, o, setup.shift, {now.yyyymmdd(), now.hhmmss()}, diario, movim,
+                               wait, &why);
+    } catch (const std::exception& error) {
+        why = error.what();
+    }
+    switch (recorded) {
+        case FactaRecorded::Both:
+            end = FactaEnd::Recorded;
+            break;
+        case FactaRecorded::NoHeader: {
+            end = FactaEnd::NotRecorded;
+            const std::string text = "EL COMPROBANTE " + voucher +
+                                     " SE IMPRIMIO Y NO SE PUDO GRABAR EN DIARIO NI EN MOVIM: NO "
+                                     "LO VUELVA A IMPRIMIR";
+            ui.tell(text);
+            log.log("frm_facta.Facturar", kErrWriteBack, text + " (" + why + ")");
+            break;
+        }
+        case FactaRecorded::HeaderOnly: {
+            end = FactaEnd::HeaderOnly;
+            const std::string text = "EL COMPROBANTE " + voucher +
+                                     " SE IMPRIMIO Y SE GRABO EN DIARIO, PERO NO SU DETALLE EN "
+                                     "MOVIM: NO LO VUELVA A IMPRIMIR";
+            ui.tell(text);
+            log.log("frm_facta.Facturar", kErrWriteBack, text + " (" + why + ")");
+            break;
+        }
+    }
+    return end;
+}
+
 }  // namespace
 
 FactaSetup readFactaSetup(const os::PathMapper& mapper) {
@@ -383,43 +428,108 @@ FactaIssued issueFacta(const FactaEntry& e, const FactaSetup& setup, const os::P
     if (!r.outcome.rekey())
         return r;
 
-    const std::string voucher = r.outcome.point + "-" + std::to_string(r.outcome.number);
-    const os::DateTime now = os::clock().now();
-    std::string why;
-    FactaRecorded recorded = FactaRecorded::NoHeader;
-    try {
-        const EngineSettings folder = dataFolder(setup);
-        table::Table diario = openDataTable(mapper, folder, invoicing::tables::diario());
-        table::Table movim = openDataTable(mapper, folder, invoicing::tables::movim());
-        recorded = recordFacta(e, r.outcome, setup.shift, {now.yyyymmdd(), now.hhmmss()}, diario,
-                               movim, wait, &why);
-    } catch (const std::exception& error) {
-        why = error.what();
+    r.end = recordPrinted(e, setup, r.outcome, mapper, ui, log, wait);
+    return r;
+}
+
+}  // namespace korvex::engine::print
+
+// ---- Settling a document whose close was in doubt.
+namespace korvex::engine::print {
+
+namespace {
+
+invoicing::VoucherFolder voucherFolder(const FactaSetup& setup, const os::PathMapper& mapper) {
+    return invoicing::VoucherFolder{&mapper, setup.rutadbf};
+}
+
+std::string described(const invoicing::UnknownDocument& d) {
+    return d.presale.id.type + " " + d.presale.id.point + " enviado el " + d.sentDate + " " +
+           d.sentTime;
+}
+
+}  // namespace
+
+std::vector<invoicing::UnknownDocument> unsettledFacta(const FactaSetup& setup,
+                                                       const os::PathMapper& mapper) {
+    std::vector<invoicing::UnknownDocument> out;
+    const std::string point = "A00" + setup.puntov;
+    for (invoicing::UnknownDocument& d : invoicing::allUnknown(voucherFolder(setup, mapper)))
+        if (d.program == invoicing::kProgramEngine && d.kind == factaProfile(true).name &&
+            d.presale.id.point == point)
+            out.push_back(std::move(d));
+    return out;
+}
+
+FactaSettled settleFactaPrinted(FactaEntry e, const FactaSetup& setup,
+                                const invoicing::UnknownDocument& held, std::string_view typed,
+                                const os::PathMapper& mapper, EngineUi& ui, shell::ErrorLog& log,
+                                const table::LockWait& wait) {
+    FactaSettled r;
+    r.number = fiscal::documentNumber(typed);
+    if (r.number <= 0) {
+        r.badNumber = true;
+        return r;
     }
-    switch (recorded) {
-        case FactaRecorded::Both:
-            r.end = FactaEnd::Recorded;
-            break;
-        case FactaRecorded::NoHeader: {
-            r.end = FactaEnd::NotRecorded;
-            const std::string text = "EL COMPROBANTE " + voucher +
-                                     " SE IMPRIMIO Y NO SE PUDO GRABAR EN DIARIO NI EN MOVIM: NO "
-                                     "LO VUELVA A IMPRIMIR";
-            ui.tell(text);
-            log.log("frm_facta.Facturar", kErrWriteBack, text + " (" + why + ")");
-            break;
-        }
-        case FactaRecorded::HeaderOnly: {
-            r.end = FactaEnd::HeaderOnly;
-            const std::string text = "EL COMPROBANTE " + voucher +
-                                     " SE IMPRIMIO Y SE GRABO EN DIARIO, PERO NO SU DETALLE EN "
-                                     "MOVIM: NO LO VUELVA A IMPRIMIR";
-            ui.tell(text);
-            log.log("frm_facta.Facturar", kErrWriteBack, text + " (" + why + ")");
-            break;
-        }
+    // Booked as what was sent, whatever the kind box shows now.
+    const bool invoice = held.presale.id.type == kInvoiceTip;
+    if (invoice)
+        e.kindId = "F";
+    else if (factaIsInvoice(e))
+        e.kindId = "C";
+    const PrintOutcome o = PrintOutcome::printed(r.number, held.presale.id.point);
+    const std::string voucher = o.point + "-" + std::to_string(o.number);
+    log.log("frm_facta.Facturar", kErrUnknownState,
+            "comprobante en estado desconocido " + described(held) +
+                ": el operador dice que salio impreso con el numero " + voucher);
+
+    bool already = false;
+    try {
+        table::Table diario = openDataTable(mapper, dataFolder(setup), invoicing::tables::diario());
+        already = invoicing::findHeader(diario, os::clock().now().yyyymmdd(),
+                                        {invoice ? kInvoiceTip : kCreditTip, o.point, o.number})
+                      .has_value();
+    } catch (const std::exception&) {
+        // Unreadable: the append below says why.
+    }
+    r.end = already ? FactaEnd::Recorded : recordPrinted(e, setup, o, mapper, ui, log, wait);
+    if (r.end == FactaEnd::NotRecorded)
+        return r;  // still in doubt for the programs: the row stays
+
+    // A row already gone (settled elsewhere meanwhile) is as good as cleared.
+    try {
+        invoicing::clearUnknown(voucherFolder(setup, mapper), held.presale.date, held.presale.id,
+                                wait);
+        r.cleared = true;
+    } catch (const std::exception& error) {
+        const std::string text =
+            "EL COMPROBANTE " + voucher +
+            " SE GRABO, PERO NO SE PUDO BORRAR DE LOS COMPROBANTES EN ESTADO DESCONOCIDO "
+            "(CPBTDESC): AL VOLVER A FACTURAR RESPONDA SI CON EL MISMO NUMERO";
+        ui.tell(text);
+        log.log("frm_facta.Facturar", kErrWriteBack, text + " (" + error.what() + ")");
     }
     return r;
+}
+
+bool clearFactaForReprint(const FactaSetup& setup, const invoicing::UnknownDocument& held,
+                          const os::PathMapper& mapper, EngineUi& ui, shell::ErrorLog& log,
+                          const table::LockWait& wait) {
+    try {
+        invoicing::clearUnknown(voucherFolder(setup, mapper), held.presale.date, held.presale.id,
+                                wait);
+    } catch (const std::exception& error) {
+        const std::string text =
+            "NO SE PUDO BORRAR EL COMPROBANTE EN ESTADO DESCONOCIDO DE CPBTDESC: NO SE PUEDE "
+            "FACTURAR DE NUEVO TODAVIA";
+        ui.tell(text);
+        log.log("frm_facta.Facturar", kErrWriteBack, text + " (" + error.what() + ")");
+        return false;
+    }
+    log.log("frm_facta.Facturar", kErrUnknownState,
+            "comprobante en estado desconocido " + described(held) +
+                ": el operador dice que no salio impreso; se puede facturar de nuevo");
+    return true;
 }
 
 }  // namespace korvex::engine::print

@@ -9,12 +9,14 @@
 // the voucher books.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "accounts/core/shift.h"
 #include "engine/print/profile.h"
 #include "engine/print/runner.h"
 #include "engine/print/sale.h"
+#include "invoicing/core/unknown_documents.h"
 #include "platform/os/paths.h"
 #include "platform/table/decimal.h"
 #include "platform/table/lock_wait.h"
@@ -164,5 +166,42 @@ struct FactaIssued {
 FactaIssued issueFacta(const FactaEntry& e, const FactaSetup& setup, const os::PathMapper& mapper,
                        const extlib::PrinterLoader& loader, EngineUi& ui, shell::ErrorLog& log,
                        const table::LockWait& wait);
+
+}  // namespace korvex::engine::print
+
+// ---- A document whose close was in doubt, settled by the operator.
+
+namespace korvex::engine::print {
+
+// The manual documents of unknown state of the set-up's point (this form's,
+// recorded by issueFacta), in key order. TableError when CPBTDESC cannot be
+// read.
+std::vector<invoicing::UnknownDocument> unsettledFacta(const FactaSetup& setup,
+                                                       const os::PathMapper& mapper);
+
+struct FactaSettled {
+    bool badNumber = false;  // `typed` is not all digits above 0: nothing written
+    FactaEnd end = FactaEnd::NotPrinted;
+    std::int64_t number = 0;
+    bool cleared = false;  // the row of `held` is gone
+};
+
+// The operator says the printer printed `held` and typed the number on the
+// paper: the boxes' document `e` is recorded as a printed close records it
+// (as `held`'s type, at its point), then `held` is cleared once the header is
+// in DIARIO. A header of that identity already in today's DIARIO (an earlier
+// answer whose clearing failed) is not written again. What was left half
+// done is told and logged.
+FactaSettled settleFactaPrinted(FactaEntry e, const FactaSetup& setup,
+                                const invoicing::UnknownDocument& held, std::string_view typed,
+                                const os::PathMapper& mapper, EngineUi& ui, shell::ErrorLog& log,
+                                const table::LockWait& wait);
+
+// The operator says the printer did not print `held`: its row is cleared so
+// that "Facturar" prints the boxes once more. False (told and logged) when it
+// could not be cleared.
+bool clearFactaForReprint(const FactaSetup& setup, const invoicing::UnknownDocument& held,
+                          const os::PathMapper& mapper, EngineUi& ui, shell::ErrorLog& log,
+                          const table::LockWait& wait);
 
 }  // namespace korvex::engine::print

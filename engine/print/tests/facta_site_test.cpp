@@ -180,6 +180,96 @@ TEST(FactaIssue, ACloseInDoubtIsRecordedToSettleOneRowPerDocument) {
     EXPECT_EQ(u[1].presale.id.number, 2);
 }
 
+// The operator's answer to a close in doubt: a number that is not one writes
+// nothing; Si records the boxes once, as the row's type, and clears the row;
+// a row that cannot be cleared is said, and answering Si again only clears
+// it; No clears the row and writes nothing.
+TEST(FactaSettle, TheOperatorsAnswerRecordsOnceOrClearsTheRow) {
+    RecordedSite s;
+    s.printer.refuse("@FACTCIERRA", 0, 0x0020, 1);
+    ASSERT_EQ(s.issue(filled("50", "100")).end, FactaEnd::Unknown);
+    s.printer.refuse("@FACTCIERRA", 0, 0x0020, 1);
+    ASSERT_EQ(s.issue(filled("0", "10", "C")).end, FactaEnd::Unknown);
+    // A pre-sale of korvex in doubt on the same point is not this form's.
+    invoicing::UnknownDocument other = s.unknown()[0];
+    other.presale.id.number = 9;
+    other.kind = "factura_a";
+    other.program = std::string(invoicing::kProgramKorvex);
+    invoicing::recordUnknown({&s.site.mapper(), std::string(presale::kDataFolder)}, other,
+                             table::LockWait::tryOnce());
+    const FactaSetup setup = readFactaSetup(s.site.mapper());
+    std::vector<invoicing::UnknownDocument> held = unsettledFacta(setup, s.site.mapper());
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].presale.id.type, "04");
+    EXPECT_EQ(held[1].presale.id.type, "11");
+    s.ui.told.clear();
+    s.log.rows.clear();
+    auto settle = [&](const FactaEntry& e, const invoicing::UnknownDocument& h, const char* typed) {
+        return settleFactaPrinted(e, setup, h, typed, s.site.mapper(), s.ui, s.log,
+                                  table::LockWait::tryOnce());
+    };
+    auto headers = [&] { return s.site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"); };
+
+    for (const char* typed : {"", " ", "0", "12a", "-5", "1.5", "123456789"}) {
+        FactaSettled r = settle(filled("50", "100"), held[0], typed);
+        EXPECT_TRUE(r.badNumber) << typed;
+        EXPECT_FALSE(r.cleared) << typed;
+    }
+    EXPECT_TRUE(headers().empty());
+    EXPECT_EQ(unsettledFacta(setup, s.site.mapper()).size(), 2u);
+
+    FactaSettled r = settle(filled("50", "100"), held[0], "77");
+    EXPECT_EQ(r.end, FactaEnd::Recorded);
+    EXPECT_TRUE(r.cleared);
+    EXPECT_EQ(headers(), (std::vector<Identity>{{"04", "A003", 77}}));
+    EXPECT_EQ(s.site.identities("MOVIM", "MOVTIP", "MOVPTEM", "MOVNRO"),
+              (std::vector<Identity>{{"04", "A003", 77}}));
+    {
+        table::Table d = table::Table::open(s.site.data("DIARIO"));
+        ASSERT_TRUE(d.first());
+        EXPECT_EQ(d.getDecimal("DIACAJ01"), dec("171.00"));
+        EXPECT_EQ(d.getDecimal("DIATIVA1"), dec("21.00"));
+    }
+    held = unsettledFacta(setup, s.site.mapper());
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].presale.id.type, "11");
+
+    // The credit note, with the kind box left at the invoice: booked as
+    // what was sent. Its row is held by another station.
+    {
+        table::Table cpbtdesc = table::Table::open(s.site.data("CPBTDESC"));
+        ASSERT_TRUE(cpbtdesc.lockFile());
+        r = settle(filled("0", "10"), held[0], "5");
+        EXPECT_EQ(r.end, FactaEnd::Recorded);
+        EXPECT_FALSE(r.cleared);
+    }
+    const std::string midState =
+        "EL COMPROBANTE A003-5 SE GRABO, PERO NO SE PUDO BORRAR DE LOS COMPROBANTES EN ESTADO "
+        "DESCONOCIDO (CPBTDESC): AL VOLVER A FACTURAR RESPONDA SI CON EL MISMO NUMERO";
+    EXPECT_EQ(s.ui.texts(), std::vector<std::string>{midState});
+    EXPECT_EQ(headers(), (std::vector<Identity>{{"04", "A003", 77}, {"11", "A003", 5}}));
+    {
+        table::Table d = table::Table::open(s.site.data("DIARIO"));
+        ASSERT_TRUE(d.last());
+        EXPECT_EQ(d.getDecimal("DIACAJ01"), dec("-12.10"));
+    }
+    r = settle(filled("0", "10"), held[0], "5");
+    EXPECT_TRUE(r.cleared);
+    EXPECT_EQ(headers(), (std::vector<Identity>{{"04", "A003", 77}, {"11", "A003", 5}}));
+    EXPECT_TRUE(unsettledFacta(setup, s.site.mapper()).empty());
+
+    // Not printed: the row goes, nothing is written.
+    s.printer.refuse("@FACTCIERRA", 0, 0x0020, 1);
+    ASSERT_EQ(s.issue(filled("50", "0")).end, FactaEnd::Unknown);
+    held = unsettledFacta(setup, s.site.mapper());
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_TRUE(clearFactaForReprint(setup, held[0], s.site.mapper(), s.ui, s.log,
+                                     table::LockWait::tryOnce()));
+    EXPECT_TRUE(unsettledFacta(setup, s.site.mapper()).empty());
+    EXPECT_EQ(headers().size(), 2u);
+    EXPECT_EQ(s.unknown().size(), 1u);  // korvex's row stays
+}
+
 TEST(FactaIssue, APortThatDoesNotOpenRecordsNothing) {
     RecordedSite s;
     s.printer.openResult(-1);
