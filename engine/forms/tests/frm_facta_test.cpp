@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "engine/core/tests/engine_site.h"
+#include "invoicing/core/unknown_documents.h"
 #include "platform/extlib/testing/recording_printer.h"
 #include "platform/forms/scripted_interaction.h"
 
@@ -124,6 +125,88 @@ TEST_F(Facta, BoxesStayAfterAFailureAndAreClearedOnceRecorded) {
         EXPECT_EQ(f->box(b)->text(), "0.00");
 }
 
+std::size_t opened(const extlib::testing::RecordingPrinter& p) {
+    std::size_t n = 0;
+    for (const std::string& c : p.commands())
+        n += c.rfind("@FACTABRE", 0) == 0;
+    return n;
+}
+
+std::size_t questions(const ScriptedInteraction& ui) {
+    std::size_t n = 0;
+    for (const korvex::forms::Shown& s : ui.shown())
+        n += s.buttons == korvex::forms::Buttons::YesNo;
+    return n;
+}
+
+// After a close in doubt nothing more is printed until the operator says
+// what came out of the printer; Si records the boxes once with the number
+// typed from the paper.
+TEST_F(Facta, ACloseInDoubtPrintsNothingMoreUntilTheOperatorSaysItCameOut) {
+    using korvex::forms::Answer;
+    auto f = open();
+    fill(*f);
+    printer.refuse("@FACTCIERRA", 0, 0x0020, 1);
+    ui.answer(Answer::No).answer(Answer::No);  // not printed? not confirmed
+    f->Command1->click();
+    EXPECT_EQ(opened(printer), 1u);
+    EXPECT_EQ(questions(ui), 2u);
+    EXPECT_TRUE(
+        ui.shown().back().text.contains("QUEDO EN ESTADO DESCONOCIDO: VERIFIQUE EN LA "
+                                        "IMPRESORA"))
+        << ui.shown().back().text.toStdString();
+    EXPECT_EQ(f->box(FactaBox::Name)->text(), "ACME SA");
+
+    printer.reply("@FACTCIERRA", {"00000042"});
+    ui.answer(Answer::Yes).text(std::nullopt);  // printed, then Esc at the number
+    f->Command1->click();
+    ui.answer(Answer::Yes).text(QStringLiteral("4x"));
+    f->Command1->click();
+    EXPECT_EQ(opened(printer), 1u);
+    EXPECT_EQ(headers(), 0u);
+    EXPECT_TRUE(ui.scriptDone());
+
+    ui.answer(Answer::Yes).text(QStringLiteral("77"));
+    f->Command1->click();
+    EXPECT_EQ(opened(printer), 1u);
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"),
+              (std::vector<Identity>{{"04", "A003", 77}}));
+    EXPECT_EQ(site.identities("MOVIM", "MOVTIP", "MOVPTEM", "MOVNRO"),
+              (std::vector<Identity>{{"04", "A003", 77}}));
+    EXPECT_EQ(ui.shown().back().text, "Factura Emitida..!!");
+    EXPECT_EQ(f->box(FactaBox::Name)->text(), "");
+
+    // Settled: the next document prints without a question.
+    const std::size_t asked = questions(ui);
+    fill(*f);
+    f->Command1->click();
+    EXPECT_EQ(opened(printer), 2u);
+    EXPECT_EQ(questions(ui), asked);
+    EXPECT_EQ(headers(), 2u);
+}
+
+// No: the doubt is cleared, the boxes stay, and the next "Facturar" prints
+// them exactly once more.
+TEST_F(Facta, NotPrintedClearsTheDoubtAndTheBoxesPrintOnceMore) {
+    using korvex::forms::Answer;
+    auto f = open();
+    fill(*f);
+    printer.refuse("@FACTCIERRA", 0, 0x0020, 1);
+    ui.answer(Answer::No).answer(Answer::Yes);
+    f->Command1->click();
+    EXPECT_EQ(opened(printer), 1u);
+    EXPECT_EQ(f->box(FactaBox::Total)->text(), "1,171.00");
+    EXPECT_TRUE(invoicing::allUnknown({&site.mapper(), std::string(presale::kDataFolder)}).empty());
+
+    printer.reply("@FACTCIERRA", {"00000042"});
+    f->Command1->click();
+    EXPECT_TRUE(ui.scriptDone());
+    EXPECT_EQ(opened(printer), 2u);
+    EXPECT_EQ(questions(ui), 2u);
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"),
+              (std::vector<Identity>{{"04", "A003", 42}}));
+}
+
 TEST_F(Facta, ASetUpProblemIsSaidAtOpeningAndAtEveryFacturarAndNothingIsSent) {
     std::filesystem::remove(site.engineFile(tables::kComprobPath));
     auto f = open();
@@ -194,6 +277,63 @@ TEST(SlowPrinterFacta, TheEventLoopTurnsWhileTheDocumentPrints) {
     EXPECT_EQ(ui.shown()[0].text, "Factura Emitida..!!");
     EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"),
               (std::vector<Identity>{{"04", "A003", printer.lastNumber("invoice_A")}}));
+    printer.stop();
+}
+
+// The simulated printer closes the invoice and its answer is lost: the
+// form asks, a second "Facturar" prints nothing until the operator answers,
+// and Si records it once under the number the printer gave it.
+TEST(LostCloseFacta, TheInvoiceIsPrintedOnceAndRecordedWithThePapersNumber) {
+    using korvex::forms::Answer;
+    app();
+    EngineSite site("EPU220", 3, 1);
+    os::setPaths(site.mapper());
+    std::string install =
+        "'" INSTALL_DRIVERS "' '" + site.root().string() + "' '" BUILD_DIR "' > /dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    fiscalsim::Simulator printer(fiscalsim::Family::Epson);
+    ::setenv("KORVEX_COM1", printer.start().c_str(), 1);
+    printer.control("on 65 lose");
+    ScriptedInteraction ui;
+    ScopedInteraction scope{ui};
+    RecordingLog log;
+    frm_facta::Options o;
+    o.lockWait = table::LockWait::tryOnce();
+    frm_facta f(site.mapper(), log, o);
+    f.load();
+    f.box(FactaBox::Name)->setText("ACME SA");
+    f.box(FactaBox::Address)->setText("AV. SIEMPRE VIVA 742");
+    f.box(FactaBox::Locality)->setText("ROSARIO");
+    f.box(FactaBox::Cuit)->setText("30-12345678-9");
+    f.box(FactaBox::Detail1)->setText("HONORARIOS");
+    f.box(FactaBox::Taxed)->setText("100");
+    f.leaveBox(FactaBox::Taxed);
+    f.leaveBox(FactaBox::Rate);
+    auto documents = [&] {
+        std::size_t n = 0;
+        for (const std::string& l : printer.journal())
+            n += l.find("\"type\":\"document\"") != std::string::npos;
+        return n;
+    };
+
+    ui.answer(Answer::No).answer(Answer::No);
+    f.facturar();
+    ASSERT_EQ(documents(), 1u);
+    const std::int64_t number = printer.lastNumber("invoice_A");
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO").size(), 0u);
+
+    ui.answer(Answer::No).answer(Answer::No);
+    f.facturar();
+    EXPECT_EQ(documents(), 1u);
+
+    ui.answer(Answer::Yes).text(QString::number(number));
+    f.facturar();
+    EXPECT_TRUE(ui.scriptDone());
+    EXPECT_EQ(documents(), 1u);
+    EXPECT_EQ(site.identities("DIARIO", "DIATIP", "DIAPTEM", "DIANRO"),
+              (std::vector<Identity>{{"04", "A003", number}}));
+    EXPECT_EQ(ui.shown().back().text, "Factura Emitida..!!");
+    EXPECT_TRUE(invoicing::allUnknown({&site.mapper(), std::string(presale::kDataFolder)}).empty());
     printer.stop();
 }
 
