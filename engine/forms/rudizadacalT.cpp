@@ -108,8 +108,9 @@ rudizadacalT::rudizadacalT(const os::PathMapper& mapper, shell::ErrorLog& log, O
     });
     connect(Command2, &QPushButton::clicked, this, [this] {
         korvex::forms::guarded("rudizadacalT.Command2", [this] {
-            auto* about = new korvex::forms::frm_acercade(korvex::forms::AboutSettings::load(),
-                                                          korvex::forms::kQuillonVersion);
+            auto* about = new korvex::forms::frm_acercade(
+                korvex::forms::AboutSettings::load(QStringLiteral("QUILLON")),
+                korvex::forms::kQuillonVersion);
             about->setAttribute(Qt::WA_DeleteOnClose);
             about->showCentered(this);
         });

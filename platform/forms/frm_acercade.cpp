@@ -11,11 +11,16 @@
 
 namespace korvex::forms {
 
-AboutSettings AboutSettings::load() {
+AboutSettings AboutSettings::load(const QString& program, const QString& owner) {
     QSettings s;
-    return {s.value(QStringLiteral("about/maker")).toString(),
-            s.value(QStringLiteral("about/owner")).toString(),
-            s.value(QStringLiteral("about/logo")).toString()};
+    AboutSettings a{s.value(QStringLiteral("about/maker")).toString().trimmed(),
+                    s.value(QStringLiteral("about/owner")).toString().trimmed(),
+                    s.value(QStringLiteral("about/logo")).toString()};
+    if (a.maker.isEmpty())
+        a.maker = program;
+    if (a.owner.isEmpty())
+        a.owner = owner.trimmed();
+    return a;
 }
 
 frm_acercade::frm_acercade(const AboutSettings& settings, const QString& version, QWidget* parent)
@@ -34,8 +39,16 @@ frm_acercade::frm_acercade(const AboutSettings& settings, const QString& version
         logo->setPixmap(pic.scaled(logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     layout->addWidget(logo, 0, Qt::AlignHCenter);
+    QStringList lines;
+    if (!settings.maker.isEmpty())
+        lines << settings.maker;
+    if (!settings.maker.isEmpty() && !settings.owner.isEmpty())
+        lines << QStringLiteral("de");
+    if (!settings.owner.isEmpty())
+        lines << settings.owner;
+    lines << version;
     int n = 0;
-    for (const QString& t : {settings.maker, QStringLiteral("de"), settings.owner, version}) {
+    for (const QString& t : lines) {
         auto* l = new QLabel(t, this);
         l->setObjectName(QStringLiteral("line%1").arg(++n));
         l->setAlignment(Qt::AlignCenter);

@@ -1,7 +1,8 @@
 #pragma once
 // The about box `frm_acercade`: the maker's logo, the maker's name, "de", the
 // owner's name, the version label and "Cerrar", over the gradient
-// background. Maker, owner and logo are settings (AboutSettings).
+// background. Maker, owner and logo are settings (AboutSettings); a site that
+// has not set them still sees whose program this is and which one.
 #include <QWidget>
 
 namespace korvex::forms {
@@ -15,9 +16,13 @@ struct AboutSettings {
     QString logo;  // picture file; none shown when missing
 
     // From the program's settings: keys about/maker, about/owner, about/logo.
-    static AboutSettings load();
+    // A maker not set is `program`; an owner not set is `owner` (the site's
+    // first title line), so a fresh site does not see a lone "de".
+    static AboutSettings load(const QString& program = {}, const QString& owner = {});
 };
 
+// Lines with no text are left out, and "de" stands only between a maker and
+// an owner.
 class frm_acercade : public QWidget {
     Q_OBJECT
   public:

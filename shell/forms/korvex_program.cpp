@@ -7,6 +7,8 @@
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/frm_acercade.h"
 #include "platform/forms/interaction.h"
+#include "platform/forms/public_variables.h"
+#include "platform/os/codepage.h"
 #include "platform/os/paths.h"
 #include "shell/core/menu_model.h"
 #include "shell/core/startup.h"
@@ -63,7 +65,9 @@ void registerShellForms(FormRegistry& registry) {
     registerUpdateForms(registry);
     registry.add("frm_asignobases", [](QWidget* main) { return new frm_asignobases(main); });
     registry.add("frm_acercade", [](QWidget* main) {
-        auto* about = new korvex::forms::frm_acercade(korvex::forms::AboutSettings::load());
+        auto* about = new korvex::forms::frm_acercade(korvex::forms::AboutSettings::load(
+            QStringLiteral("KORVEX"),
+            QString::fromStdString(os::cp1252ToUtf8(korvex::forms::publicVariables().rn1()))));
         about->setParent(main, about->windowFlags() | Qt::Window);
         about->showCentered(main);
         return about;

@@ -168,6 +168,32 @@ TEST(FrmAcercade, ShowsMakerOwnerAndVersionUnderTheDefaultTitle) {
     EXPECT_TRUE(guard.isNull());
 }
 
+// A site that set no maker or owner: the program's name and the site's title
+// line stand in, and "de" never stands alone.
+TEST(FrmAcercade, LeavesOutWhatIsNotSetAndNeverALoneDe) {
+    struct Case {
+        AboutSettings settings;
+        QStringList lines;
+    };
+    const QString v = QStringLiteral("Version Beta  2011-2012 TODO IMPRESORAS");
+    const Case cases[] = {
+        {{QStringLiteral("KORVEX"), QStringLiteral("FARMACIA DEL PUEBLO"), {}},
+         {"KORVEX", "de", "FARMACIA DEL PUEBLO", v}},
+        {{QStringLiteral("KORVEX"), {}, {}}, {"KORVEX", v}},
+        {{{}, QStringLiteral("FARMACIA DEL PUEBLO"), {}}, {"FARMACIA DEL PUEBLO", v}},
+        {{{}, {}, {}}, {v}},
+    };
+    for (const Case& c : cases) {
+        frm_acercade about(c.settings);
+        QStringList lines;
+        for (QLabel* l : about.findChildren<QLabel*>()) {
+            if (l->objectName().startsWith(QStringLiteral("line")))
+                lines << l->text();
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
 TEST(TrayIcon, WithoutATrayTheWindowIsMinimisedNotLost) {
     if (TrayIcon::trayAvailable()) {
         GTEST_SKIP() << "this desktop has a tray";
