@@ -2,6 +2,8 @@
 
 #include "accounts/forms/caj_caj01.h"
 #include "accounts/forms/caj_carcajas.h"
+#include "accounts/forms/cli_liscli.h"
+#include "accounts/forms/cumplealerta.h"
 #include "accounts/forms/frm_caj02m.h"
 #include "accounts/forms/frm_caj02r.h"
 #include "accounts/forms/frm_cli073.h"
@@ -35,6 +37,8 @@ void registerAccountsForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_tar003", [](QWidget*) { return open_frm_tar003(); });
     registry.add("frm_cli073", [](QWidget*) { return new ListingForm(frm_cli073()); });
     registry.add("frm_cli09", [](QWidget*) { return open_frm_cli09(); });
+    registry.add("cli_liscli", [](QWidget*) { return new cli_liscli; });
+    registry.add("cumplealerta", [](QWidget*) { return new cumplealerta; });
 }
 
 }  // namespace korvex::accounts::forms

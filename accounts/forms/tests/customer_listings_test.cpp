@@ -1,0 +1,249 @@
+// The workplace picker, the customer list and the birthday alert run as the
+// operator runs them, offscreen over a fixture site: what the picker hands
+// back, the pages previewed, and the messages.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "accounts/core/tables.h"
+#include "accounts/forms/cli_liscli.h"
+#include "accounts/forms/cli_reparticion.h"
+#include "accounts/forms/cumplealerta.h"
+#include "accounts/forms/register_forms.h"
+#include "accounts/forms/tests/listing_site.h"
+#include "platform/forms/data_grid.h"
+#include "platform/forms/error_boundary.h"
+#include "platform/os/clock.h"
+#include "tests/support/golden.h"
+
+namespace korvex::accounts::forms {
+namespace {
+
+using korvex::forms::Shown;
+
+// Runs `answer` on the modal dialog once it is shown (from inside its exec).
+void whenModal(std::function<void(QWidget*)> answer) {
+    QTimer::singleShot(0, [answer] { answer(QApplication::activeModalWidget()); });
+}
+
+void click(QPushButton* b) {
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+class FixedClock : public os::Clock {
+  public:
+    explicit FixedClock(os::DateTime at) : at_(at) {}
+    std::uint32_t tickMs() override { return 0; }
+    void sleepMs(std::uint32_t) override {}
+    os::DateTime now() override { return at_; }
+
+  private:
+    os::DateTime at_;
+};
+
+struct Customer {
+    const char* clicod;
+    const char* clinom;
+    const char* clidom;
+    const char* clitel1;
+    const char* clitrab;
+    const char* clifecnac;
+    bool deleted = false;
+};
+
+class CustomerListings : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        table::Table tabla = table::Table::open(site.file(testing::ListingSite::legacy("TABLA")),
+                                                shell::tables::tabla());
+        // Table order differs from key order: the picker keeps table order.
+        testing::ListingSite::addCode(tabla, "REP", "000009", "MUNICIPALIDAD");
+        testing::ListingSite::addCode(tabla, "REP", "000001", "HOSPITAL");
+        testing::ListingSite::addCode(tabla, "REP", "000002", "ESCUELA");
+        table::Table cliente =
+            site.create(testing::ListingSite::legacy("CLIENTE"), tables::cliente());
+        const Customer rows[] = {
+            {"0003", "CARRIZO LUIS", "BELGRANO 10", "4211111", "MUNICIPALIDAD", "19700227"},
+            {"0001", "PEREZ JUAN", "MITRE 200", "4222222", "MUNICIPALIDAD DE CAPITAL", "19800227"},
+            {"0002", "ALVAREZ ANA", "SARMIENTO 5", "", "HOSPITAL", "19900228"},
+            {"0010", "BORRADO", "", "", "HOSPITAL", "19700227", true},
+            {"0004", "ZAPATA EVA", "ROCA 77", "4233333", "", ""},
+        };
+        for (const Customer& c : rows) {
+            table::Record r = cliente.blankRecord();
+            r.setString("CLICOD", c.clicod);
+            r.setString("CLINOM", c.clinom);
+            r.setString("CLIDOM", c.clidom);
+            r.setString("CLITEL1", c.clitel1);
+            r.setString("CLITRAB", c.clitrab);
+            r.setDate("CLIFECNAC", c.clifecnac);
+            cliente.append(r);
+            if (c.deleted) {
+                cliente.deleteRecord();
+            }
+        }
+        site.vars.declare("selrepa", report::Value::text(" "));
+        beforeHandler = korvex::forms::setErrorHandler(
+            [this](const std::string& where, const std::exception& e) {
+                errors.push_back(where + ": " + e.what());
+            });
+    }
+    void TearDown() override {
+        korvex::forms::setErrorHandler(beforeHandler);
+        os::setClock(nullptr);
+    }
+
+    testing::ListingSite site;
+    korvex::forms::ErrorHandler beforeHandler;
+    std::vector<std::string> errors;
+};
+
+TEST_F(CustomerListings, ThePickerHandsBackTheFirstWorkplaceInTableOrderAsStored) {
+    cli_reparticion picker(site.vars, shell::kLegacyDataFolder, site.paths);
+    EXPECT_EQ(picker.windowTitle(), "cli_reparticion");
+    EXPECT_EQ(picker.aceptar()->text(), "Aceptar");
+    EXPECT_FALSE(picker.cerrar()->isVisibleTo(&picker));
+    ASSERT_EQ(picker.reparti().rowCount(), 3u);
+    whenModal([](QWidget* w) {
+        auto* p = dynamic_cast<cli_reparticion*>(w);
+        ASSERT_NE(p, nullptr);
+        click(p->aceptar());
+    });
+    EXPECT_TRUE(picker.run());
+    // tabdat is 40 wide: the trailing blanks come with it.
+    EXPECT_EQ(site.vars.text("selrepa"), "MUNICIPALIDAD" + std::string(27, ' '));
+}
+
+TEST_F(CustomerListings, ThePickerIgnoresEscAndTakesEnterOnTheHighlightedRow) {
+    cli_reparticion picker(site.vars, shell::kLegacyDataFolder, site.paths);
+    picker.list()->setCurrentRow(2);
+    whenModal([](QWidget* w) {
+        auto* p = dynamic_cast<cli_reparticion*>(w);
+        ASSERT_NE(p, nullptr);
+        QTest::keyClick(p, Qt::Key_Escape);
+        EXPECT_TRUE(p->isVisible());  // Esc is no way out
+        p->close();
+        EXPECT_TRUE(p->isVisible());  // nor the window manager's close
+        QTest::keyClick(p->list(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(picker.run());
+    EXPECT_EQ(table::trimRight(site.vars.text("selrepa")), "ESCUELA");
+}
+
+TEST_F(CustomerListings, ThePickerWithoutWorkplaceRowsHandsBackAnEmptyText) {
+    site.create(testing::ListingSite::legacy("TABLA"), shell::tables::tabla());
+    cli_reparticion picker(site.vars, shell::kLegacyDataFolder, site.paths);
+    EXPECT_EQ(picker.reparti().rowCount(), 0u);
+    whenModal([](QWidget* w) { click(dynamic_cast<cli_reparticion*>(w)->aceptar()); });
+    picker.run();
+    EXPECT_EQ(site.vars.text("selrepa"), "");
+}
+
+TEST_F(CustomerListings, TheCustomerListByNameWithEveryLiveCustomer) {
+    cli_liscli form(site.services, &site.paths);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Listado Clientes Cte.Cte");
+    EXPECT_TRUE(form.porCodigo()->isChecked());
+    EXPECT_EQ(form.reparticion()->currentText(), "No");
+    EXPECT_FALSE(form.workplace()->isEnabled());
+    form.porNombre()->setChecked(true);
+    click(form.runButton());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_TRUE(form.lastPrint() && form.lastPrint()->previewed);
+    EXPECT_EQ(form.lastPrint()->count, 4u);
+    EXPECT_EQ(site.vars.text("tip_listado"), "ALFABETICO");
+    EXPECT_TRUE(form.isVisible());  // stays open for another run
+    korvex::testing::expectGolden(korvex::testing::pageDump(form.lastPrint()->document),
+                                  "cli_liscli", KORVEX_TEST_SOURCE_DIR);
+}
+
+TEST_F(CustomerListings, TheCustomerListOfAWorkplaceListsTheWorkplacesItBegins) {
+    cli_liscli form(site.services, &site.paths);
+    form.reparticion()->setCurrentIndex(1);
+    whenModal([](QWidget* w) { click(dynamic_cast<cli_reparticion*>(w)->aceptar()); });
+    click(form.runButton());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(form.workplace()->text().trimmed(), "MUNICIPALIDAD");
+    EXPECT_TRUE(form.workplace()->isEnabled());
+    ASSERT_TRUE(form.lastPrint() && form.lastPrint()->previewed);
+    EXPECT_EQ(form.lastPrint()->count, 2u);  // MUNICIPALIDAD and MUNICIPALIDAD DE CAPITAL
+    EXPECT_EQ(site.vars.text("tip_listado"), "NUMERICO");
+}
+
+TEST_F(CustomerListings, AWorkplaceWithoutCustomersTellsAndPreviewsNothing) {
+    cli_liscli form(site.services, &site.paths);
+    form.reparticion()->setCurrentIndex(1);
+    whenModal([](QWidget* w) {
+        auto* p = dynamic_cast<cli_reparticion*>(w);
+        p->list()->setCurrentRow(2);  // ESCUELA
+        click(p->aceptar());
+    });
+    click(form.runButton());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    auto messages = site.ui.shown(Shown::Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Reparticion sin Clientes");
+    EXPECT_EQ(messages[0].title, "Mensajes del Sistema");
+    EXPECT_TRUE(site.ui.shown(Shown::Kind::Preview).empty());
+}
+
+TEST_F(CustomerListings, AnEmptyCustomerTablePreviewsAnEmptyList) {
+    site.create(testing::ListingSite::legacy("CLIENTE"), tables::cliente());
+    cli_liscli form(site.services, &site.paths);
+    click(form.runButton());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(site.ui.shown(Shown::Kind::Message).empty());
+    EXPECT_EQ(site.ui.shown(Shown::Kind::Preview).size(), 1u);
+}
+
+TEST_F(CustomerListings, TheBirthdayAlertListsTodaysAndClosesAfterPrinting) {
+    FixedClock clock({2026, 2, 27, 9, 0, 0});
+    os::setClock(&clock);
+    auto* form = new cumplealerta(site.services, &site.paths);
+    form->show();
+    EXPECT_EQ(form->windowTitle(), "Cumple Alerta");
+    EXPECT_EQ(form->fecha()->text(), "27/02/2026");
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_NE(form->list()->model(), nullptr);
+    EXPECT_EQ(form->list()->model()->rowCount(), 2);  // not the deleted one
+    site.ui.printerDialog(true);
+    click(form->printerButton());
+    EXPECT_EQ(site.ui.shown(Shown::Kind::PageSetup).size(), 1u);
+    QPointer<QWidget> alive(form);
+    click(form->runButton());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    auto previews = site.ui.shown(Shown::Kind::Preview);
+    ASSERT_EQ(previews.size(), 1u);
+    korvex::testing::expectGolden(korvex::testing::pageDump(previews[0].document), "cumplealerta",
+                                  KORVEX_TEST_SOURCE_DIR);
+    if (alive) {
+        EXPECT_FALSE(alive->isVisible());
+        delete alive.data();
+    }
+}
+
+TEST_F(CustomerListings, TheBirthdayAlertOfADayWithoutBirthdaysPreviewsAnEmptyPage) {
+    FixedClock clock({2026, 3, 1, 9, 0, 0});
+    os::setClock(&clock);
+    cumplealerta form(site.services, &site.paths);
+    EXPECT_EQ(form.list()->model()->rowCount(), 0);
+    click(form.runButton());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(site.ui.shown(Shown::Kind::Message).empty());
+    EXPECT_EQ(site.ui.shown(Shown::Kind::Preview).size(), 1u);
+}
+
+TEST(CustomerForms, TheMenuOpensThem) {
+    shell::forms::FormRegistry registry;
+    registerAccountsForms(registry);
+    EXPECT_TRUE(registry.has("cli_liscli"));
+    EXPECT_TRUE(registry.has("cumplealerta"));
+}
+
+}  // namespace
+}  // namespace korvex::accounts::forms
