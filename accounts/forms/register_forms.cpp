@@ -2,6 +2,7 @@
 
 #include "accounts/forms/caj_caj01.h"
 #include "accounts/forms/caj_carcajas.h"
+#include "accounts/forms/cli_cli075.h"
 #include "accounts/forms/cli_liscli.h"
 #include "accounts/forms/cumplealerta.h"
 #include "accounts/forms/frm_caj02m.h"
@@ -39,6 +40,7 @@ void registerAccountsForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_cli09", [](QWidget*) { return open_frm_cli09(); });
     registry.add("cli_liscli", [](QWidget*) { return new cli_liscli; });
     registry.add("cumplealerta", [](QWidget*) { return new cumplealerta; });
+    registry.add("cli_cli075", [](QWidget*) { return new ListingForm(cli_cli075()); });
 }
 
 }  // namespace korvex::accounts::forms

@@ -11,12 +11,15 @@
 #include <QTimer>
 
 #include "accounts/core/tables.h"
+#include "accounts/forms/cli_cli075.h"
 #include "accounts/forms/cli_liscli.h"
 #include "accounts/forms/cli_reparticion.h"
 #include "accounts/forms/cumplealerta.h"
 #include "accounts/forms/register_forms.h"
 #include "accounts/forms/tests/listing_site.h"
+#include "invoicing/core/tables.h"
 #include "platform/forms/data_grid.h"
+#include "platform/forms/date_controls.h"
 #include "platform/forms/error_boundary.h"
 #include "platform/os/clock.h"
 #include "tests/support/golden.h"
@@ -238,11 +241,51 @@ TEST_F(CustomerListings, TheBirthdayAlertOfADayWithoutBirthdaysPreviewsAnEmptyPa
     EXPECT_EQ(site.ui.shown(Shown::Kind::Preview).size(), 1u);
 }
 
+TEST_F(CustomerListings, TheReceiptsOfAPeriodGoToTheirWorkTableAndPage) {
+    table::Table ctacli =
+        site.create(testing::ListingSite::legacy("CTACLI"), invoicing::tables::ctacli());
+    struct Receipt {
+        const char* code;
+        const char* tip;
+        int nro;
+        const char* date;
+        const char* amount;
+    };
+    // 1,234.56 + 0.44 = 1,235.00; the sale, the receipt after feh and the
+    // unknown customer's are not listed.
+    const Receipt rows[] = {{"0001", "10", 101, "20260301", "1234.56"},
+                            {"0001", "04", 102, "20260305", "999.00"},
+                            {"0002", "10", 103, "20260331", "0.44"},
+                            {"0002", "10", 104, "20260401", "5.00"},
+                            {"0099", "10", 105, "20260310", "7.00"}};
+    for (const Receipt& x : rows) {
+        table::Record r = ctacli.blankRecord();
+        r.setString("CTACLI", x.code);
+        r.setString("CTATIP", x.tip);
+        r.setString("CTAPTEM", "0001");
+        r.setDecimal("CTANRO", table::Decimal(x.nro, 0));
+        r.setDate("CTAFECOP", x.date);
+        r.setDecimal("CTAHABE", *table::Decimal::parse(x.amount));
+        ctacli.append(r);
+    }
+    korvex::forms::ListingForm form(cli_cli075(&site.paths), site.services);
+    EXPECT_EQ(form.windowTitle(), "Lista de Recibos");
+    form.dates()->Text1()->setDate(report::Date{"20260301"});
+    form.dates()->Text2()->setDate(report::Date{"20260331"});
+    testing::ListingSite::run(form);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_TRUE(form.lastRun() && form.lastRun()->previewed);
+    EXPECT_EQ(site.workRows("tcli075"), 2u);
+    korvex::testing::expectGolden(korvex::testing::pageDump(form.lastRun()->document), "cli075",
+                                  KORVEX_TEST_SOURCE_DIR);
+}
+
 TEST(CustomerForms, TheMenuOpensThem) {
     shell::forms::FormRegistry registry;
     registerAccountsForms(registry);
     EXPECT_TRUE(registry.has("cli_liscli"));
     EXPECT_TRUE(registry.has("cumplealerta"));
+    EXPECT_TRUE(registry.has("cli_cli075"));
 }
 
 }  // namespace
