@@ -290,6 +290,18 @@ QString sentAt(const invoicing::UnknownDocument& d) {
 
 }  // namespace
 
+void frm_facta::recording(const std::function<void()>& work) {
+    busy_ = true;
+    Command1->setEnabled(false);
+    Command2->setEnabled(false);
+    Status->setText(QStringLiteral("GRABANDO..."));
+    offEventLoop("frm_facta.Facturar", work);
+    Status->clear();
+    Command1->setEnabled(true);
+    Command2->setEnabled(true);
+    busy_ = false;
+}
+
 frm_facta::Doubt frm_facta::settleDoubts(const print::FactaEntry& e) {
     using korvex::forms::Answer;
     using korvex::forms::kMensajeDelSistema;
@@ -332,7 +344,7 @@ frm_facta::Doubt frm_facta::settleDoubts(const print::FactaEntry& e) {
             return Doubt::Pending;
         }
         print::FactaSettled settled;
-        offEventLoop("frm_facta.Facturar", [&] {
+        recording([&] {
             settled = print::settleFactaPrinted(e, setup_, held, typed->toStdString(), mapper_, ui_,
                                                 log_, options_.lockWait);
         });
@@ -357,7 +369,7 @@ frm_facta::Doubt frm_facta::settleDoubts(const print::FactaEntry& e) {
         return Doubt::Pending;
     }
     bool cleared = false;
-    offEventLoop("frm_facta.Facturar", [&] {
+    recording([&] {
         cleared = print::clearFactaForReprint(setup_, held, mapper_, ui_, log_, options_.lockWait);
     });
     return cleared ? Doubt::Settled : Doubt::Pending;

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "engine/forms/forms_ui.h"
 #include "engine/print/facta.h"
@@ -73,6 +74,8 @@ class frm_facta : public QWidget {
     // against the boxes' document `e`.
     enum class Doubt { None, Settled, Pending };
     Doubt settleDoubts(const print::FactaEntry& e);
+    // `work` off the event-loop thread, the buttons waiting meanwhile.
+    void recording(const std::function<void()>& work);
     void setAmount(print::FactaBox b, const table::Decimal& v);
     table::Decimal amount(print::FactaBox b) const;
     // A box without a title of its own: the program's name.
