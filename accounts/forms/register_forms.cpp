@@ -8,6 +8,7 @@
 #include "accounts/forms/frm_caj02m.h"
 #include "accounts/forms/frm_caj02r.h"
 #include "accounts/forms/frm_cli073.h"
+#include "accounts/forms/frm_cli080.h"
 #include "accounts/forms/frm_cli09.h"
 #include "accounts/forms/frm_ges01.h"
 #include "accounts/forms/frm_ges063.h"
@@ -41,6 +42,7 @@ void registerAccountsForms(shell::forms::FormRegistry& registry) {
     registry.add("cli_liscli", [](QWidget*) { return new cli_liscli; });
     registry.add("cumplealerta", [](QWidget*) { return new cumplealerta; });
     registry.add("cli_cli075", [](QWidget*) { return new ListingForm(cli_cli075()); });
+    registry.add("frm_cli080", [](QWidget*) { return open_frm_cli080(); });
 }
 
 }  // namespace korvex::accounts::forms

@@ -31,6 +31,7 @@ class Cli075Selection : public ::testing::Test {
             table::Record r = c.blankRecord();
             r.setString("CLICOD", code);
             r.setString("CLINOM", name);
+            r.setString("CLITRAB", std::string_view(code) == "0001" ? "MUNICIPALIDAD" : "");
             c.append(r);
             if (deleted) {
                 c.deleteRecord();
@@ -104,6 +105,52 @@ TEST_F(Cli075Selection, EveryCtacliFieldThenEveryClienteField) {
     EXPECT_EQ(r.schema()[invoicing::tables::ctacli().fields.size()].name, "CLICOD");
     EXPECT_EQ(std::string(table::trimRight(r.ref(0).text("CLINOM"))), "GOMEZ ANA");
     EXPECT_EQ(r.ref(0).number("CTAHABE"), table::Decimal(10000, 2));
+}
+
+}  // namespace
+}  // namespace korvex::accounts
+
+#include "accounts/core/cli080_selection.h"
+
+namespace korvex::accounts {
+namespace {
+
+TEST(Cli080Types, TheDaysListingTakes04AndFrom09Up) {
+    struct Case {
+        const char* tip;
+        bool taken;
+    };
+    const Case cases[] = {{"00", false}, {"01", false}, {"02", false}, {"03", false},
+                          {"04", true},  {"05", false}, {"06", false}, {"07", false},
+                          {"08", false}, {"09", true},  {"0I", true},  {"0X", true},
+                          {"10", true},  {"11", true},  {"54", true},  {"99", true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(cli080TakesType(c.tip), c.taken) << c.tip;
+    }
+}
+
+TEST_F(Cli075Selection, TheDaysMovementsOfOneDateByNameOptionallyOfOneWorkplace) {
+    auto numbers = [&](const Cli080Inputs& in) {
+        table::Table m = table::Table::open(dir / "CTACLI.dbf", invoicing::tables::ctacli());
+        table::Table c = table::Table::open(dir / "CLIENTE.dbf", tables::cliente());
+        table::Result r = selectCli080(m, c, in);
+        EXPECT_EQ(r.columnCount(), 9u);
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < r.rowCount(); ++i) {
+            out.push_back(r.ref(i).text("CTATIP") + " " + r.ref(i).text("CLICOD"));
+        }
+        return out;
+    };
+    using Rows = std::vector<std::string>;
+    // 15/03: the "04" and "11" of PEREZ (0001), the receipt of GOMEZ (0002);
+    // the unknown code, the deleted customer and the deleted row left out;
+    // GOMEZ before PEREZ by name.
+    const Rows all{"10 0002", "04 0001", "11 0001"};
+    EXPECT_EQ(numbers({"20260315", std::nullopt}), all);
+    EXPECT_EQ(numbers({"20260315", std::string("MUNI")}), (Rows{"04 0001", "11 0001"}));
+    EXPECT_EQ(numbers({"20260315", std::string("MUNICIPALIDAD DE CAPITAL")}), Rows{});
+    EXPECT_EQ(numbers({"20260315", std::string("")}), all);
+    EXPECT_EQ(numbers({"20260316", std::nullopt}), Rows{});
 }
 
 }  // namespace

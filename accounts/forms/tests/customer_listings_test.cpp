@@ -15,6 +15,7 @@
 #include "accounts/forms/cli_liscli.h"
 #include "accounts/forms/cli_reparticion.h"
 #include "accounts/forms/cumplealerta.h"
+#include "accounts/forms/frm_cli080.h"
 #include "accounts/forms/register_forms.h"
 #include "accounts/forms/tests/listing_site.h"
 #include "invoicing/core/tables.h"
@@ -280,12 +281,98 @@ TEST_F(CustomerListings, TheReceiptsOfAPeriodGoToTheirWorkTableAndPage) {
                                   KORVEX_TEST_SOURCE_DIR);
 }
 
+class DaysMovements : public CustomerListings {
+  protected:
+    void SetUp() override {
+        CustomerListings::SetUp();
+        table::Table ctacli =
+            site.create(testing::ListingSite::legacy("CTACLI"), invoicing::tables::ctacli());
+        struct Move {
+            const char* code;
+            const char* tip;
+            const char* date;
+            const char* debe;
+            const char* habe;
+        };
+        // 27/02: a pending pre-sale 0X and a closed one 0I of PEREZ, a
+        // credit note of CARRIZO stored negated, a receipt of ALVAREZ; the
+        // 05 and the other day's sale are not listed.
+        const Move rows[] = {{"0001", "0X", "20260227", "100.10", "0.00"},
+                             {"0001", "0I", "20260227", "20.00", "0.00"},
+                             {"0003", "11", "20260227", "0.00", "-15.50"},
+                             {"0002", "10", "20260227", "0.00", "40.00"},
+                             {"0001", "05", "20260227", "999.00", "0.00"},
+                             {"0001", "04", "20260228", "999.00", "0.00"}};
+        for (const Move& x : rows) {
+            table::Record r = ctacli.blankRecord();
+            r.setString("CTACLI", x.code);
+            r.setString("CTATIP", x.tip);
+            r.setDate("CTAFECOP", x.date);
+            r.setDecimal("CTADEBE", *table::Decimal::parse(x.debe));
+            r.setDecimal("CTAHABE", *table::Decimal::parse(x.habe));
+            ctacli.append(r);
+        }
+    }
+    korvex::forms::ListingForm* open() {
+        auto* f =
+            static_cast<korvex::forms::ListingForm*>(open_frm_cli080(site.services, &site.paths));
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        f->show();
+        return f;
+    }
+};
+
+TEST_F(DaysMovements, TheDaysMovementsByNameThenTheScreenCloses) {
+    std::unique_ptr<korvex::forms::ListingForm> form(open());
+    EXPECT_EQ(form->windowTitle(), "Listado Ventas Diarias de Ctas Corrientes");
+    EXPECT_FALSE(form->date("fed")->isEmptyDate());  // preset to today
+    form->date("fed")->setDate(report::Date{"20260227"});
+    click(form->runButton());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_TRUE(form->lastRun() && form->lastRun()->previewed);
+    EXPECT_EQ(form->lastRun()->count, 4u);
+    EXPECT_FALSE(form->isVisible());
+    korvex::testing::expectGolden(korvex::testing::pageDump(form->lastRun()->document), "cli080chr",
+                                  KORVEX_TEST_SOURCE_DIR);
+}
+
+TEST_F(DaysMovements, SiPicksAWorkplaceAtOnceAndKeepsItsCustomers) {
+    std::unique_ptr<korvex::forms::ListingForm> form(open());
+    form->date("fed")->setDate(report::Date{"20260227"});
+    auto* choice = form->findChild<QComboBox*>("Selecciona Reparticion");
+    ASSERT_NE(choice, nullptr);
+    whenModal([](QWidget* w) { click(dynamic_cast<cli_reparticion*>(w)->aceptar()); });
+    choice->setCurrentIndex(1);
+    emit choice->activated(1);
+    EXPECT_EQ(form->findChild<QLineEdit*>("reparticion")->text().trimmed(), "MUNICIPALIDAD");
+    click(form->runButton());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    // CARRIZO's MUNICIPALIDAD; PEREZ's "MUNICIPALIDAD DE CAPITAL" differs
+    // within the 40 characters both have.
+    ASSERT_TRUE(form->lastRun());
+    EXPECT_EQ(form->lastRun()->count, 1u);
+}
+
+TEST_F(DaysMovements, AnEmptyDateIsRefusedAndTheScreenCloses) {
+    std::unique_ptr<korvex::forms::ListingForm> form(open());
+    form->date("fed")->setDate(report::Date{});
+    click(form->runButton());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    auto messages = site.ui.shown(Shown::Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "TIENE QUE SELECCIONAR EL PERIODO");
+    EXPECT_EQ(messages[0].title, "MENSAJES DEL SISTEMA");
+    EXPECT_TRUE(site.ui.shown(Shown::Kind::Preview).empty());
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST(CustomerForms, TheMenuOpensThem) {
     shell::forms::FormRegistry registry;
     registerAccountsForms(registry);
     EXPECT_TRUE(registry.has("cli_liscli"));
     EXPECT_TRUE(registry.has("cumplealerta"));
     EXPECT_TRUE(registry.has("cli_cli075"));
+    EXPECT_TRUE(registry.has("frm_cli080"));
 }
 
 }  // namespace
