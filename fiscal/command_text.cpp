@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/table/errors.h"
-
 namespace korvex::fiscal {
 
 Command& Command::field(std::string_view value) {
@@ -39,21 +37,17 @@ std::string numberText(const Decimal& v, int width, int decimals, TooWide mode) 
             break;
         s = shorter.toString();
     }
-    if (mode == TooWide::Refuse && tooWide(s, width))
-        throw table::TableError(
-            table::ErrorCode::ValueDoesNotFit,
-            v.toString() + " does not fit in " + std::to_string(width) + " characters");
     if (static_cast<int>(s.size()) < width)
         s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
     return s;
 }
 
 std::string quantityFormat(const Decimal& v) {
-    return trimmed(widthFormat(v, 4, 3));
+    return trimmed(growingFormat(v, 4, 3));
 }
 
 std::string amountFormat(const Decimal& v) {
-    return trimmed(widthFormat(v, 9, 2));
+    return trimmed(growingFormat(v, 9, 2));
 }
 
 std::string trimmed(std::string_view s) {

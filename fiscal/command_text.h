@@ -47,14 +47,12 @@ std::string fieldText(std::string_view stored);
 // A number is written with `decimals` decimals, right-aligned in `width`
 // characters. While it is wider than `width`, decimals that are zero are
 // dropped (1 in 4 with 3 decimals is "1.00", 1200.00 in 6 is "1200.0"). What
-// happens when that is not enough is the caller's choice:
+// happens when that is not enough depends on what the number is:
 enum class TooWide {
     // The text grows: every digit, every cent is kept (12345.67 in 7 is
-    // "12345.67"). For an amount that must reach the printer as booked.
+    // "12345.67"). For a field the driver reads as a number: a rounded
+    // amount would print another total.
     Grow,
-    // table::TableError(ValueDoesNotFit): the document is refused before
-    // anything is sent rather than printed with another amount.
-    Refuse,
     // Decimals that are not zero are rounded away too (half away from
     // zero) until it fits, and only a number without decimals that still
     // does not fit grows (1234.56 in 6 is "1234.6"). For a number inside a
@@ -64,22 +62,20 @@ enum class TooWide {
 
 std::string numberText(const Decimal& v, int width, int decimals, TooWide tooWide);
 
-// The named forms the command builders use.
+// The named forms the command builders use: an amount or quantity field...
 inline std::string growingFormat(const Decimal& v, int width, int decimals = 2) {
     return numberText(v, width, decimals, TooWide::Grow);
 }
-// Throws table::TableError(ValueDoesNotFit) when it does not fit.
-inline std::string widthFormat(const Decimal& v, int width, int decimals = 2) {
-    return numberText(v, width, decimals, TooWide::Refuse);
-}
+// ...and a number inside a descriptive text (the insurer note, the payment
+// texts).
 inline std::string fittingFormat(const Decimal& v, int width, int decimals = 2) {
     return numberText(v, width, decimals, TooWide::RoundToFit);
 }
-// Quantity: 4 characters with up to 3 decimals, blanks removed (1 -> "1.00").
-// Throws as widthFormat.
+// Quantity: 4 characters with up to 3 decimals, blanks removed (1 -> "1.00");
+// a wider one grows.
 std::string quantityFormat(const Decimal& v);
-// Amount: 9 characters with 2 decimals, blanks removed (1234.5 -> "1234.50").
-// Throws as widthFormat.
+// Amount: 9 characters with 2 decimals, blanks removed (1234.5 -> "1234.50");
+// a wider one grows.
 std::string amountFormat(const Decimal& v);
 
 // ---- Texts.

@@ -2,7 +2,6 @@
 
 #include "fiscal/buyer.h"
 #include "fiscal/command_text.h"
-#include "platform/table/errors.h"
 
 namespace korvex::fiscal {
 namespace {
@@ -11,62 +10,55 @@ Decimal d(const char* text) {
     return *Decimal::parse(text);
 }
 
-// Each case in the three ways a number can meet a width too small for it.
-TEST(NumberText, DropsZeroDecimalsFirstThenGrowsRefusesOrRounds) {
+// Each case in the two ways a number can meet a width too small for it.
+TEST(NumberText, DropsZeroDecimalsFirstThenGrowsOrRounds) {
     struct Case {
         const char* value;
         int width, decimals;
         const char* grow;
-        const char* refuse;  // nullptr: throws ValueDoesNotFit
         const char* round;
     } cases[] = {
-        // Fits as it is: the three agree, right-aligned.
-        {"5", 7, 2, "   5.00", "   5.00", "   5.00"},
-        {"10.004", 9, 2, "    10.00", "    10.00", "    10.00"},
-        {"2.5", 9, 3, "    2.500", "    2.500", "    2.500"},
-        {"-3.5", 8, 2, "   -3.50", "   -3.50", "   -3.50"},
-        {"40", 6, 2, " 40.00", " 40.00", " 40.00"},
-        // Zero decimals make room in every mode.
-        {"1", 4, 3, "1.00", "1.00", "1.00"},
-        {"12", 4, 3, "12.0", "12.0", "12.0"},
-        {"123", 4, 3, " 123", " 123", " 123"},
-        {"1200", 6, 2, "1200.0", "1200.0", "1200.0"},
-        {"123456", 6, 2, "123456", "123456", "123456"},
-        {"37.5", 3, 0, " 38", " 38", " 38"},
-        // A digit that counts: an amount keeps it and grows, a checked
-        // field refuses, a descriptive text rounds it away.
-        {"12345.67", 7, 2, "12345.67", nullptr, "12345.7"},
-        {"1234.56", 6, 2, "1234.56", nullptr, "1234.6"},
-        {"123456.5", 6, 2, "123456.5", nullptr, "123457"},
+        // Fits as it is: both agree, right-aligned.
+        {"5", 7, 2, "   5.00", "   5.00"},
+        {"10.004", 9, 2, "    10.00", "    10.00"},
+        {"2.5", 9, 3, "    2.500", "    2.500"},
+        {"-3.5", 8, 2, "   -3.50", "   -3.50"},
+        {"40", 6, 2, " 40.00", " 40.00"},
+        {"12.5", 7, 2, "  12.50", "  12.50"},
+        // Zero decimals make room in both modes.
+        {"1", 4, 3, "1.00", "1.00"},
+        {"12", 4, 3, "12.0", "12.0"},
+        {"123", 4, 3, " 123", " 123"},
+        {"1200", 6, 2, "1200.0", "1200.0"},
+        {"123456", 6, 2, "123456", "123456"},
+        {"37.5", 3, 0, " 38", " 38"},
+        // A digit that counts: an amount keeps it and grows, a descriptive
+        // text rounds it away.
+        {"12345.67", 7, 2, "12345.67", "12345.7"},
+        {"1234.56", 6, 2, "1234.56", "1234.6"},
+        {"123456.5", 6, 2, "123456.5", "123457"},
+        {"12.25", 4, 3, "12.25", "12.3"},
         // Rounded once from the value: 1.245 to one decimal is 1.2.
-        {"1.245", 3, 3, "1.245", nullptr, "1.2"},
+        {"1.245", 3, 3, "1.245", "1.2"},
         // Without decimals to give up, even the descriptive form grows.
-        {"1234567", 6, 2, "1234567", nullptr, "1234567"},
+        {"1234567", 6, 2, "1234567", "1234567"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(growingFormat(d(c.value), c.width, c.decimals), c.grow) << c.value;
         EXPECT_EQ(fittingFormat(d(c.value), c.width, c.decimals), c.round) << c.value;
-        if (c.refuse) {
-            EXPECT_EQ(widthFormat(d(c.value), c.width, c.decimals), c.refuse) << c.value;
-        } else {
-            try {
-                widthFormat(d(c.value), c.width, c.decimals);
-                ADD_FAILURE() << c.value << " was formatted";
-            } catch (const table::TableError& e) {
-                EXPECT_EQ(e.code(), table::ErrorCode::ValueDoesNotFit) << c.value;
-            }
-        }
     }
 }
 
-TEST(NumberText, QuantityAndAmountFieldsAreTrimmedAndChecked) {
+TEST(NumberText, QuantityAndAmountFieldsAreTrimmedAndKeepEveryDigit) {
     EXPECT_EQ(quantityFormat(d("1")), "1.00");
     EXPECT_EQ(quantityFormat(d("2.5")), "2.50");
     EXPECT_EQ(quantityFormat(d("12")), "12.0");
     EXPECT_EQ(quantityFormat(d("120")), "120");
+    EXPECT_EQ(quantityFormat(d("12345")), "12345");
     EXPECT_EQ(amountFormat(d("1234.5")), "1234.50");
     EXPECT_EQ(amountFormat(Decimal::divide(d("10.00"), d("1.21"), 2)), "8.26");
-    EXPECT_THROW(amountFormat(d("12345678.9")), table::TableError);
+    // The driver reads it as a number: a rounded one would print another total.
+    EXPECT_EQ(amountFormat(d("12345678.91")), "12345678.91");
 }
 
 TEST(CommandText, DataNeverBringsASeparator) {

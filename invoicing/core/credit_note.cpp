@@ -170,9 +170,10 @@ std::string rightTrimmed(std::string_view s) {
     return std::string(table::trimRight(s));
 }
 
-// movcant with three decimals, or as many as five characters hold.
+// movcant with three decimals, or as many as five characters hold; the
+// driver reads it as a number, so a wider one grows.
 std::string creditQuantity(std::int64_t q) {
-    return fiscal::trimmed(fiscal::widthFormat(Decimal::fromInt(q), 5, 3));
+    return fiscal::trimmed(fiscal::growingFormat(Decimal::fromInt(q), 5, 3));
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ struct CreditBuyer {
 CreditBuyer buyerOfTicket(table::Table& cliente, const std::string& customer);
 
 // Every command text, in the order sent when every command passes.
-// TableError(ValueDoesNotFit) for a value too wide for its field.
+// A number wider than its field grows; TableError(ValueDoesNotFit) only for
+// a sum beyond what a Decimal holds.
 std::vector<printing::PlannedCommand> creditNoteCommands(char letter, const SaleRow& ticket,
                                                          const CreditBuyer& buyer,
                                                          const std::vector<SaleLine>& lines);

@@ -38,7 +38,7 @@ bool insurerPays(const ShownPresale& s) {
 
 std::string insurerLine(const ShownPresale& s) {
     return cut("1-O.S.:" + cut(fieldText(s.insurerName), 15) + "-" +
-                   widthFormat(s.coveragePercent, 6) + "%",
+                   fittingFormat(s.coveragePercent, 6) + "%",
                30);
 }
 
@@ -128,8 +128,8 @@ std::string insurerNote(const ShownPresale& s, const ShownLine& line) {
         insurerPays(s) && (s.insurerForm == "M" || s.insurerForm == "D" || s.insurerForm == "P");
     if (!noted)
         return std::string(kDel);
-    return cut(trimmed(" O.S. " + widthFormat(line.coverage, 6) + "%" +
-                       widthFormat(line.insurerDiscount, 7)),
+    return cut(trimmed(" O.S. " + fittingFormat(line.coverage, 6) + "%" +
+                       fittingFormat(line.insurerDiscount, 7)),
                20);
 }
 
@@ -189,24 +189,26 @@ std::vector<PlannedCommand> invoiceCommands(char letter, const ShownPresale& s,
         }
     }
     out.push_back({Role::Checked, "@FACTSUBTOTAL|N|SUB TOTAL"});
+    // A payment's amount field is read by the driver as a number and keeps
+    // every cent; the same amount inside the payment's text may lose its
+    // last decimals to fit.
     if (nonZero(s.discount) && bonusTotal.isZero())
         out.push_back({Role::Checked,
-                       command("@FACTPAGO", {"Dto Farmacia", widthFormat(s.discount, 7), "D"})});
+                       command("@FACTPAGO", {"Dto Farmacia", growingFormat(s.discount, 7), "D"})});
     if (nonZero(s.surcharge))
         out.push_back({Role::Checked,
-                       command("@FACTPAGO", {"Rgo Farmacia", widthFormat(s.surcharge, 7), "R"})});
+                       command("@FACTPAGO", {"Rgo Farmacia", growingFormat(s.surcharge, 7), "R"})});
     if (insurerPays(s)) {
-        const std::string w8 = widthFormat(s.insurerAmount, 8);
-        out.push_back({Role::Checked,
-                       command("@FACTPAGO", {(a ? "T.O Social:" + growingFormat(s.insurerAmount, 6)
-                                                : "T.O Social :" + w8),
-                                             w8, "T"})});
-        if (nonZero(s.affiliateAmount)) {
-            const std::string f8 = widthFormat(s.affiliateAmount, 8);
+        out.push_back(
+            {Role::Checked,
+             command("@FACTPAGO", {(a ? "T.O Social:" + fittingFormat(s.insurerAmount, 6)
+                                      : "T.O Social :" + fittingFormat(s.insurerAmount, 8)),
+                                   growingFormat(s.insurerAmount, 8), "T"})});
+        if (nonZero(s.affiliateAmount))
             out.push_back(
-                {Role::Checked,
-                 command("@FACTPAGO", {(a ? "T.Afiliado:" : "T.Afiliado :") + f8, f8, "T"})});
-        }
+                {Role::Checked, command("@FACTPAGO", {(a ? "T.Afiliado:" : "T.Afiliado :") +
+                                                          fittingFormat(s.affiliateAmount, 8),
+                                                      growingFormat(s.affiliateAmount, 8), "T"})});
     }
     out.push_back({Role::Close, command("@FACTCIERRA", {"T", std::string(1, letter), "FINAL"})});
     out.push_back({Role::Drawer, "@ABRECAJON1"});

@@ -113,7 +113,8 @@ struct PlannedCommand {
 };
 
 // Every command text of the document, in the order sent when every command
-// passes. TableError(ValueDoesNotFit) for an amount too wide for its field.
+// passes. A number wider than its field grows, in a text it rounds to fit;
+// TableError(ValueDoesNotFit) only for a sum beyond what a Decimal holds.
 std::vector<PlannedCommand> invoiceCommands(char letter, const ShownPresale& shown,
                                             const InvoiceSetup& setup);
 

@@ -3,6 +3,8 @@
 // port that does not open leave behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "invoicing/core/printing/invoice.h"
 #include "invoicing/core/printing/tests/recording_operator.h"
 
@@ -230,12 +232,51 @@ TEST(InvoiceGolden, ACustomerTaxNumberNeverBringsASeparator) {
     }
 }
 
-TEST(InvoiceGolden, AnAmountTooWideIsRefusedBeforeTheDriverIsLoaded) {
-    ShownPresale s = walkInB();
-    s.surcharge = d("123456789.00");
+// Wider than their widths: an amount the driver reads keeps every cent, the
+// same amount inside a text gives up decimals to fit; nothing is refused.
+TEST(InvoiceGolden, WideAmountsPrintWhole_TheirTextsLoseDecimalsToFit) {
+    auto texts = [](char letter, const ShownPresale& s) {
+        std::vector<std::string> out;
+        for (const PlannedCommand& c : invoiceCommands(letter, s, setup()))
+            out.push_back(c.text);
+        return out;
+    };
+    auto has = [](const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    ShownPresale s = insuredA();
+    s.lines[0].insurerDiscount = d("12345.67");
+    s.lines[0].pharmacyPercent = d("0");
+    s.insurerAmount = d("12345.67");
+    s.affiliateAmount = d("123456.78");
+    s.discount = d("12345.67");
+    s.surcharge = d("123456.78");
+    const std::vector<std::string> a = texts('A', s);
+    EXPECT_TRUE(has(a,
+                    "@FACTITEM|X 20 COMP|2.00|100.00|.2100|M|0001|0.000000|"
+                    "O.S.  40.00%12345.7|IBUPROFENO 400|" +
+                        DEL + "|00000000"));
+    EXPECT_TRUE(has(a, "@FACTPAGO|Dto Farmacia|12345.67|D"));
+    EXPECT_TRUE(has(a, "@FACTPAGO|Rgo Farmacia|123456.78|R"));
+    EXPECT_TRUE(has(a, "@FACTPAGO|T.O Social: 12346|12345.67|T"));
+    EXPECT_TRUE(has(a, "@FACTPAGO|T.Afiliado:123456.8|123456.78|T"));
+    ShownPresale notResponsible = s;
+    notResponsible.vatClass = 5;
+    const std::vector<std::string> b = texts('B', notResponsible);
+    EXPECT_TRUE(has(b, "@FACTPAGO|T.O Social :12345.67|12345.67|T"));
+    EXPECT_TRUE(has(b, "@FACTPAGO|T.Afiliado :123456.8|123456.78|T"));
+
+    // A coverage of 100 % still fits the buyer line and the note.
+    s.coveragePercent = d("100");
+    s.lines[0].coverage = d("100");
+    EXPECT_NE(texts('A', s)[1].find("|1-O.S.:OSDE PLAN NACIO-100.00%|"), std::string::npos);
+
+    // And the invoice prints.
     Attempt run;
-    EXPECT_THROW(run.print('B', s), table::TableError);
-    EXPECT_TRUE(run.printer.calls().empty());
+    run.printer.reply("@FACTCIERRA", {"00000124"});
+    run.print('A', s);
+    EXPECT_EQ(run.result.state, PrintOutcome::State::Printed);
+    EXPECT_EQ(run.result.number, 124);
 }
 
 // The first refused command fails the document where it is tested: the
