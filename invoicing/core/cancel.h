@@ -32,6 +32,9 @@ inline constexpr const char* kProcesoConcluido = "Proceso Concluido";
 inline constexpr const char* kSinPreventas = "Sin preventas Generadas";
 inline constexpr const char* kComprobanteNoEncontrado = "Comprobante NO Encontrado";
 inline constexpr const char* kConfirmaCambioEstado = "Confirma Cambio de Estado ?";
+// The name a line shows when STOCK has not its product; its stock return is
+// skipped, told and logged.
+inline constexpr const char* kNoEncontrado = "no encontrado";
 inline constexpr const char* kCancelUnknownState =
     "EL COMPROBANTE ESTA EN ESTADO DESCONOCIDO: RESUELVALO EN \"Visualizo Pre-Venta\" ANTES DE "
     "ANULARLO";

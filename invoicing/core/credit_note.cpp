@@ -10,6 +10,7 @@
 #include "platform/table/errors.h"
 #include "platform/table/seek_key.h"
 #include "platform/table/value.h"
+#include "stock/core/product_finder.h"
 
 namespace korvex::invoicing {
 
@@ -126,6 +127,22 @@ SaleLine typedLine(Table& stock, std::uint32_t recno, std::int64_t quantity) {
     l.taxed = static_cast<int>(stock.getDecimal("GRAVADO").toInt64());
     l.insurerDiscount = Decimal(0, 2);
     return l;
+}
+
+std::vector<std::string> markedProductsNotInStock(Table& stock,
+                                                  const std::vector<SaleLine>& lines) {
+    std::vector<std::string> out;
+    for (const SaleLine& l : lines) {
+        if (!l.marked || table::trim(l.product).empty())
+            continue;
+        if (!stock::findByCode(stock, l.product))
+            out.push_back(fiscal::trimmed(l.product));
+    }
+    return out;
+}
+
+std::string missingProductsRefusal(const std::vector<std::string>& codes) {
+    return printing::missingProductsText(codes) + ": " + kNotaCreditoNoGenerada;
 }
 
 Decimal creditTotal(const std::vector<SaleLine>& lines) {

@@ -35,6 +35,8 @@ inline constexpr const char* kTicketInUse =
 inline constexpr const char* kCreditTraceLog = "debug.log";
 inline constexpr const char* kCreditOperator = "99";
 inline constexpr const char* kComprobanteNoEncontradoCredit = "Comprobante NO Encontrado";
+// The name a line shows when STOCK has not its product.
+inline constexpr const char* kProductoNoEncontrado = "Producto No Encontrado";
 
 // The work table of the lines offered for crediting.
 const table::TableDef& mimovcre();
@@ -61,6 +63,14 @@ std::vector<SaleLine> readCreditLines(const std::filesystem::path& file);
 // A line typed by hand for the product at STOCK record `recno`: its name,
 // presentation, price, code, units per pack and VAT mark; line number 1.
 SaleLine typedLine(table::Table& stock, std::uint32_t recno, std::int64_t quantity);
+
+// The codes of the marked lines whose product STOCK does not hold now, in
+// line order (lines without a product are not looked up). Such a line cannot
+// be credited: its goods have nowhere to go back to.
+std::vector<std::string> markedProductsNotInStock(table::Table& stock,
+                                                  const std::vector<SaleLine>& lines);
+// "PRODUCTO <codigos> NO ENCONTRADO EN STOCK: NOTA DE CREDITO NO GENERADA".
+std::string missingProductsRefusal(const std::vector<std::string>& codes);
 
 // Sum over the marked lines of movpun x movcant - movdto.
 Decimal creditTotal(const std::vector<SaleLine>& lines);

@@ -14,6 +14,7 @@
 #include "platform/table/operator_text.h"
 #include "platform/table/seek_key.h"
 #include "purchasing/core/tables.h"
+#include "stock/core/product_finder.h"
 #include "stock/core/tables.h"
 
 namespace korvex::invoicing {
@@ -70,13 +71,62 @@ HeaderAmounts negatedTicket(const SaleRow& t) {
     return h;
 }
 
+// The buckets of one department: cash, account and card.
+using Department = std::array<std::size_t, 3>;
+constexpr Department kMedicines{0, 2, 5};  // diacaj01, 03, 06
+constexpr Department kPerfumery{1, 3, 6};  // diacaj02, 04, 07
+constexpr std::size_t kInsurerBucket = 4;  // diacaj05
+
+// Takes `amount` off the buckets of `dept` in the proportions the ticket
+// paid that department with (the cent left by rounding goes to its largest
+// bucket). A department the ticket shows nothing paid for (the insurer may
+// have borne all of it) goes by the ticket's cash, account and card overall;
+// a ticket with none of those, to cash.
+void creditDepartment(HeaderAmounts& h, const SaleRow& t, const Department& dept,
+                      const Decimal& amount) {
+    if (amount.isZero())
+        return;
+    std::array<Decimal, 3> weight;
+    Decimal paid = kZero;
+    for (std::size_t k = 0; k < 3; ++k) {
+        weight[k] = t.caj[dept[k]];
+        paid += weight[k];
+    }
+    if (!(paid > kZero)) {
+        paid = kZero;
+        for (std::size_t k = 0; k < 3; ++k) {
+            weight[k] = t.caj[kMedicines[k]] + t.caj[kPerfumery[k]];
+            paid += weight[k];
+        }
+    }
+    if (!(paid > kZero)) {
+        h.caj[dept[0]] -= amount;
+        return;
+    }
+    Decimal spread = kZero;
+    std::size_t largest = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Decimal part = Decimal::divide(weight[k] * amount, paid, 2);
+        h.caj[dept[k]] -= part;
+        spread += part;
+        if (weight[k] > weight[largest])
+            largest = k;
+    }
+    h.caj[dept[largest]] -= amount - spread;
+}
+
 // The marked lines as the credit note printed them (unit price less the
-// pharmacy bonus), split into exempt and taxed net and VAT; the payment
-// buckets take the printed total in the ticket's proportions, the cent left
-// by rounding going to the largest bucket.
-HeaderAmounts markedLines(const SaleRow& t, const std::vector<SaleLine>& lines) {
+// pharmacy bonus), split into exempt and taxed net and VAT. Each line's
+// amount goes to the buckets of its own department: the insurer's share of
+// it (its movdto, when the ticket has an insurer's share) to diacaj05, the
+// rest to medicines or perfumery. The buckets add up to the printed total.
+HeaderAmounts markedLines(const SaleRow& t, const std::vector<SaleLine>& lines,
+                          const std::function<bool(const SaleLine&)>& isPerfumery) {
     HeaderAmounts h{kZero, kZero, kZero, kZero, kZero, kZero, {}};
-    Decimal printed = kZero;
+    for (auto& c : h.caj)
+        c = kZero;
+    Decimal medicines = kZero, perfumery = kZero, insurer = kZero;
+    const bool insured = !t.caj[kInsurerBucket].isZero();
     const Decimal vatFactor(121, 2);
     for (const SaleLine& l : lines) {
         if (!l.marked)
@@ -84,7 +134,6 @@ HeaderAmounts markedLines(const SaleRow& t, const std::vector<SaleLine>& lines) 
         const Decimal q = Decimal::fromInt(l.quantity);
         const Decimal bonus = Decimal::divide(l.price * l.pharmacyPercent, Decimal(100, 0), 2);
         const Decimal amount = (l.price * q - bonus * q).rescaled(2);
-        printed += amount;
         if (l.taxed == 1) {
             const Decimal net = Decimal::divide(amount, vatFactor, 2);
             h.tgra -= net;
@@ -92,24 +141,27 @@ HeaderAmounts markedLines(const SaleRow& t, const std::vector<SaleLine>& lines) 
         } else {
             h.texe -= amount;
         }
+        Decimal share = insured ? l.insurerDiscount.rescaled(2) : kZero;
+        if (share > amount)
+            share = amount;
+        if (share < kZero)
+            share = kZero;
+        insurer += share;
+        (isPerfumery(l) ? perfumery : medicines) += amount - share;
     }
-    const Decimal paid = t.buckets();
-    for (auto& c : h.caj)
-        c = kZero;
-    if (paid.isZero()) {
-        h.caj[0] = -printed;
-        return h;
-    }
-    Decimal spread = kZero;
-    std::size_t largest = 0;
-    for (std::size_t i = 0; i < 7; ++i) {
-        h.caj[i] = -Decimal::divide(t.caj[i] * printed, paid, 2);
-        spread += h.caj[i];
-        if (t.caj[i] > t.caj[largest])
-            largest = i;
-    }
-    h.caj[largest] += -printed - spread;
+    h.caj[kInsurerBucket] = -insurer;
+    creditDepartment(h, t, kMedicines, medicines);
+    creditDepartment(h, t, kPerfumery, perfumery);
     return h;
+}
+
+// What the customer is credited: the credit note's buckets but the insurer's.
+Decimal customerShare(const HeaderAmounts& h) {
+    Decimal sum = kZero;
+    for (std::size_t i = 0; i < h.caj.size(); ++i)
+        if (i != kInsurerBucket)
+            sum -= h.caj[i];
+    return sum;
 }
 
 class WriteBack {
@@ -123,7 +175,6 @@ class WriteBack {
 
     CreditResult run(std::optional<std::uint32_t> header) {
         const SaleRow& tk = in_.ticket;
-        r_.total = creditTotal(in_.lines);
         const std::string customer =
             in_.linesFromTicket && !in_.lines.empty() ? in_.lines.front().customer : std::string();
         const bool hasCustomer = !table::trim(customer).empty();
@@ -150,10 +201,14 @@ class WriteBack {
             ledger_.left.push_back(
                 {"DIARIO", 0, 0, "comprobante no encontrado", ErrorCode::NotFound});
 
-        // 2. The credit note's own header.
+        // 2. The credit note's own header. Its buckets are the one basis of
+        // the account row and the month column below.
         const os::DateTime now = os::clock().now();
+        const HeaderAmounts h =
+            full ? negatedTicket(tk)
+                 : markedLines(tk, in_.lines, [&](const SaleLine& l) { return perfumery(l); });
+        r_.total = customerShare(h);
         guard("DIARIO", [&] {
-            const HeaderAmounts h = full ? negatedTicket(tk) : markedLines(tk, in_.lines);
             Record d = t_.diario.blankRecord();
             d.setDate("DIAFEC", now.yyyymmdd());
             d.setString("DIAHORA", now.hhmmss());
@@ -276,6 +331,18 @@ class WriteBack {
     }
 
   private:
+    // The department of a line is its product's section ("P" perfumery).
+    bool perfumery(const SaleLine& l) {
+        bool found = false;
+        guard("STOCK", [&] {
+            if (std::optional<std::uint32_t> n = stock::findByCode(t_.stock, l.product)) {
+                t_.stock.goTo(*n);
+                found = t_.stock.getString("SECCION") == "P";
+            }
+        });
+        return found;
+    }
+
     void guard(const char* table, const std::function<void()>& fn) {
         try {
             fn();
@@ -384,6 +451,15 @@ CreditResult issueCreditNote(const CreditContext& ctx, const CreditNoteInput& in
     r.letter = *letter;
 
     Tables t = Tables::open(ctx.folder);
+    // A line whose goods cannot go back to stock is not credited: refused
+    // before anything is sent, rather than printed and half written back.
+    if (std::vector<std::string> gone = markedProductsNotInStock(t.stock, in.lines);
+        !gone.empty()) {
+        const std::string text = missingProductsRefusal(gone);
+        refuse(CreditStatus::ProductMissing, text);
+        log(text);
+        return r;
+    }
     std::optional<std::uint32_t> header = findHeader(t.diario, in.ticket.date, in.ticket.id);
     if (!header)
         return refuse(CreditStatus::NotCreditable, kTicketNotCreditable);

@@ -10,10 +10,17 @@
 // credits the same ticket meanwhile finds it in use or already credited.
 //
 // A credit note of only some lines books those lines only: the "11" header
-// carries their amounts, only their ticket lines are cancelled and the
-// account gets their total, so that the tables agree with the printed
-// document. A credit of every line of the ticket carries the ticket's own
-// amounts negated.
+// carries their amounts as printed, each line's in the buckets of its own
+// department (medicines or perfumery, by its product's section; the
+// insurer's share in the insurers' bucket), only their ticket lines are
+// cancelled, and the account row and the month column get the header's
+// buckets but the insurer's, so that the tables agree with the printed
+// document and with each other. A credit of every line of the ticket carries
+// the ticket's own amounts negated, and the account its buckets but the
+// insurer's.
+//
+// A marked line whose product STOCK does not hold is refused before anything
+// is sent: its goods could not go back.
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,21 +63,22 @@ struct CreditContext {
 };
 
 enum class CreditStatus {
-    Written,        // printed, and every row written
-    Incomplete,     // printed; some rows could not be written (see `left`); logged
-    NotCreditable,  // the ticket is gone, credited or cancelled: nothing sent
-    TicketInUse,    // its row is locked elsewhere: nothing sent
-    NoLetter,       // its point has no credit-note letter: nothing sent
-    NothingMarked,  // no marked line: nothing sent
-    NotGenerated,   // refused and cancelled: nothing written; logged
-    StateUnknown,   // port, close or number: nothing written; logged
+    Written,         // printed, and every row written
+    Incomplete,      // printed; some rows could not be written (see `left`); logged
+    NotCreditable,   // the ticket is gone, credited or cancelled: nothing sent
+    TicketInUse,     // its row is locked elsewhere: nothing sent
+    NoLetter,        // its point has no credit-note letter: nothing sent
+    NothingMarked,   // no marked line: nothing sent
+    ProductMissing,  // a marked line's product is not in STOCK: nothing sent; logged
+    NotGenerated,    // refused and cancelled: nothing written; logged
+    StateUnknown,    // port, close or number: nothing written; logged
 };
 
 struct CreditResult {
     CreditStatus status = CreditStatus::NotCreditable;
     char letter = ' ';
     std::int64_t number = 0;  // the printer's credit-note number
-    Decimal total;            // T, worked out again over the marked lines
+    Decimal total;            // credited to the customer (account row, month column)
     bool partial = false;
     std::vector<ChangedRow> changed;
     std::vector<LeftRow> left;

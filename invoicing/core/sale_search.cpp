@@ -100,7 +100,8 @@ void putWorkLine(Record& r, const SaleLine& l) {
     r.setDate("MOVFEC", l.date);
 }
 
-std::vector<SaleLine> saleLines(Table& movim, Table& stock, const VoucherId& id) {
+std::vector<SaleLine> saleLines(Table& movim, Table& stock, const VoucherId& id,
+                                std::string_view notFound) {
     std::vector<SaleLine> out;
     for (const LineRow& l : findLines(movim, id)) {
         movim.goTo(l.recno);
@@ -120,8 +121,12 @@ std::vector<SaleLine> saleLines(Table& movim, Table& stock, const VoucherId& id)
         s.product = m.getString("MOVART");
         s.pharmacyPercent = m.getDecimal("MOVDRFCIA");
         std::optional<std::uint32_t> p = stock::findByCode(stock, s.product);
-        if (!p)
+        if (!p) {
+            s.inStock = false;
+            s.name = std::string(notFound);
+            out.push_back(s);
             continue;
+        }
         stock.goTo(*p);
         s.product = stock.getString("CODIGO");
         s.name = stock.getString("NOMBRE");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "invoicing/core/voucher.h"
@@ -71,6 +72,7 @@ struct SaleLine {
     std::int64_t unitsPerPack = 0;   // STOCK unidades
     Decimal pharmacyPercent;         // movdrfcia
     int taxed = 0;                   // STOCK gravado (1: 21 %)
+    bool inStock = true;             // false: STOCK has no product `product`
 
     bool isLoose() const { return state == "F"; }
     // movpun x movcant - movdto: what the line is worth to the customer.
@@ -82,8 +84,11 @@ struct SaleLine {
 void putWorkLine(table::Record& r, const SaleLine& l);
 
 // The lines of `id` (MOV1 prefix: every line, whatever its numbers), joined
-// to STOCK by product code; a line whose product is not in STOCK is left
-// out. In line order.
-std::vector<SaleLine> saleLines(table::Table& movim, table::Table& stock, const VoucherId& id);
+// to STOCK by product code, in line order. A line whose product is not in
+// STOCK is kept, so that no line of the voucher is hidden from the operator:
+// `inStock` false, its name `notFound` ("no encontrado", "Producto No
+// Encontrado"), no presentation, units per pack or VAT mark.
+std::vector<SaleLine> saleLines(table::Table& movim, table::Table& stock, const VoucherId& id,
+                                std::string_view notFound);
 
 }  // namespace korvex::invoicing

@@ -29,7 +29,7 @@ TEST(CreditLive, ATicketPrintedThenCredited) {
     {
         table::Table m = table::Table::open(site.file("MOVIM"), tables::movim());
         table::Table s = table::Table::open(site.file("STOCK"), stock::tables::stock());
-        for (const SaleLine& l : saleLines(m, s, p.id)) {
+        for (const SaleLine& l : saleLines(m, s, p.id, kProductoNoEncontrado)) {
             printing::ShownLine sl;
             sl.item = l.line;
             sl.quantity = Decimal::fromInt(l.quantity);
@@ -58,7 +58,7 @@ TEST(CreditLive, ATicketPrintedThenCredited) {
         auto found = ticketsByNumber(d, m, "B002", printed.fiscalNumber);
         ASSERT_FALSE(found.empty());
         in.ticket = found.front();
-        in.lines = saleLines(m, s, ticketId);
+        in.lines = saleLines(m, s, ticketId, kProductoNoEncontrado);
     }
     for (SaleLine& l : in.lines)
         l.marked = true;

@@ -4,6 +4,10 @@
 // partial credit, a missing debit row and a customer row locked elsewhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
 #include "accounts/core/tables.h"
 #include "invoicing/core/credit_note_writeback.h"
 #include "invoicing/core/printing/tests/recording_operator.h"
@@ -54,7 +58,7 @@ CreditNoteInput inputOf(const ReturnsSite& site, bool fromTicket = true) {
     if (!found.empty())
         in.ticket = found.front();
     if (fromTicket)
-        in.lines = saleLines(m, s, kTicket);
+        in.lines = saleLines(m, s, kTicket, kProductoNoEncontrado);
     in.linesFromTicket = fromTicket;
     for (SaleLine& l : in.lines)
         l.marked = true;
@@ -74,6 +78,18 @@ auto identity(const char* type, const char* point, const char* number, const Vou
         return r.getString(type) == id.type && r.getString(point) == id.point &&
                r.getDecimal(number).toInt64() == id.number;
     };
+}
+void removeProduct(const ReturnsSite& site, const char* code) {
+    table::Table t = table::Table::open(site.file("STOCK"), stock::tables::stock());
+    t.scan([&](std::uint32_t n, const Record& r) {
+        if (r.getString("CODIGO") == code) {
+            t.goTo(n);
+            EXPECT_TRUE(t.lockRecord(n));
+            t.deleteRecord();
+            t.unlockRecord(n);
+        }
+        return true;
+    });
 }
 Decimal column(const ReturnsSite& site, const char* field) {
     for (const Record& r : site.rows("CLIENTE"))
@@ -138,8 +154,101 @@ TEST(CreditWriteBack, AWholeTicketOnAccount) {
     EXPECT_TRUE(credit[0].getDecimal("CTADEBE").isZero());
     EXPECT_EQ(credit[0].getString("CTAMES"), debit[0].getString("CTAMES"));
     EXPECT_GT(r.total, Decimal(0, 2));
+    // The insurers' share was never on the account: the credit is the debit.
+    EXPECT_EQ(credit[0].getDecimal("CTAHABE"), -debit[0].getDecimal("CTADEBE"));
     EXPECT_EQ(column(site, "CLIMAR"), march - r.total);
     EXPECT_EQ(column(site, "CLIDIC"), december);
+}
+
+Decimal money(const char* text) {
+    return *Decimal::parse(text);
+}
+
+// Each credited line's amount goes to its own department's buckets, the
+// insurer's share of it to the insurers'; the account row and the month
+// column take the header's buckets but the insurers', to the cent.
+TEST(CreditWriteBack, APartialCreditBooksEachLineInItsOwnDepartment) {
+    struct Case {
+        const char* name;
+        std::function<PresaleSpec()> wanted;
+        std::vector<std::size_t> credited;   // lines of the ticket, in line order
+        std::array<const char*, 7> buckets;  // the "11" header's diacaj01..07
+        const char* customer;                // nullptr: no account row
+    } cases[] = {
+        // 1210.00 taxed and 3 x 800.00 of medicines, 950.00 of perfumery.
+        {"the medicines of a sale on account",
+         [] { return presale::onAccount(12, 1); },
+         {0, 1},
+         {"0.00", "0.00", "-3610.00", "0.00", "0.00", "0.00", "0.00"},
+         presale::customers::kRegistered},
+        {"the perfumery of a sale on account",
+         [] { return presale::onAccount(12, 1); },
+         {2},
+         {"0.00", "0.00", "0.00", "-950.00", "0.00", "0.00", "0.00"},
+         presale::customers::kRegistered},
+        // Card 2000.00 over 1210.00 of medicines and 790.00 of the perfume;
+        // the perfume's other 1110.00 in cash.
+        {"the perfume of a card and cash sale",
+         [] { return presale::cardSale(12, 1); },
+         {1},
+         {"0.00", "-1110.00", "0.00", "0.00", "0.00", "0.00", "-790.00"},
+         nullptr},
+        // 2 x 1500.00 of which the insurer bears 1200.00, and 800.00, in cash.
+        {"an insured line",
+         [] { return presale::insured(12, 1, false); },
+         {0},
+         {"-1800.00", "0.00", "0.00", "0.00", "-1200.00", "0.00", "0.00"},
+         presale::customers::kFinalConsumer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReturnsSite site;
+        printedTicket(site, c.wanted());
+        CreditNoteInput in = inputOf(site);
+        for (std::size_t i = 0; i < in.lines.size(); ++i)
+            in.lines[i].marked =
+                std::find(c.credited.begin(), c.credited.end(), i) != c.credited.end();
+        const int month = 3;  // the ticket's, 20 March
+        const std::string col = monthColumn(month);
+        std::optional<Decimal> before;
+        if (c.customer) {
+            for (const Record& x : site.rows("CLIENTE"))
+                if (x.getString("CLICOD") == c.customer)
+                    before = x.getDecimal(col);
+        }
+        Recorder log;
+        CreditResult r = writeBackCreditNote(contextOf(site, log), in, 55);
+        ASSERT_EQ(r.status, CreditStatus::Written) << r.message;
+        EXPECT_TRUE(r.partial);
+        auto note =
+            site.rows("DIARIO", identity("DIATIP", "DIAPTEM", "DIANRO", {"11", "B002", 55}));
+        ASSERT_EQ(note.size(), 1u);
+        static const char* kCaj[] = {"DIACAJ01", "DIACAJ02", "DIACAJ03", "DIACAJ04",
+                                     "DIACAJ05", "DIACAJ06", "DIACAJ07"};
+        Decimal customer = money("0.00");
+        for (std::size_t i = 0; i < 7; ++i) {
+            EXPECT_EQ(note[0].getDecimal(kCaj[i]), money(c.buckets[i])) << kCaj[i];
+            if (i != 4)
+                customer -= money(c.buckets[i]);
+        }
+        EXPECT_EQ(r.total, customer);
+        auto credit =
+            site.rows("CTACLI", identity("CTATIP", "CTAPTEM", "CTANRO", {"11", "B002", 55}));
+        if (!c.customer) {
+            EXPECT_TRUE(credit.empty());
+            continue;
+        }
+        ASSERT_EQ(credit.size(), 1u);
+        EXPECT_EQ(credit[0].getDecimal("CTAHABE"), -customer);
+        EXPECT_EQ(credit[0].getDecimal("CTAIMPTOT"), -customer);
+        EXPECT_EQ(credit[0].getDecimal("CTASAL"), -customer);
+        ASSERT_TRUE(before);
+        for (const Record& x : site.rows("CLIENTE")) {
+            if (x.getString("CLICOD") == c.customer) {
+                EXPECT_EQ(x.getDecimal(col), *before - customer);
+            }
+        }
+    }
 }
 
 TEST(CreditWriteBack, CasesOfTicketAndLines) {
@@ -310,6 +419,9 @@ TEST(CreditGenerar, NothingIsSentForATicketThatCannotBeCredited) {
                  l.marked = false;
          },
          CreditStatus::NothingMarked},
+        {"a marked line's product gone from stock",
+         [](const ReturnsSite& site, CreditNoteInput&) { removeProduct(site, products::kPerfume); },
+         CreditStatus::ProductMissing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,7 +442,44 @@ TEST(CreditGenerar, NothingIsSentForATicketThatCannotBeCredited) {
         EXPECT_TRUE(printer.calls().empty());
         EXPECT_EQ(op.notices.size(), 1u);
         EXPECT_EQ(site.rows("DIARIO").size(), headers);
+        if (c.status == CreditStatus::ProductMissing) {
+            EXPECT_EQ(r.message,
+                      "PRODUCTO D000001 NO ENCONTRADO EN STOCK: NOTA DE CREDITO NO "
+                      "GENERADA");
+            ASSERT_EQ(log.rows.size(), 1u);
+            EXPECT_NE(log.rows[0].message.find("D000001"), std::string::npos);
+            EXPECT_TRUE(site.rows("CRITICO").empty());
+        }
     }
+}
+
+// A line whose product is gone is shown, by name "Producto No Encontrado",
+// and once its mark is cleared the other lines are credited.
+TEST(CreditGenerar, ALineWhoseProductIsGoneIsShownAndCanBeLeftOut) {
+    ReturnsSite site;
+    printedTicket(site, presale::onAccount(12, 1));
+    removeProduct(site, products::kPerfume);
+    CreditNoteInput in = inputOf(site);
+    ASSERT_EQ(in.lines.size(), 3u);
+    EXPECT_FALSE(in.lines[2].inStock);
+    EXPECT_EQ(in.lines[2].name, kProductoNoEncontrado);
+    EXPECT_EQ(in.lines[2].product, products::kPerfume);
+    EXPECT_TRUE(in.lines[0].inStock && in.lines[1].inStock);
+    in.lines[2].marked = false;
+    extlib::testing::RecordingPrinter printer;
+    printer.reply("@FACTCIERRA", {"00000078"});
+    printing::testing::RecordingOperator op(&printer);
+    Recorder log;
+    CreditContext ctx = contextOf(site, log);
+    ctx.loader = printer.loader();
+    ctx.op = &op;
+    ctx.port = "COM1";
+    CreditResult r = issueCreditNote(ctx, in);
+    ASSERT_EQ(r.status, CreditStatus::Written) << r.message;
+    EXPECT_TRUE(r.partial);
+    EXPECT_EQ(r.total, money("3610.00"));
+    for (const std::string& cmd : printer.commands())
+        EXPECT_EQ(cmd.find("No Encontrado"), std::string::npos) << cmd;
 }
 
 TEST(CreditGenerar, PrintedThenWrittenBackRefusedThenNothingWritten) {
