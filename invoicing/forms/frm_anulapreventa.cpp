@@ -207,7 +207,7 @@ void frm_anulapreventa::next() {
     const SaleRow& row = rows_[static_cast<std::size_t>(currentRow())];
     table::Table m = table::Table::open(legacy().file("MOVIM"), tables::movim());
     table::Table s = table::Table::open(legacy().file("STOCK"), stock::tables::stock());
-    std::vector<SaleLine> lines = saleLines(m, s, row.id);
+    std::vector<SaleLine> lines = saleLines(m, s, row.id, kNoEncontrado);
     writeCancelWorkTable(os::paths().mapFile(kMimovimWork, ".dbf"), row.id, lines);
     chosen_ = Presale{row.date, row.id, lines.empty() ? std::string() : lines.front().customer};
     lines_->setRowCount(static_cast<int>(lines.size()));

@@ -1,6 +1,7 @@
 #include "invoicing/forms/frm_ncreditofisepson.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,14 +12,19 @@
 #include "accounts/core/shift.h"
 #include "engine/core/tables.h"
 #include "fiscal/command_text.h"
+#include "invoicing/core/printing/service_command.h"
+#include "invoicing/core/returns_rows.h"
 #include "invoicing/core/tables.h"
 #include "invoicing/forms/print_services.h"
+#include "platform/forms/boxes.h"
 #include "platform/forms/degrades.h"
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
 #include "platform/forms/lock_prompt.h"
+#include "platform/os/clock.h"
 #include "platform/os/codepage.h"
 #include "platform/os/paths.h"
+#include "platform/report/value.h"
 #include "shell/core/folders.h"
 #include "stock/core/product_finder.h"
 #include "stock/core/tables.h"
@@ -84,6 +90,14 @@ frm_ncreditofisepson::frm_ncreditofisepson(QWidget* parent) : QWidget(parent) {
     g->addWidget(letter_, 0, 2);
     g->addWidget(point_, 0, 3);
     g->addWidget(number_, 0, 4);
+    // Shown only: the credit note is dated by the clock when it is written.
+    date_ = new korvex::forms::DateBox;
+    const os::DateTime today = os::clock().now();
+    if (std::optional<report::Date> d = report::makeDate(today.year, today.month, today.day))
+        date_->setDate(*d);
+    date_->setReadOnly(true);
+    g->addWidget(new QLabel(QStringLiteral("Fecha")), 0, 6);
+    g->addWidget(date_, 0, 7);
     const char* captions[] = {"Contado", "Cta.Cte.", "Mutual", "Tarjeta Credito", "Total"};
     for (int i = 0; i < 5; ++i) {
         amounts_[i] = new QLineEdit;
@@ -114,9 +128,18 @@ frm_ncreditofisepson::frm_ncreditofisepson(QWidget* parent) : QWidget(parent) {
     total_->setReadOnly(true);
     v->addWidget(total_);
     todo_ = new QPushButton(QStringLiteral("Todo"));
-    nuevo_ = new QPushButton(QStringLiteral("Nuevo"));
     v->addWidget(todo_);
-    v->addWidget(nuevo_);
+    auto* recordButtons = new QHBoxLayout;
+    nuevo_ = new QPushButton(QStringLiteral("Nuevo"));
+    grabar_ = new QPushButton(QStringLiteral("Grabar"));
+    // Drawn as the form has them; they change nothing, so they take no click.
+    modificar_ = new QPushButton(QStringLiteral("Modificar"));
+    borrar_ = new QPushButton(QStringLiteral("Borrar"));
+    modificar_->setEnabled(false);
+    borrar_->setEnabled(false);
+    for (QPushButton* b : {nuevo_, grabar_, modificar_, borrar_})
+        recordButtons->addWidget(b);
+    v->addLayout(recordButtons);
     pages_->addTab(page2, QStringLiteral("Detalle  de Venta"));
     pages_->setTabEnabled(1, false);
 
@@ -141,6 +164,7 @@ frm_ncreditofisepson::frm_ncreditofisepson(QWidget* parent) : QWidget(parent) {
             guard("Siguiente", &frm_ncreditofisepson::next));
     connect(todo_, &QPushButton::clicked, this, guard("Todo", &frm_ncreditofisepson::all));
     connect(nuevo_, &QPushButton::clicked, this, guard("Nuevo", &frm_ncreditofisepson::newLine));
+    connect(grabar_, &QPushButton::clicked, this, guard("Grabar", &frm_ncreditofisepson::save));
     connect(generar_, &QPushButton::clicked, this,
             guard("Generar", &frm_ncreditofisepson::generate));
     connect(cerrar_, &QPushButton::clicked, this, &QWidget::close);
@@ -243,10 +267,30 @@ void frm_ncreditofisepson::showLines() {
                                  money(l.price),
                                  money(l.insurerDiscount),
                                  money(l.coverage)};
-        for (int c = 0; c < 8; ++c)
-            lines_->setItem(i, c, new QTableWidgetItem(cells[c]));
+        for (int c = 0; c < 8; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            const bool used = c == 0 || (!fromTicket_ && (c == 2 || (c == 3 && l.quantity == 0)));
+            if (!used)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            lines_->setItem(i, c, item);
+        }
     }
     filling_ = false;
+}
+
+void frm_ncreditofisepson::setEditable(bool editable) {
+    editable_ = editable;
+    lines_->setEditTriggers(editable ? QAbstractItemView::DoubleClicked |
+                                           QAbstractItemView::EditKeyPressed |
+                                           QAbstractItemView::AnyKeyPressed
+                                     : QAbstractItemView::NoEditTriggers);
+}
+
+void frm_ncreditofisepson::save() {
+    if (!shown_)
+        return;
+    setEditable(false);
+    writeCreditLines(workFile(), work_);
 }
 
 void frm_ncreditofisepson::next() {
@@ -259,17 +303,21 @@ void frm_ncreditofisepson::next() {
     if (fromTicket_) {
         table::Table m = table::Table::open(legacy().file("MOVIM"), tables::movim());
         table::Table s = table::Table::open(legacy().file("STOCK"), stock::tables::stock());
-        work_ = saleLines(m, s, shown_->id);
+        work_ = saleLines(m, s, shown_->id, kProductoNoEncontrado);
     }
     writeCreditLines(workFile(), work_);
+    setEditable(true);
     showLines();
     pages_->setTabEnabled(1, true);
     pages_->setCurrentIndex(1);
 }
 
 void frm_ncreditofisepson::newLine() {
-    if (!shown_ || fromTicket_)
+    if (!shown_)
         return;
+    setEditable(true);
+    if (fromTicket_)
+        return;  // the ticket's own lines are the ones it can be credited with
     SaleLine l;
     l.line = 1;
     l.insurerDiscount = Decimal(0, 2);
@@ -279,14 +327,15 @@ void frm_ncreditofisepson::newLine() {
 }
 
 void frm_ncreditofisepson::cellEdited(int row, int column) {
-    if (row < 0 || row >= static_cast<int>(work_.size()))
+    if (row < 0 || row >= static_cast<int>(work_.size()) || !editable_)
         return;
     SaleLine& l = work_[static_cast<std::size_t>(row)];
     const QString value = lines_->item(row, column) ? lines_->item(row, column)->text() : QString();
     if (column == 0) {
         l.marked = value == QStringLiteral("X");  // exact, as the mark is compared
-    } else if (column == 2) {
+    } else if (column == 2 && !fromTicket_) {
         l.quantity = value.trimmed().toLongLong();
+        showLines();  // the product cell takes no prefix once there is a quantity
     } else if (column == 3 && !fromTicket_ && l.quantity == 0) {
         // A name prefix: the product is picked from those whose name begins with it.
         table::Table s = table::Table::open(legacy().file("STOCK"), stock::tables::stock());
@@ -343,6 +392,23 @@ void frm_ncreditofisepson::all() {
 void frm_ncreditofisepson::generate() {
     if (!todo_ticket_ || !shown_ || !sameTicket(*todo_ticket_, *shown_))
         return;
+    {
+        // Told before the question, with the form still open so that the
+        // line's mark can be cleared; the rule refuses it again if it comes
+        // to that.
+        table::Table s = table::Table::open(legacy().file("STOCK"), stock::tables::stock());
+        if (std::vector<std::string> gone =
+                markedProductsNotInStock(s, readCreditLines(workFile()));
+            !gone.empty()) {
+            std::string told = missingProductsRefusal(gone);
+            detail::logTo(errorLog(), "frm_ncreditofisepson.Generar",
+                          printing::kPrinterFailureNumber, describe(todo_ticket_->id) + ": " + told,
+                          told);
+            interaction().tell(QString::fromStdString(os::cp1252ToUtf8(told)),
+                               korvex::forms::kMensajeDelSistema, korvex::forms::Icon::Warning);
+            return;
+        }
+    }
     const bool yes = interaction().askYesNo(QString::fromUtf8(kConfirmaNotaCredito),
                                             korvex::forms::kMensajesDelSistema, Answer::Yes);
     if (yes && PrintingScope::mayStart()) {

@@ -4,6 +4,11 @@
 // marks them and prints the credit note on the Epson printer, then writes it
 // back through invoicing's credit-note rules. "Generar" is possible only
 // after a "Todo" that found a credit total for the ticket on screen.
+//
+// A cell of the lines grid takes typing only where what is typed is used:
+// the mark; for lines typed by hand the quantity, and the product while the
+// quantity is 0 (a name prefix). A line of the ticket is credited whole, as
+// it was sold, so its quantity and prices are shown only.
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -16,6 +21,10 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+
+namespace korvex::forms {
+class DateBox;
+}
 
 namespace korvex::invoicing::forms {
 
@@ -30,11 +39,15 @@ class frm_ncreditofisepson : public QWidget {
     QLineEdit* point() const { return point_; }
     QLineEdit* number() const { return number_; }
     QLineEdit* total() const { return total_; }
+    korvex::forms::DateBox* date() const { return date_; }
     QLineEdit* amount(int i) const { return amounts_[i]; }
     QPushButton* buscar() const { return buscar_; }
     QPushButton* siguiente() const { return siguiente_; }
     QPushButton* todo() const { return todo_; }
     QPushButton* nuevo() const { return nuevo_; }
+    QPushButton* grabar() const { return grabar_; }
+    QPushButton* modificar() const { return modificar_; }
+    QPushButton* borrar() const { return borrar_; }
     QPushButton* generar() const { return generar_; }
     QPushButton* cerrar() const { return cerrar_; }
     QTableWidget* list() const { return list_; }
@@ -48,6 +61,8 @@ class frm_ncreditofisepson : public QWidget {
     void all();
     void generate();
     void newLine();
+    void save();
+    void setEditable(bool editable);
     void cellEdited(int row, int column);
     void showLines();
     void showAmounts(const SaleRow& r);
@@ -57,7 +72,9 @@ class frm_ncreditofisepson : public QWidget {
     QLabel* printing_;
     QLineEdit *letter_, *point_, *number_, *total_;
     QLineEdit* amounts_[5];
-    QPushButton *buscar_, *siguiente_, *todo_, *nuevo_, *generar_, *cerrar_;
+    korvex::forms::DateBox* date_;
+    QPushButton *buscar_, *siguiente_, *todo_, *nuevo_, *grabar_, *modificar_, *borrar_, *generar_,
+        *cerrar_;
     QTableWidget *list_, *lines_;
     std::string port_;
     Shift shift_;
@@ -68,6 +85,7 @@ class frm_ncreditofisepson : public QWidget {
     std::optional<SaleRow> todo_ticket_;  // fixed by a "Todo" with a credit total
     std::vector<SaleLine> work_;
     bool filling_ = false;
+    bool editable_ = true;  // "Grabar" makes the grid read-only, "Nuevo" editable again
 };
 
 }  // namespace korvex::invoicing::forms

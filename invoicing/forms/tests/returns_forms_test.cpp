@@ -3,6 +3,8 @@
 // credit note printed over the recording printer only after "Todo".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -14,10 +16,12 @@
 #include "invoicing/forms/print_services.h"
 #include "invoicing/forms/register_forms.h"
 #include "platform/extlib/testing/recording_printer.h"
+#include "platform/forms/boxes.h"
 #include "platform/forms/public_variables.h"
 #include "platform/forms/scripted_interaction.h"
 #include "platform/os/paths.h"
 #include "shell/forms/login_gate.h"
+#include "stock/core/tables.h"
 #include "tests/support/recording_log.h"
 
 namespace korvex::invoicing::forms {
@@ -166,6 +170,175 @@ TEST(frm_ncreditofisepson, GenerarOnlyAfterTodoForTheTicketOnScreen) {
     EXPECT_EQ(fx.site.stockOf(presale::products::kDrug).first, 22);
     EXPECT_EQ(fx.messages().back(), kProcesoConcluido);
     EXPECT_FALSE(f.isVisible());
+}
+
+TEST(frm_ncreditofisepson, DateBoxRecordButtonsAndTheCellsThatTakeTyping) {
+    Fixture fx;
+    printed(fx.site);
+    frm_ncreditofisepson f;
+    EXPECT_EQ(f.date()->text(), QStringLiteral("26/12/2026"));
+    EXPECT_TRUE(f.date()->isReadOnly());
+    EXPECT_EQ(f.nuevo()->text(), QStringLiteral("Nuevo"));
+    EXPECT_EQ(f.grabar()->text(), QStringLiteral("Grabar"));
+    EXPECT_EQ(f.modificar()->text(), QStringLiteral("Modificar"));
+    EXPECT_EQ(f.borrar()->text(), QStringLiteral("Borrar"));
+    EXPECT_FALSE(f.modificar()->isEnabled());
+    EXPECT_FALSE(f.borrar()->isEnabled());
+    f.number()->setText(QStringLiteral("123"));
+    f.buscar()->click();
+    f.siguiente()->click();
+    ASSERT_EQ(f.lines()->rowCount(), 2);
+    // A line of the ticket: only its mark takes typing.
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ((f.lines()->item(0, c)->flags() & Qt::ItemIsEditable) != 0, c == 0) << c;
+    EXPECT_NE(f.lines()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    f.todo()->click();
+    // "Grabar": the grid takes nothing more; "Nuevo" opens it again.
+    f.grabar()->click();
+    EXPECT_EQ(f.lines()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    f.lines()->item(1, 0)->setText(QString());
+    f.nuevo()->click();
+    EXPECT_NE(f.lines()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(f.lines()->rowCount(), 2);  // no line typed by hand beside the ticket's
+    fx.printer.reply("@FACTCIERRA", {"00000010"});
+    fx.ui.answer(Answer::Yes);
+    f.generar()->click();
+    int items = 0;
+    for (const std::string& c : fx.printer.commands())
+        items += c.rfind("@FACTITEM", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(items, 2);  // the mark cleared on the saved grid did not count
+}
+
+// Windows-1252 bytes as they are stored: PIÑA, ÑANDÚ.
+const std::string kPina =
+    "PI\xD1"
+    "A";
+const std::string kNandu =
+    "\xD1"
+    "AND\xDA";
+const char* kNanduCode = "  10009";
+
+void addNandu(const testing::ReturnsSite& site) {
+    table::Table t = table::Table::open(site.file("STOCK"), stock::tables::stock());
+    Record r = t.blankRecord();
+    r.setString("CODIGO", kNanduCode);
+    r.setString("NOMBRE", kNandu);
+    r.setString("PRESENTA", "X 30 COMP");
+    r.setString("LABORA", "BAG");
+    r.setDecimal("PRECIO", Decimal(45000, 2));
+    r.setInt("STOACT", 20);
+    r.setInt("UNIDADES", 30);
+    r.setString("SECCION", "F");
+    r.setString("ESTADO", "H");
+    r.setString("BAJAS", "0");
+    t.append(r);
+}
+
+// A walk-in buyer PIÑA taking two packs of ÑANDÚ.
+presale::PresaleSpec pinaBuysNandu(std::int64_t number) {
+    presale::PresaleSpec s;
+    s.number = number;
+    s.pointDigit = 1;
+    presale::Line l;
+    l.product = kNanduCode;
+    l.quantity = 2;
+    s.lines = {l};
+    s.typedBuyer = std::make_pair(kPina, std::string("SAN MARTIN 123"));
+    return s;
+}
+
+TEST(frm_anulapreventa, ALineWhoseProductIsGoneIsShownAndItsStockReturnTold) {
+    Fixture fx;
+    fx.site.write(presale::onAccount(12, 1));
+    {
+        table::Table t = table::Table::open(fx.site.file("STOCK"), stock::tables::stock());
+        t.scan([&](std::uint32_t n, const Record& r) {
+            if (r.getString("CODIGO") == presale::products::kPerfume) {
+                t.goTo(n);
+                EXPECT_TRUE(t.lockRecord(n));
+                t.deleteRecord();
+                t.unlockRecord(n);
+            }
+            return true;
+        });
+    }
+    frm_anulapreventa f;
+    f.buscar()->click();
+    f.siguiente()->click();
+    ASSERT_EQ(f.lines()->rowCount(), 3);
+    EXPECT_EQ(f.lines()->item(2, 2)->text(), QString::fromUtf8(kNoEncontrado));
+    fx.ui.answer(Answer::Yes);
+    f.procesar()->click();
+    const auto told = fx.messages();
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const std::string& m) {
+        return m.find("D000001 no encontrado") != std::string::npos;
+    }));
+    for (const Record& l : fx.site.rows("MOVIM"))
+        EXPECT_EQ(l.getString("MOVEST"), "A");
+    // The two products still there went back; the missing one wrote nothing.
+    EXPECT_EQ(fx.site.rows("CRITICO").size(), 2u);
+}
+
+TEST(frm_anulapreventa, StoredBytesShowAsTheirLetters) {
+    Fixture fx;
+    addNandu(fx.site);
+    fx.site.write(pinaBuysNandu(12));
+    frm_anulapreventa f;
+    f.buscar()->click();
+    ASSERT_EQ(f.list()->rowCount(), 1);
+    EXPECT_EQ(f.list()->item(0, 5)->text(), QStringLiteral("PIÑA"));
+    f.siguiente()->click();
+    ASSERT_EQ(f.lines()->rowCount(), 1);
+    EXPECT_EQ(f.lines()->item(0, 2)->text(), QStringLiteral("ÑANDÚ"));
+}
+
+TEST(frm_ncreditofisepson, StoredBytesShowAsTheirLettersAndATypedPrefixFindsThem) {
+    Fixture fx;
+    addNandu(fx.site);
+    testing::Recorder log;
+    const Presale p = fx.site.write(pinaBuysNandu(12));
+    ASSERT_EQ(
+        rekeyPrinted(fx.site.context(log), p, "B002", PrintOutcome::printed(123), ListCleanup::Keep)
+            .status,
+        CloseStatus::Done);
+    {
+        frm_ncreditofisepson f;
+        f.buscar()->click();  // number 0: the tickets of the cash date
+        ASSERT_EQ(f.list()->rowCount(), 1);
+        EXPECT_EQ(f.list()->item(0, 5)->text(), QStringLiteral("PIÑA"));
+        f.siguiente()->click();
+        ASSERT_EQ(f.lines()->rowCount(), 1);
+        EXPECT_EQ(f.lines()->item(0, 3)->text(), QStringLiteral("ÑANDÚ"));
+    }
+    // Without lines of its own the ticket is credited with lines typed by
+    // hand, the product found by the first letters of its name.
+    {
+        table::Table m = table::Table::open(fx.site.file("MOVIM"), tables::movim());
+        m.scan([&](std::uint32_t n, const Record&) {
+            m.goTo(n);
+            EXPECT_TRUE(m.lockRecord(n));
+            m.deleteRecord();
+            m.unlockRecord(n);
+            return true;
+        });
+    }
+    frm_ncreditofisepson f;
+    f.number()->setText(QStringLiteral("123"));
+    f.buscar()->click();
+    ASSERT_TRUE(f.siguiente()->isEnabled());
+    EXPECT_EQ(f.list()->item(0, 5)->text(), QStringLiteral("PIÑA"));
+    f.siguiente()->click();
+    f.nuevo()->click();
+    ASSERT_EQ(f.lines()->rowCount(), 1);
+    fx.ui.pick(0);
+    f.lines()->item(0, 3)->setText(QStringLiteral("ÑAN"));
+    const auto picks = fx.ui.shown(Shown::Kind::PickList);
+    ASSERT_EQ(picks.size(), 1u);
+    ASSERT_EQ(picks[0].entries.size(), 1);
+    EXPECT_TRUE(picks[0].entries[0].startsWith(QStringLiteral("ÑANDÚ X 30 COMP")))
+        << picks[0].entries[0].toStdString();
+    EXPECT_EQ(f.lines()->item(0, 3)->text(), QStringLiteral("ÑANDÚ"));
+    EXPECT_EQ(f.lines()->item(0, 5)->text(), QStringLiteral("450.00"));
 }
 
 }  // namespace
