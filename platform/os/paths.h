@@ -3,15 +3,23 @@
 // mapped onto local folders: each drive letter is a folder under one root.
 #include <filesystem>
 #include <optional>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace korvex::os {
 
+// `line()` is the source line that raised it, for the error log.
 class PathError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit PathError(const std::string& message,
+                       std::source_location where = std::source_location::current())
+        : std::runtime_error(message), where_(where) {}
+    long line() const { return static_cast<long>(where_.line()); }
+
+  private:
+    std::source_location where_;
 };
 
 // The root under which each drive letter is a folder: $KORVEX_ROOT, or

@@ -3,6 +3,7 @@
 // log) can tell a lock conflict from a damaged file.
 #include <cerrno>
 #include <cstring>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 
@@ -20,20 +21,27 @@ enum class ErrorCode {
     InvalidArgument = 9,  // a call that cannot be carried out as asked
 };
 
+// `line()` is the source line that raised it, so that the error log says
+// where a failure deep in the engine arose.
 class TableError : public std::runtime_error {
   public:
-    TableError(ErrorCode code, const std::string& message)
-        : std::runtime_error(message), code_(code) {}
+    TableError(ErrorCode code, const std::string& message,
+               std::source_location where = std::source_location::current())
+        : std::runtime_error(message), code_(code), where_(where) {}
     ErrorCode code() const { return code_; }
+    long line() const { return static_cast<long>(where_.line()); }
 
   private:
     ErrorCode code_;
+    std::source_location where_;
 };
 
 // The IoError of a system call that just failed: `what` it was about (a file,
-// or the operation) and the system's reason for errno.
-inline TableError systemError(const std::string& what) {
-    return TableError(ErrorCode::IoError, what + ": " + std::strerror(errno));
+// or the operation) and the system's reason for errno; its line is the
+// caller's.
+inline TableError systemError(const std::string& what,
+                              std::source_location where = std::source_location::current()) {
+    return TableError(ErrorCode::IoError, what + ": " + std::strerror(errno), where);
 }
 
 }  // namespace korvex::table

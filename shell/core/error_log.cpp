@@ -19,8 +19,10 @@ ErrorRecord errorRecord(std::string_view where, const std::exception& error) {
         r.line = a->line();
     } else if (const auto* t = dynamic_cast<const table::TableError*>(&error)) {
         r.number = static_cast<long>(t->code());
-    } else if (dynamic_cast<const os::PathError*>(&error)) {
+        r.line = t->line();
+    } else if (const auto* p = dynamic_cast<const os::PathError*>(&error)) {
         r.number = kPathErrorNumber;
+        r.line = p->line();
     } else if (const auto* s = dynamic_cast<const std::system_error*>(&error)) {
         r.number = kSystemErrorBase + s->code().value();
     } else {

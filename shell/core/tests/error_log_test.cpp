@@ -37,9 +37,10 @@ TEST(ErrorRecordOf, NumberAndLineByKindOfError) {
         long line;
     } cases[] = {
         {action, 1705, here},
-        {table::TableError(table::ErrorCode::Locked, "locked"), 2, 0},
-        {table::TableError(table::ErrorCode::NotFound, "missing"), 1, 0},
-        {os::PathError("bad path"), kPathErrorNumber, 0},
+        {table::TableError(table::ErrorCode::Locked, "locked"), 2, __LINE__},
+        {table::TableError(table::ErrorCode::NotFound, "missing"), 1, __LINE__},
+        {os::PathError("bad path"), kPathErrorNumber, __LINE__},
+        {table::systemError("open x.dbf"), 8, __LINE__},
         {std::system_error(ENOENT, std::generic_category(), "open"), 1000 + ENOENT, 0},
         {std::runtime_error("other"), kOtherErrorNumber, 0},
     };
@@ -50,6 +51,30 @@ TEST(ErrorRecordOf, NumberAndLineByKindOfError) {
         EXPECT_EQ(r.line, c.line) << c.error.what();
         EXPECT_EQ(r.message, c.error.what());
     }
+}
+
+// Raised deep in the table engine or the path mapping, an error still says
+// the line it was raised at.
+TEST(ErrorRecordOf, ErrorsFromTheEngineAndThePathsCarryTheirLine) {
+    testing::SiteFixture site;
+    std::vector<ErrorRecord> rows;
+    try {
+        Table::open(site.file("\\oldsys\\prg\\dbf\\nohay"));
+        ADD_FAILURE() << "a missing table opened";
+    } catch (const std::exception& e) {
+        rows.push_back(errorRecord("frm_x.Buscar", e));
+    }
+    try {
+        os::PathMapper(site.root()).map("c:\\..\\..\\afuera");
+        ADD_FAILURE() << "a path out of its drive mapped";
+    } catch (const std::exception& e) {
+        rows.push_back(errorRecord("frm_x.Buscar", e));
+    }
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].number, static_cast<long>(table::ErrorCode::NotFound));
+    EXPECT_EQ(rows[1].number, kPathErrorNumber);
+    for (const ErrorRecord& r : rows)
+        EXPECT_GT(r.line, 0) << r.message;
 }
 
 TEST(ErrorLogInterface, ARowLoggedByARuleCarriesTheLineOfTheCall) {
