@@ -113,9 +113,9 @@ std::vector<NumberedLine> trailerWith(const Sale& s, bool accountLines) {
         if (hasCoinsurer(p))
             out.push_back(
                 {12, "2-O.S.:" + padCut(p.nommut2, 20) + "-" + growingFormat(p.porc2, 6, 2) + "%"});
-        out.push_back({13, "T.O/Social :" + growingFormat(p.porc, 6, 2) +
-                               "% :" + growingFormat(share, 9, 2)});
-        out.push_back({14, "T.Afiliado :" + growingFormat(gross - share, 9, 2)});
+        out.push_back({13, "T.O/Social :" + fittingFormat(p.porc, 6, 2) +
+                               "% :" + fittingFormat(share, 9, 2)});
+        out.push_back({14, "T.Afiliado :" + fittingFormat(gross - share, 9, 2)});
     } else {
         for (int n = 11; n <= 14; ++n)
             out.push_back({n, std::string(39, ' ')});

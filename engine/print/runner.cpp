@@ -264,24 +264,24 @@ class Document {
                 return true;
             case InsurerPayments::ShareAffiliateCoinsurerAtZero:
                 if (insurer) {
-                    if (!pay("T.O Social:" + growingFormat(p_.wvmtos, 6, 2), p_.wvmtos))
+                    if (!pay("T.O Social:" + fittingFormat(p_.wvmtos, 6, 2), p_.wvmtos))
                         return false;
                     if (!p_.wvmafi.isZero() &&
-                        !pay("T.Afiliado:" + growingFormat(p_.wvmafi, 8, 2), p_.wvmafi))
+                        !pay("T.Afiliado:" + fittingFormat(p_.wvmafi, 8, 2), p_.wvmafi))
                         return false;
                 }
-                if (hasCoinsurer(p_) && !pay("Coseguro  :" + growingFormat(co, 6, 2), Decimal()))
+                if (hasCoinsurer(p_) && !pay("Coseguro  :" + fittingFormat(co, 6, 2), Decimal()))
                     return false;
                 return true;
             case InsurerPayments::ShareCoinsurerNetAffiliate: {
                 if (!insurer)
                     return true;
-                if (!pay("T.O Social:" + growingFormat(p_.wvmtos, 6, 2), p_.wvmtos))
+                if (!pay("T.O Social:" + fittingFormat(p_.wvmtos, 6, 2), p_.wvmtos))
                     return false;
-                if (hasCoinsurer(p_) && !pay("T.Coseguro:" + growingFormat(co, 6, 2), co))
+                if (hasCoinsurer(p_) && !pay("T.Coseguro:" + fittingFormat(co, 6, 2), co))
                     return false;
                 Decimal affiliate = p_.wvmafi - co;
-                return pay("T.Afiliado:" + growingFormat(affiliate, 8, 2), affiliate);
+                return pay("T.Afiliado:" + fittingFormat(affiliate, 8, 2), affiliate);
             }
         }
         return true;
@@ -304,7 +304,7 @@ class Document {
                              ? l.movdto
                              : Decimal::divide(l.movpun * l.movequ, kHundred, 2);
         return cut(
-            trimmed(" O.S. " + growingFormat(l.movequ, 6, 2) + "%" + growingFormat(amount, 7, 2)),
+            trimmed(" O.S. " + fittingFormat(l.movequ, 6, 2) + "%" + fittingFormat(amount, 7, 2)),
             20);
     }
 
@@ -385,9 +385,9 @@ class Document {
                     c.field(padCut(l.nombre, 25));
                     break;
                 case Tok::Coverage:
-                    c.field(cut(trimmed(growingFormat(l.movpun, 9, 2) + "  O.S." +
-                                        growingFormat(l.movequ, 6, 2) + "% " +
-                                        growingFormat(lineInsurerShare(l), 9, 2)),
+                    c.field(cut(trimmed(fittingFormat(l.movpun, 9, 2) + "  O.S." +
+                                        fittingFormat(l.movequ, 6, 2) + "% " +
+                                        fittingFormat(lineInsurerShare(l), 9, 2)),
                                 30));
                     break;
             }

@@ -122,6 +122,23 @@ TEST(Tm2000, InsurerPaymentsWithCoinsurerAndWco) {
     EXPECT_EQ(w.fieldsOf("@FACTABRE")[18], "G");
 }
 
+// An insurer share wider than its place in a text: the text gives up decimals
+// (a cut would drop the last digits and show another figure), the amount the
+// printer adds up keeps every cent.
+TEST(Tm2000, AWideInsurerShareIsRoundedInTheTextsAndWholeInTheAmounts) {
+    Doc r;
+    SaleLine l = line("X 10", "DICLOFENAC", "308641.95", true);
+    l.movequ = dec("40");
+    l.movdto = dec("123456.78");
+    r.lines = {l};
+    LoadedPresale p = customerOf(5);
+    insurer(p);
+    p.wvmtos = dec("123456.78");
+    r.print(tm2000Invoice(), p);
+    EXPECT_EQ(r.fieldsOf("@FACTITEM")[7], "O.S.  40.00% 123457");
+    EXPECT_TRUE(r.sent("@FACTPAGO|T.O Social:123457|123456.78|T"));
+}
+
 TEST(Tm2000, NoBonusLineWithoutInsurer) {
     Doc r;
     SaleLine l = line("X 10", "DICLOFENAC", "12.10", true);
