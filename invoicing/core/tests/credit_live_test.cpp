@@ -44,7 +44,8 @@ TEST(CreditLive, ATicketPrintedThenCredited) {
     testing::Recorder log;
     printing::testing::RecordingOperator op;
     printing::FacturarContext fc{site.context(log), extlib::libraryLoader(), &op};
-    printing::FacturarResult printed = printing::facturar(fc, shown, {"COM1", 2, "ROSARIO"});
+    printing::FacturarResult printed =
+        printing::facturar(fc, shown, {"COM1", 2, "ROSARIO", "EPU220"});
     ASSERT_EQ(printed.status, printing::FacturarStatus::Printed) << log.rows.size();
     const VoucherId ticketId{"04", "B002", printed.fiscalNumber};
     ASSERT_EQ(printed.fiscalNumber, driver.printer().lastNumber("invoice_B"));

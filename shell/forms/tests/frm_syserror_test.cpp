@@ -50,9 +50,11 @@ TEST_F(FrmSyserrorTest, ShowsEveryRowAndFieldWhileOthersGoOnLogging) {
     form.show();
     QApplication::processEvents();
     QHeaderView* head = form.grid()->horizontalHeader();
-    for (int c = 0; c < 6; ++c)
-        if (c != 3)
+    for (int c = 0; c < 6; ++c) {
+        if (c != 3) {
             EXPECT_GE(head->sectionSize(3), head->sectionSize(c)) << c;
+        }
+    }
     EXPECT_LE(head->sectionPosition(3) + head->sectionSize(3), form.grid()->viewport()->width());
     ASSERT_TRUE(form.grab().save(QStringLiteral(KORVEX_TEST_BINARY_DIR "/frm_syserror.png")));
 
