@@ -2,6 +2,7 @@
 
 #include "accounts/forms/caj_caj01.h"
 #include "accounts/forms/caj_carcajas.h"
+#include "accounts/forms/cli_cli06.h"
 #include "accounts/forms/cli_cli075.h"
 #include "accounts/forms/cli_liscli.h"
 #include "accounts/forms/cumplealerta.h"
@@ -43,6 +44,7 @@ void registerAccountsForms(shell::forms::FormRegistry& registry) {
     registry.add("cumplealerta", [](QWidget*) { return new cumplealerta; });
     registry.add("cli_cli075", [](QWidget*) { return new ListingForm(cli_cli075()); });
     registry.add("frm_cli080", [](QWidget*) { return open_frm_cli080(); });
+    registry.add("cli_cli06", [](QWidget*) { return open_cli_cli06(); });
 }
 
 }  // namespace korvex::accounts::forms

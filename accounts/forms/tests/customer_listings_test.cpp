@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "accounts/core/tables.h"
+#include "accounts/forms/cli_cli06.h"
 #include "accounts/forms/cli_cli075.h"
 #include "accounts/forms/cli_liscli.h"
 #include "accounts/forms/cli_reparticion.h"
@@ -23,6 +24,7 @@
 #include "platform/forms/date_controls.h"
 #include "platform/forms/error_boundary.h"
 #include "platform/os/clock.h"
+#include "stock/core/tables.h"
 #include "tests/support/golden.h"
 
 namespace korvex::accounts::forms {
@@ -366,6 +368,87 @@ TEST_F(DaysMovements, AnEmptyDateIsRefusedAndTheScreenCloses) {
     EXPECT_FALSE(form->isVisible());
 }
 
+TEST_F(CustomerListings, ItemsBoughtLooksTheCustomerUpByNameOrCode) {
+    std::unique_ptr<korvex::forms::ListingForm> form(open_cli_cli06(site.services, &site.paths));
+    EXPECT_EQ(form->windowTitle(), "Detalle de Cta.Cte.");
+    EXPECT_TRUE(form->dates()->Text1()->isEmptyDate());
+    auto* code = form->input("cdl");
+    auto* name = form->input("nom");
+    form->show();
+    auto enter = [&](const QString& text) {
+        code->setText(text);
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_Return);
+    };
+    site.ui.pick(0);
+    enter("PE");  // from PEREZ JUAN on, in name order
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    auto lists = site.ui.shown(Shown::Kind::PickList);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].title, "Seleccione con la Barra y Presione <ENTER>");
+    EXPECT_EQ(lists[0].entries, (QStringList{"0001 PEREZ JUAN", "0004 ZAPATA EVA"}));
+    EXPECT_EQ(code->text(), "0001");
+    EXPECT_EQ(name->text(), "PEREZ JUAN");
+    site.ui.pick(std::nullopt);
+    enter("");  // Esc in the whole list empties both boxes
+    EXPECT_EQ(site.ui.shown(Shown::Kind::PickList).back().entries.size(), 4u);
+    EXPECT_EQ(code->text(), "");
+    EXPECT_EQ(name->text(), "");
+    enter("0");  // the first code that begins with it
+    EXPECT_EQ(code->text(), "0001");
+    enter("0099");
+    auto messages = site.ui.shown(Shown::Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "NO EXISTE ESE CLIENTE");
+    EXPECT_EQ(messages[0].title, "MENSAJES DEL ZEP");
+    EXPECT_EQ(code->text(), "");
+    EXPECT_EQ(name->text(), "");
+}
+
+TEST_F(CustomerListings, ItemsBoughtListsEveryLineOfTheCustomerByVoucherNumber) {
+    table::Table stock = site.create(testing::ListingSite::legacy("STOCK"), stock::tables::stock());
+    for (auto [c, n] : {std::pair{"0000001", "ASPIRINA"}, std::pair{"0000002", "JARABE"}}) {
+        table::Record r = stock.blankRecord();
+        r.setString("CODIGO", c);
+        r.setString("NOMBRE", n);
+        r.setString("PRESENTA", "X 20");
+        stock.append(r);
+    }
+    table::Table movim =
+        site.create(testing::ListingSite::legacy("MOVIM"), invoicing::tables::movim());
+    struct L {
+        const char* tip;
+        int nro;
+        const char* fec;
+        const char* art;
+        const char* cli;
+    };
+    for (const L& x :
+         {L{"11", 30, "20260310", "0000001", "0001"}, L{"0X", 12, "20260301", "0000002", "0001"},
+          L{"04", 20, "20260311", "0000001", "0002"}}) {
+        table::Record r = movim.blankRecord();
+        r.setString("MOVTIP", x.tip);
+        r.setDecimal("MOVNRO", table::Decimal(x.nro, 0));
+        r.setDate("MOVFEC", x.fec);
+        r.setString("MOVART", x.art);
+        r.setString("MOVCLI", x.cli);
+        r.setDecimal("MOVCAN", table::Decimal(1, 0));
+        r.setDecimal("MOVPUN", table::Decimal(1250, 2));
+        movim.append(r);
+    }
+    std::unique_ptr<korvex::forms::ListingForm> form(open_cli_cli06(site.services, &site.paths));
+    form->dates()->Text1()->setDate(report::Date{"20260301"});
+    form->dates()->Text2()->setDate(report::Date{"20260331"});
+    form->input("cdl")->setText("0001");
+    form->input("nom")->setText("PEREZ JUAN");
+    click(form->runButton());
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_TRUE(form->lastRun() && form->lastRun()->previewed);
+    EXPECT_EQ(site.workRows("tcli06"), 2u);  // the pre-sale and the credit note
+    korvex::testing::expectGolden(korvex::testing::pageDump(form->lastRun()->document), "cli06",
+                                  KORVEX_TEST_SOURCE_DIR);
+}
+
 TEST(CustomerForms, TheMenuOpensThem) {
     shell::forms::FormRegistry registry;
     registerAccountsForms(registry);
@@ -373,6 +456,7 @@ TEST(CustomerForms, TheMenuOpensThem) {
     EXPECT_TRUE(registry.has("cumplealerta"));
     EXPECT_TRUE(registry.has("cli_cli075"));
     EXPECT_TRUE(registry.has("frm_cli080"));
+    EXPECT_TRUE(registry.has("cli_cli06"));
 }
 
 }  // namespace
