@@ -169,31 +169,34 @@ TEST(Zeroing, ARowHeldElsewhereMeansNoLockAndNothingChanged) {
 TEST(Zeroing, ASaleThatLocksARowMeanwhileWaitsAndFindsItZeroed) {
     Site site;
     const std::uint32_t row = site.add({"      1", 12, 3});
-    std::atomic<bool> zeroingDone{false}, saleGotLock{false}, lockedBeforeDone{false};
+    std::atomic<bool> saleAsking{false}, saleGotLock{false};
     std::int64_t seenStoact = -1, seenStoini = -1;
     std::thread sale;
     MarchClock clock;
-    // The clock is read once the file lock is held: the sale starts there.
+    // The clock is read once the file lock is held: the sale starts there and
+    // asks for its row before the zeroing goes on. What it reads then shows
+    // whether it waited (a flag set after the zeroing returned would race
+    // with the sale, which may be granted the row before the flag is set).
     clock.onNow = [&] {
         sale = std::thread([&] {
             Table counter = Table::open(site.stockPath);
+            saleAsking = true;
             const bool got = counter.lockRecord(row, LockWait::untilGranted());
-            lockedBeforeDone = !zeroingDone;
             saleGotLock = got;
             counter.goTo(row);
             seenStoact = counter.getDecimal("STOACT").toInt64();
             seenStoini = counter.getDecimal("STOINI").toInt64();
             counter.unlockAll();
         });
+        while (!saleAsking)
+            std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     };
     KeptReports reports;
     ZeroingRun run = zeroWithBackup(site.stock, site.work, LockWait::tryOnce(), reports, clock);
-    zeroingDone = true;
     sale.join();
     ASSERT_EQ(run.outcome, ZeroingRun::Outcome::Zeroed) << run.message;
     EXPECT_TRUE(saleGotLock);
-    EXPECT_FALSE(lockedBeforeDone);
     EXPECT_EQ(seenStoact, 0);
     EXPECT_EQ(seenStoini, 12);
 }
