@@ -8,6 +8,7 @@
 #include "engine/core/loader.h"
 #include "engine/core/trigger.h"
 #include "fiscal/command_text.h"
+#include "invoicing/core/rekey.h"
 #include "invoicing/core/tables.h"
 #include "invoicing/core/unknown_documents.h"
 #include "platform/os/clock.h"
@@ -312,9 +313,10 @@ TickResult Engine::serve(const std::string& path, std::optional<std::int64_t> nu
     }
     // A close sent earlier whose answer was lost: the printer may hold the
     // document, so it is not printed again until korvex settles it.
-    if (invoicing::findUnknown(voucherFolder(), loaded_.rows.headerDate, loadedPresale().id)) {
-        refuse(kErrUnknownState, "rudizadacalT.facturar",
-               invoicing::unknownStateNotice(loaded_.wdianro));
+    if (std::optional<invoicing::UnknownDocument> held =
+            invoicing::findUnknown(voucherFolder(), loaded_.rows.headerDate, loadedPresale().id)) {
+        refuse(held->printedButHeld() ? kErrIdentityHeld : kErrUnknownState,
+               "rudizadacalT.facturar", invoicing::recordedNotice(*held));
         eraseTrigger(path, number);
         return TickResult::Unsettled;
     }
@@ -351,6 +353,9 @@ TickResult Engine::serve(const std::string& path, std::optional<std::int64_t> nu
     return report.heldBy.empty() ? TickResult::Closed : TickResult::NotRecorded;
 }
 
+static_assert(kErrIdentityHeld == invoicing::kIdentityHeldError,
+              "both programs log a held identity under one number");
+
 bool Engine::stillPending(const LoadedPresale& p) {
     table::Table t = openDataTable(mapper_, *settings_, invoicing::tables::diario());
     if (p.rows.header == 0 || p.rows.header > t.recCount())
@@ -371,7 +376,7 @@ invoicing::Presale Engine::loadedPresale() const {
         {}};
 }
 
-void Engine::recordUnknown(const SentClose& close) {
+invoicing::UnknownDocument Engine::attemptRecord(const SentClose& close) const {
     invoicing::UnknownDocument d;
     d.presale = loadedPresale();
     d.printer = fiscal::trimmed(settings_->sigla);
@@ -382,8 +387,12 @@ void Engine::recordUnknown(const SentClose& close) {
     d.sentTime = now.hhmmss();
     d.program = std::string(invoicing::kProgramEngine);
     d.words = close.words;
+    return d;
+}
+
+void Engine::recordUnknown(const SentClose& close) {
     try {
-        invoicing::recordUnknown(voucherFolder(), d, lockWait_);
+        invoicing::recordUnknown(voucherFolder(), attemptRecord(close), lockWait_);
     } catch (const std::exception& e) {
         // Without the record the next trigger would print it again: say so.
         refuse(kErrUnknownState, "rudizadacalT.facturar",
@@ -393,12 +402,32 @@ void Engine::recordUnknown(const SentClose& close) {
     }
 }
 
+void Engine::recordPrinted() {
+    const char letter = result_.ptemi.empty() ? ' ' : result_.ptemi[0];
+    invoicing::UnknownDocument d = attemptRecord(SentClose{result_.kind, letter, {}});
+    d.printedPoint = result_.ptemi;
+    d.printedNumber = result_.nro;
+    try {
+        invoicing::recordUnknown(voucherFolder(), d, lockWait_);
+    } catch (const std::exception& e) {
+        refuse(kErrIdentityHeld, "rudizadacalT.grabar",
+               "EL COMPROBANTE IMPRESO (" + std::string(1, letter) + " " +
+                   std::to_string(result_.nro) + ") DE LA PREVENTA " +
+                   std::to_string(loaded_.wdianro) + " NO SE PUDO REGISTRAR (" + e.what() +
+                   "): NO LO VUELVA A IMPRIMIR");
+    }
+}
+
 void Engine::afterWriteBack(const WriteBackReport& report) {
+    // A printed document whose header kept the pre-sale's identity: the next
+    // trigger, or korvex, would print it again without the record.
+    if (!report.headerRekeyed && report.headerFound && !result_.kind.empty())
+        recordPrinted();
     if (!report.heldBy.empty()) {
-        std::string letter = result_.ptemi.substr(0, 1);
-        std::string text = "COMPROBANTE IMPRESO (" + letter + " " + std::to_string(result_.nro) +
-                           ") Y NO REGISTRADO: YA EXISTE " + report.heldBy +
-                           ". NO LO VUELVA A IMPRIMIR";
+        const char letter = result_.ptemi.empty() ? ' ' : result_.ptemi[0];
+        std::string text = invoicing::identityHeldNotice(
+            letter, result_.nro,
+            invoicing::VoucherId{std::string(kFiscalType), result_.ptemi, result_.nro});
         ui_.tell(text);
         log_.log("rudizadacalT.grabar", kErrIdentityHeld,
                  text + " (preventa " + loaded_.wdiaptem + "-" + std::to_string(loaded_.wdianro) +

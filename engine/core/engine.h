@@ -14,6 +14,7 @@
 #include "engine/core/presale.h"
 #include "engine/core/settings.h"
 #include "engine/core/write_back.h"
+#include "invoicing/core/unknown_documents.h"
 #include "invoicing/core/voucher_rows.h"
 #include "platform/os/paths.h"
 #include "platform/table/lock_wait.h"
@@ -77,7 +78,10 @@ class Engine {
     bool stillPending(const LoadedPresale& p);
     invoicing::VoucherFolder voucherFolder() const;
     invoicing::Presale loadedPresale() const;
+    invoicing::UnknownDocument attemptRecord(const SentClose& close) const;
     void recordUnknown(const SentClose& close);
+    // Records the printed document whose header did not take its identity.
+    void recordPrinted();
     void afterWriteBack(const WriteBackReport& report);
     void fault(std::string_view where, const std::exception& e);
     // A condition that keeps the trigger's pre-sale from printing: shown

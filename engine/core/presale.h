@@ -87,6 +87,7 @@ struct PrintResult {
     bool grabosn = false;  // "S": closed by the printer with its number read
     std::string ptemi = "    ";
     std::int64_t nro = 0;
+    std::string kind;  // the print procedure of the document sent
     // The port did not open: the operator's message (port, device, reason).
     // Nothing was sent and the trigger is kept for the next tick.
     std::string portNotOpen;

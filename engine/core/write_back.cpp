@@ -4,6 +4,7 @@
 
 #include "engine/core/data_tables.h"
 #include "invoicing/core/tables.h"
+#include "invoicing/core/voucher_rows.h"
 #include "platform/table/seek_key.h"
 #include "platform/table/table.h"
 
@@ -84,13 +85,11 @@ WriteBackReport writeBack(const os::PathMapper& mapper, const EngineSettings& se
         // DIA1 leads with the date, and a voucher of any day may hold the
         // identity: every header is looked at.
         Table t = openDataTable(mapper, settings, invoicing::tables::diario());
-        for (bool on = t.first(); on; on = t.next()) {
-            if (t.getString("DIATIP") == kFiscalType && t.getString("DIAPTEM") == result.ptemi &&
-                t.getDecimal("DIANRO").toInt64() == result.nro) {
-                report.heldBy = std::string(kFiscalType) + " " + result.ptemi + " " +
-                                std::to_string(result.nro);
-                return report;
-            }
+        const invoicing::VoucherId target{std::string(kFiscalType), result.ptemi, result.nro};
+        if (invoicing::identityHeld(t, target)) {
+            report.heldBy =
+                std::string(kFiscalType) + " " + result.ptemi + " " + std::to_string(result.nro);
+            return report;
         }
     }
     Rekeyer rekey(p, result, wait);
@@ -105,7 +104,9 @@ WriteBackReport writeBack(const os::PathMapper& mapper, const EngineSettings& se
     guardedStep("<Gradiario>", [&] {
         Table t = openDataTable(mapper, settings, invoicing::tables::diario());
         Rekey r = rekey.row(t, p.rows.header, kDiario);
-        if (r == Rekey::NotThere)
+        if (r == Rekey::Done)
+            report.headerRekeyed = true;
+        else if (r == Rekey::NotThere)
             report.headerFound = false;
         else if (r == Rekey::Locked)
             report.left.push_back("<Gradiario>: " + why(r));

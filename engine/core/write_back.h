@@ -20,6 +20,9 @@ struct WriteBackReport {
     // nothing was re-keyed, since two documents would merge under one key.
     std::string heldBy;
     bool headerFound = true;  // false: "NO SE ENCONTRO COMPROBANTE (...<Gradiario>)"
+    // The header took the fiscal identity; else, with the header found, the
+    // pre-sale still looks pending while the printer holds its document.
+    bool headerRekeyed = false;
     // One entry per row left as it was: the step and what was left
     // ("<Gramovim> linea 3: bloqueado").
     std::vector<std::string> left;

@@ -10,6 +10,7 @@ std::optional<PrintOutcome> printEpson(std::string_view sigla, const Sale& sale,
     if (!profile)
         return std::nullopt;
     PrintOutcome o = runDocument(*profile, sale, loader, ui, log, hooks);
+    result.kind = profile->name;
     if (o.rekey()) {
         result.grabosn = true;
         result.ptemi = o.point;

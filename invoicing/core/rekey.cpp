@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "invoicing/core/tables.h"
+#include "invoicing/core/unknown_documents.h"
 #include "platform/table/operator_text.h"
 #include "platform/table/record.h"
 #include "platform/table/table.h"
@@ -255,6 +256,14 @@ class Close {
     CloseResult r_;
 };
 
+void logTo(const CloseContext& ctx, long number, CloseResult& r) {
+    try {
+        ctx.reporter->log(ctx.where, number, r.message);
+    } catch (const std::exception& e) {
+        r.message += std::string("\nNO SE PUDO REGISTRAR EN SYS_ERR: ") + table::operatorText(e);
+    }
+}
+
 ListCleanup cleanupFor(ListMode mode) {
     return mode == ListMode::FromPendingList ? ListCleanup::Remove : ListCleanup::Keep;
 }
@@ -283,15 +292,33 @@ CloseResult rekeyPrinted(const CloseContext& ctx, const Presale& presale,
             {"DIARIO", 0, 0, "identidad fiscal no valida", ErrorCode::InvalidArgument});
         r.message = "COMPROBANTE " + describe(target) + " (PREVENTA " + describe(presale.id) +
                     ") NO SE PUDO GRABAR: identidad fiscal no valida; la preventa sigue pendiente";
-        try {
-            ctx.reporter->log(ctx.where, static_cast<long>(ErrorCode::InvalidArgument), r.message);
-        } catch (const std::exception& e) {
-            r.message +=
-                std::string("\nNO SE PUDO REGISTRAR EN SYS_ERR: ") + table::operatorText(e);
-        }
+        logTo(ctx, static_cast<long>(ErrorCode::InvalidArgument), r);
         return r;
     }
-    return Close(ctx, presale, target, false, cleanup, true).run();
+    // Before the first row changes: a target another voucher holds would
+    // merge two documents' lines under one identity.
+    CloseResult r;
+    r.presale = presale;
+    r.target = target;
+    try {
+        Table diario = Table::open(ctx.folder.file("DIARIO"), tables::diario());
+        if (!identityHeld(diario, target))
+            return Close(ctx, presale, target, false, cleanup, true).run();
+    } catch (const std::exception& e) {
+        r.status = CloseStatus::Incomplete;
+        r.left.push_back({"DIARIO", 0, 0,
+                          std::string("no se pudo verificar: ") + table::operatorText(e),
+                          ErrorCode::IoError});
+        r.message = "COMPROBANTE IMPRESO (" + std::string(1, target.point[0]) + " " +
+                    std::to_string(target.number) + ") Y NO REGISTRADO: NO SE PUDO LEER DIARIO (" +
+                    table::operatorText(e) + "). NO LO VUELVA A IMPRIMIR";
+        logTo(ctx, static_cast<long>(ErrorCode::IoError), r);
+        return r;
+    }
+    r.status = CloseStatus::IdentityHeld;
+    r.message = identityHeldNotice(target.point[0], target.number, target);
+    logTo(ctx, kIdentityHeldError, r);
+    return r;
 }
 
 CloseResult closeWithoutDocument(const CloseContext& ctx, const Presale& presale,
@@ -323,6 +350,13 @@ CloseResult closeEstado(const CloseContext& ctx, const Presale& presale, ListMod
     }
     VoucherId target{std::string(kTypeNoDocument), presale.id.point, presale.id.number};
     return closeWithoutDocument(ctx, presale, target, true, cleanupFor(mode));
+}
+
+bool CloseResult::headerChanged() const {
+    for (const ChangedRow& c : changed)
+        if (c.table == "DIARIO")
+            return true;
+    return false;
 }
 
 }  // namespace korvex::invoicing

@@ -29,6 +29,9 @@ namespace korvex::invoicing {
 // The message of a header that is not there (any more) as a pending pre-sale.
 inline constexpr std::string_view kHeaderNotFound = "NO SE ENCONTRO COMPROBANTE (DIARIO.DBF)";
 inline constexpr std::string_view kNoRight22 = "Usuario sin Autorización";
+// The log's number of a printed document whose identity another voucher
+// holds (the engine logs the same fault with the same number).
+inline constexpr long kIdentityHeldError = 1712;
 
 struct CloseContext {
     VoucherFolder folder;
@@ -58,6 +61,9 @@ enum class CloseStatus {
     NotPending,    // no-document close: the header is not pending any more; nothing written
     LoginRefused,  // nothing written; the login dialog has told the user
     NoRight,       // granted without right 22: nothing written, kNoRight22
+    // Printed, but another voucher holds the target identity: nothing
+    // written (the lines would merge), told and logged.
+    IdentityHeld,
 };
 
 struct ChangedRow {
@@ -85,13 +91,20 @@ struct CloseResult {
     std::string message;
 
     bool wroteNothing() const { return changed.empty(); }
+    // The header took the target identity (else the pre-sale still looks
+    // pending while the printer holds its document).
+    bool headerChanged() const;
 };
 
 // A printed document: runs only when the printer accepted this attempt's
 // closing command and returned a number above 0 (else NotPrinted, nothing
 // written). `fiscalPoint` is the document's point ("A001", "B001", "T001").
 // The fiscal document exists, so a vanished header does not stop the rest:
-// the other rows are re-keyed and the gap is told and logged.
+// the other rows are re-keyed and the gap is told and logged. Before the
+// first row changes the target identity is looked up in DIARIO: held by
+// another voucher (IdentityHeld) or not readable (Incomplete), nothing is
+// re-keyed, and the operator is told and the log gets a row; the caller
+// records the pre-sale among the documents to settle.
 CloseResult rekeyPrinted(const CloseContext& ctx, const Presale& presale,
                          std::string_view fiscalPoint, const PrintOutcome& printed,
                          ListCleanup cleanup);

@@ -241,6 +241,11 @@ const TableDef& cpbtdesc() {
             text("DESPROG", 10),
             number("DESEST1", 5),
             number("DESEST2", 5),
+            // A printed document whose identity another voucher holds: the
+            // point and number printed (blank and 0 for an unknown state).
+            // Last, so that a table written before them keeps its layout.
+            text("DESPTEIMP", 4),
+            number("DESNROIMP", 8),
         },
         {{"CPD1", "DTOS(DESFEC)+DESTIP+DESPTEM+STR(DESNRO,8)"}},
     };

@@ -17,6 +17,15 @@ using table::TableError;
 
 namespace {
 
+// The two last fields came after the first tables were written: a file
+// without them is read and written without them.
+constexpr const char* kPrintedPoint = "DESPTEIMP";
+constexpr const char* kPrintedNumber = "DESNROIMP";
+
+bool hasPrintedFields(const Table& t) {
+    return t.hasField(kPrintedPoint) && t.hasField(kPrintedNumber);
+}
+
 std::string keyOf(std::string_view date, const VoucherId& id) {
     SeekKey k;
     k.date(date)
@@ -72,10 +81,14 @@ UnknownDocument fromRecord(const Table& t) {
     d.program = fiscal::trimmed(t.getString("DESPROG"));
     d.words.printer = static_cast<int>(t.getDecimal("DESEST1").toInt64());
     d.words.fiscal = static_cast<int>(t.getDecimal("DESEST2").toInt64());
+    if (hasPrintedFields(t)) {
+        d.printedPoint = fiscal::trimmed(t.getString(kPrintedPoint));
+        d.printedNumber = t.getDecimal(kPrintedNumber).toInt64();
+    }
     return d;
 }
 
-void fill(table::Record& r, const UnknownDocument& d) {
+void fill(table::Record& r, const UnknownDocument& d, bool printedFields) {
     r.setDate("DESFEC", d.presale.date);
     r.setString("DESTIP", d.presale.id.type);
     r.setString("DESPTEM", d.presale.id.point);
@@ -89,6 +102,10 @@ void fill(table::Record& r, const UnknownDocument& d) {
     // The words as 16-bit values: a driver may give them as negative numbers.
     r.setInt("DESEST1", d.words.printer & 0xFFFF);
     r.setInt("DESEST2", d.words.fiscal & 0xFFFF);
+    if (printedFields) {
+        r.setString(kPrintedPoint, d.printedPoint);
+        r.setInt(kPrintedNumber, d.printedNumber);
+    }
 }
 
 }  // namespace
@@ -103,13 +120,13 @@ void recordUnknown(const VoucherFolder& folder, const UnknownDocument& doc,
                                                     " of " + describe(doc.presale.id) +
                                                     " is locked");
         table::Record r = t.record();
-        fill(r, doc);
+        fill(r, doc, hasPrintedFields(t));
         t.write(r);
         t.unlockRecord(recno);
         return;
     }
     table::Record r = t.blankRecord();
-    fill(r, doc);
+    fill(r, doc, hasPrintedFields(t));
     t.append(r);
 }
 
@@ -157,6 +174,28 @@ bool clearUnknown(const VoucherFolder& folder, std::string_view date, const Vouc
 std::string unknownStateNotice(std::int64_t number) {
     return "COMPROBANTE " + std::to_string(number) +
            " EN ESTADO DESCONOCIDO: VERIFIQUE EN LA IMPRESORA Y RESUELVA EN KORVEX";
+}
+
+std::string identityHeldNotice(char letter, std::int64_t printed, const VoucherId& holder) {
+    return "COMPROBANTE IMPRESO (" + std::string(1, letter) + " " + std::to_string(printed) +
+           ") Y NO REGISTRADO: YA EXISTE " + holder.type + " " + holder.point + " " +
+           std::to_string(holder.number) + ". NO LO VUELVA A IMPRIMIR";
+}
+
+VoucherId printedIdentity(const UnknownDocument& doc) {
+    return VoucherId{std::string(kTypeFiscal), doc.printedPoint, doc.printedNumber};
+}
+
+std::string recordedNotice(const UnknownDocument& doc) {
+    if (doc.printedButHeld())
+        return identityHeldNotice(doc.letter, doc.printedNumber, printedIdentity(doc));
+    return unknownStateNotice(doc.presale.id.number);
+}
+
+std::string recordedMark(const UnknownDocument& doc) {
+    if (doc.printedButHeld())
+        return "IMPRESO SIN GRABAR";
+    return "ESTADO DESCONOCIDO";
 }
 
 }  // namespace korvex::invoicing

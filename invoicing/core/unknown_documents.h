@@ -9,6 +9,13 @@
 // with the number on the paper; not printed: the record cleared), neither
 // program prints it again on its own, and it is not cancelled.
 //
+// A pre-sale is also recorded when its document was printed but the
+// identity it would take ("04", the point and number printed) is held by
+// another voucher: nothing was re-keyed, so the pre-sale looks pending while
+// the printer holds its document. Such a record keeps the point and number
+// printed; it is settled only once the operator has sorted out the two
+// documents (the identity is free again), and is never printed again.
+//
 // Rules:
 //  1. Nothing is recorded for a port that did not open or a failure before
 //     the close: nothing, or a cancelled document, reached the printer.
@@ -43,6 +50,13 @@ struct UnknownDocument {
     std::string sentTime;       // hh:mm:ss
     std::string program;        // kProgramKorvex or kProgramEngine
     fiscal::StatusWords words;  // the status words of the close's answer
+    // The document printed whose identity another voucher holds ("B003",
+    // 42); blank and 0 when the document's state is unknown. A table written
+    // before these fields existed reads them blank and stores none.
+    std::string printedPoint;
+    std::int64_t printedNumber = 0;
+
+    bool printedButHeld() const { return printedNumber > 0; }
 };
 
 // Records the attempt (rule 2). TableError when the table cannot be written
@@ -66,5 +80,21 @@ bool clearUnknown(const VoucherFolder& folder, std::string_view date, const Vouc
 // "COMPROBANTE <nro> EN ESTADO DESCONOCIDO: VERIFIQUE EN LA IMPRESORA Y
 // RESUELVA EN KORVEX": what the engine says of a recorded pre-sale.
 std::string unknownStateNotice(std::int64_t number);
+
+// "COMPROBANTE IMPRESO (<letra> <nro>) Y NO REGISTRADO: YA EXISTE <tipo>
+// <punto> <nro>. NO LO VUELVA A IMPRIMIR": a printed document whose identity
+// `holder` another voucher holds (both programs say it).
+std::string identityHeldNotice(char letter, std::int64_t printed, const VoucherId& holder);
+
+// The identity a printed-but-held record would take: "04", its point and number.
+VoucherId printedIdentity(const UnknownDocument& doc);
+
+// What the engine says of a recorded pre-sale at its trigger: the unknown
+// state notice, or the held identity's.
+std::string recordedNotice(const UnknownDocument& doc);
+
+// The mark of the pending list: "ESTADO DESCONOCIDO", or "IMPRESO SIN
+// GRABAR" (the letter and number are told when it is invoiced).
+std::string recordedMark(const UnknownDocument& doc);
 
 }  // namespace korvex::invoicing

@@ -176,4 +176,12 @@ bool isStillPending(Table& diario, const Presale& presale) {
     return findHeader(diario, presale.date, presale.id).has_value();
 }
 
+bool identityHeld(Table& diario, const VoucherId& id) {
+    for (bool on = diario.first(); on; on = diario.next())
+        if (diario.getString("DIATIP") == id.type && diario.getString("DIAPTEM") == id.point &&
+            diario.getDecimal("DIANRO").toInt64() == id.number)
+            return true;
+    return false;
+}
+
 }  // namespace korvex::invoicing

@@ -96,4 +96,9 @@ std::vector<std::string> accountCustomers(const Presale& presale,
 // the engine may have taken it meanwhile.
 bool isStillPending(table::Table& diario, const Presale& presale);
 
+// Whether a header of any date holds the identity `id` now. A re-key looks
+// its target up first: two documents under one identity would merge their
+// lines. DIA1 leads with the date, so every header is read.
+bool identityHeld(table::Table& diario, const VoucherId& id);
+
 }  // namespace korvex::invoicing

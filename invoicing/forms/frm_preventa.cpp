@@ -12,6 +12,7 @@
 #include "accounts/core/shift.h"
 #include "engine/core/tables.h"
 #include "fiscal/command_text.h"
+#include "invoicing/core/printing/settle.h"
 #include "invoicing/core/printing/site_locality.h"
 #include "invoicing/core/tables.h"
 #include "invoicing/forms/print_services.h"
@@ -65,6 +66,36 @@ QLineEdit* readOnlyBox(QWidget* parent, const char* name) {
     return box;
 }
 
+// The questions of settling a recorded pre-sale, through the program's
+// interaction; a "No" is audited in AUDI with the pre-sale's number.
+class FormSettleQuestions : public printing::SettleQuestions {
+  public:
+    Printed askPrinted(const std::string& question) override {
+        using korvex::forms::Answer;
+        const Answer a = interaction().message(
+            {printing::kMensajeDelSistema, QString::fromStdString(question),
+             korvex::forms::Icon::Question, korvex::forms::Buttons::YesNoCancel, Answer::Yes});
+        if (a == Answer::Yes)
+            return Printed::Yes;
+        return a == Answer::No ? Printed::No : Printed::Leave;
+    }
+    std::optional<std::string> askNumber(const std::string& prompt) override {
+        std::optional<QString> typed = interaction().inputText(
+            printing::kMensajeDelSistema, QString::fromStdString(prompt), QString());
+        if (!typed)
+            return std::nullopt;
+        return typed->trimmed().toStdString();
+    }
+    bool confirm(const std::string& question) override {
+        return interaction().askYesNo(QString::fromStdString(question),
+                                      printing::kMensajeDelSistema, korvex::forms::Answer::No);
+    }
+    void auditNotPrinted(const Presale& presale) override {
+        shell::forms::audito(printing::kSettleAuditCode, printing::kSettleAuditProc, " ",
+                             presale.id.number);
+    }
+};
+
 const QString kLockRetry =
     QStringLiteral("INTENTANDO GRABAR.....COMPROBANTE..<ENTER>=ReIntenta <ESC>=Sale ");
 
@@ -78,7 +109,8 @@ frm_preventa::frm_preventa(QWidget* parent)
                  {"PUNTO", report::ColumnType::Text, 4, 0},
                  {"NUMERO", report::ColumnType::Number, 8, 0},
                  {"RAZONS", report::ColumnType::Text, 20, 0},
-                 {"VENDEDOR", report::ColumnType::Text, 2, 0}}) {
+                 {"VENDEDOR", report::ColumnType::Text, 2, 0},
+                 {"RESOLVER", report::ColumnType::Text, 18, 0}}) {
     setObjectName("frm_preventa");
     setWindowTitle(QStringLiteral("Visualizo Pre-Venta"));
     // No window control box: the form ends with "Salir" only.
@@ -148,7 +180,8 @@ QWidget* frm_preventa::buildListPage() {
                                    {"PUNTO", QStringLiteral("Punto"), true},
                                    {"NUMERO", QStringLiteral("Nro.Cpbt"), true},
                                    {"RAZONS", QStringLiteral("Razon Social"), true},
-                                   {"VENDEDOR", QStringLiteral("Vend"), true}});
+                                   {"VENDEDOR", QStringLiteral("Vend"), true},
+                                   {"RESOLVER", QStringLiteral("A Resolver"), true}});
     v->addWidget(list_);
     auto* buttons = new QHBoxLayout;
     actualizar_ = new QPushButton(QStringLiteral("Actualizar"), page);
@@ -262,13 +295,13 @@ void frm_preventa::rebuildList() {
     rows_ = printing::pendingList(folder(), mode_, cashDate_, pprevta_);
     listRows_.clear();
     for (const PendingRow& r : rows_)
-        listRows_.addRow({report::Value::date({r.date}),
-                          report::Value::text(os::cp1252ToUtf8(r.time)),
-                          report::Value::text(os::cp1252ToUtf8(r.type)),
-                          report::Value::text(os::cp1252ToUtf8(r.point)),
-                          report::Value::number(report::Decimal::of(r.number, 0)),
-                          report::Value::text(os::cp1252ToUtf8(r.name)),
-                          report::Value::text(os::cp1252ToUtf8(r.seller))});
+        listRows_.addRow(
+            {report::Value::date({r.date}), report::Value::text(os::cp1252ToUtf8(r.time)),
+             report::Value::text(os::cp1252ToUtf8(r.type)),
+             report::Value::text(os::cp1252ToUtf8(r.point)),
+             report::Value::number(report::Decimal::of(r.number, 0)),
+             report::Value::text(os::cp1252ToUtf8(r.name)),
+             report::Value::text(os::cp1252ToUtf8(r.seller)), report::Value::text(r.settle)});
     list_->datasetModel()->reload();
     if (!rows_.empty())
         list_->setCurrentRow(0);
@@ -361,8 +394,14 @@ void frm_preventa::onFacturar() {
         return;
     }
     InteractionOperator op;
+    const printing::FacturarContext fctx{ctx, printerLoader(), &op};
+    // A pre-sale recorded as to settle prints only after the operator's "No".
+    FormSettleQuestions questions;
+    const printing::SettleStep step = printing::settleFirst(fctx, shown, puntov_, questions).step;
+    if (step != printing::SettleStep::NotRecorded && step != printing::SettleStep::PrintAgain)
+        return;
     printing::InvoiceSetup setup{port_, puntov_, printing::siteLocality(), sigla_};
-    printing::facturar(printing::FacturarContext{ctx, printerLoader(), &op}, shown, setup);
+    printing::facturar(fctx, shown, setup);
 }
 
 void frm_preventa::onEstado() {

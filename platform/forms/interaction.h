@@ -22,7 +22,8 @@ namespace korvex::forms {
 // The system's message titles are in titles.h.
 
 enum class Icon { None, Information, Warning, Critical, Question };
-enum class Buttons { Ok, YesNo, OkCancel, RetryCancel };
+// YesNoCancel: Esc is Cancel, apart from No.
+enum class Buttons { Ok, YesNo, OkCancel, RetryCancel, YesNoCancel };
 enum class Answer { Ok, Yes, No, Cancel, Retry };
 
 struct MessageBox {

@@ -208,6 +208,10 @@ void setUp(QMessageBox& mb, const MessageBox& box) {
         case Buttons::RetryCancel:
             mb.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
             break;
+        case Buttons::YesNoCancel:
+            mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            mb.setEscapeButton(QMessageBox::Cancel);
+            break;
     }
     mb.setDefaultButton(standardButton(box.defaultAnswer));
 }
@@ -223,6 +227,8 @@ Answer answerOf(int button, const MessageBox& box) {
         case QMessageBox::Retry:
             return Answer::Retry;
         default:
+            if (box.buttons == Buttons::YesNoCancel)
+                return Answer::Cancel;
             return box.buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
     }
 }

@@ -81,6 +81,9 @@ Answer ScriptedInteraction::message(const MessageBox& box) {
         case Buttons::RetryCancel:
             fits = a == Answer::Retry || a == Answer::Cancel;
             break;
+        case Buttons::YesNoCancel:
+            fits = a == Answer::Yes || a == Answer::No || a == Answer::Cancel;
+            break;
     }
     if (!fits) {
         throw ScriptError("scripted answer is not one of the message box's buttons: " +

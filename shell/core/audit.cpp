@@ -7,7 +7,8 @@
 namespace korvex::shell {
 
 AuditResult audito(const std::filesystem::path& file, std::string_view cod, std::string_view pro,
-                   std::string_view es, const table::LockWait& wait) {
+                   std::string_view es, const table::LockWait& wait,
+                   std::optional<std::int64_t> number) {
     table::Table t = table::Table::open(file);
     table::Record r = t.blankRecord();
     // Record::setString refuses a text wider than its field, before anything
@@ -18,6 +19,8 @@ AuditResult audito(const std::filesystem::path& file, std::string_view cod, std:
     const os::DateTime now = os::clock().now();
     r.setString("AUDHOR", now.hhmmss());
     r.setDate("AUDFEC", now.yyyymmdd());
+    if (number)
+        r.setInt("AUDNRO", *number);
     t.setLockWait(wait);
     try {
         t.append(r);

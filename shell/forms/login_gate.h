@@ -5,7 +5,9 @@
 // the right is missing; the login's result stays in the public variables
 // (`voy`, `wprogN`, `wvende`) for the form's later tests.
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +41,8 @@ bool passGate(std::string_view guarded, QWidget* parent = nullptr);
 // `audito` for the forms: appends the AUDI row, with the standard retry
 // prompt while another station holds the table; a row that is not written
 // is told and logged in SYS_ERR. Errors of the table reach the caller's
-// error boundary.
-void audito(std::string_view cod, std::string_view pro, std::string_view es);
+// error boundary. `number` as shell::audito's.
+void audito(std::string_view cod, std::string_view pro, std::string_view es,
+            std::optional<std::int64_t> number = std::nullopt);
 
 }  // namespace korvex::shell::forms

@@ -13,6 +13,7 @@
 #include "engine/core/tests/engine_site.h"
 #include "engine/print/epson_procedure.h"
 #include "engine/print/hasar_procedure.h"
+#include "invoicing/core/unknown_documents.h"
 #include "platform/extlib/fiscal_printer.h"
 #include "tools/fiscalsim/simulator.h"
 
@@ -147,6 +148,25 @@ TEST(OneIdentityLive, ATicketWhoseIdentityAnInvoiceBHoldsIsNotReKeyed) {
                                             {"04/B003/42", int(b.lines.size())},
                                             {"0X/0001/59", int(t.lines.size())}};
         EXPECT_EQ(byIdentity(site.identities("MOVIM", "MOVTIP", "MOVPTEM", "MOVNRO")), lines);
+
+        // Recorded with the number printed, so that neither program prints
+        // it again: a second trigger sends nothing and says why.
+        const invoicing::VoucherFolder folder{&site.mapper(), std::string(presale::kDataFolder)};
+        std::optional<invoicing::UnknownDocument> held =
+            invoicing::findUnknown(folder, kToday, {"0X", "0001", 59});
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->printedPoint, "B003");
+        EXPECT_EQ(held->printedNumber, 42);
+        EXPECT_EQ(held->letter, 'B');
+        EXPECT_EQ(held->program, invoicing::kProgramEngine);
+        EXPECT_FALSE(held->kind.empty());
+        const std::size_t journal = printer.journal().size();
+        ui.told.clear();
+        site.trigger(t.number);
+        EXPECT_EQ(engine.tick(), TickResult::Unsettled);
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{text});
+        EXPECT_EQ(log.rows.back().number, kErrIdentityHeld);
+        EXPECT_EQ(printer.journal().size(), journal);
         printer.stop();
     }
 }

@@ -318,6 +318,41 @@ bool stillPending(const FacturarContext& ctx, const ShownPresale& shown, Factura
     return false;
 }
 
+UnknownDocument attemptRecord(const ShownPresale& shown, const InvoiceSetup& setup, char letter,
+                              const StatusWords& words) {
+    UnknownDocument d;
+    d.presale = shown.presale;
+    d.printer = trimmed(setup.sigla);
+    d.letter = letter;
+    d.kind = letter == 'A' ? kKindInvoiceA : kKindInvoiceB;
+    const os::DateTime now = os::clock().now();
+    d.sentDate = now.yyyymmdd();
+    d.sentTime = now.hhmmss();
+    d.program = std::string(kProgramKorvex);
+    d.words = words;
+    return d;
+}
+
+// A printed document whose header did not take its identity (another
+// voucher holds it, or DIARIO could not be read or written): the pre-sale
+// still looks pending while the printer holds its document, so it is
+// recorded with the point and number printed, and not printed again.
+void recordPrinted(const FacturarContext& ctx, const ShownPresale& shown, UnknownDocument d,
+                   const std::string& point, std::int64_t number) {
+    d.printedPoint = point;
+    d.printedNumber = number;
+    try {
+        recordUnknown(ctx.close.folder, d, ctx.close.wait);
+    } catch (const table::TableError& e) {
+        const std::string text = "EL COMPROBANTE IMPRESO (" + std::string(1, point[0]) + " " +
+                                 std::to_string(number) + ") DE LA PREVENTA " +
+                                 std::to_string(shown.presale.id.number) +
+                                 " NO SE PUDO REGISTRAR: NO LO VUELVA A IMPRIMIR";
+        ctx.op->tell(Notice{kMensajeDelSistema, text, Tone::Warning});
+        logFor(ctx, shown, text + " (" + e.what() + ")");
+    }
+}
+
 }  // namespace
 
 FacturarResult settlePrinted(const FacturarContext& ctx, const ShownPresale& shown,
@@ -335,16 +370,19 @@ FacturarResult settlePrinted(const FacturarContext& ctx, const ShownPresale& sho
     out.fiscalNumber = number;
     out.status = FacturarStatus::Printed;
     logFor(ctx, shown, "settled by the operator as printed with number " + std::to_string(number));
-    out.rekey = rekeyPrinted(ctx.close, shown.presale, makePoint(held.letter, puntov),
-                             PrintOutcome::printed(number), ListCleanup::Remove);
+    const std::string point =
+        held.printedPoint.empty() ? makePoint(held.letter, puntov) : held.printedPoint;
+    out.rekey = rekeyPrinted(ctx.close, shown.presale, point, PrintOutcome::printed(number),
+                             ListCleanup::Remove);
     if (!out.rekey->message.empty())
         ctx.op->tell(Notice{kMensajeDelSistema, out.rekey->message, Tone::Warning});
+    if (out.rekey->status == CloseStatus::IdentityHeld)
+        out.status = FacturarStatus::IdentityHeld;
     // While the header is still "0X" the record keeps it from printing again.
-    for (const ChangedRow& c : out.rekey->changed)
-        if (c.table == "DIARIO") {
-            clearUnknown(ctx.close.folder, shown.presale.date, shown.presale.id, ctx.close.wait);
-            break;
-        }
+    if (out.rekey->headerChanged())
+        clearUnknown(ctx.close.folder, shown.presale.date, shown.presale.id, ctx.close.wait);
+    else if (!out.rekey->headerMissing)
+        recordPrinted(ctx, shown, held, point, number);
     return out;
 }
 
@@ -407,16 +445,7 @@ FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
     if (attempt.state == PrintOutcome::State::Unknown) {
         out.status = FacturarStatus::StateUnknown;
         log(std::string(kStateUnknown) + ": " + attempt.detail);
-        UnknownDocument d;
-        d.presale = shown.presale;
-        d.printer = trimmed(setup.sigla);
-        d.letter = *letter;
-        d.kind = *letter == 'A' ? kKindInvoiceA : kKindInvoiceB;
-        const os::DateTime now = os::clock().now();
-        d.sentDate = now.yyyymmdd();
-        d.sentTime = now.hhmmss();
-        d.program = std::string(kProgramKorvex);
-        d.words = attempt.words;
+        UnknownDocument d = attemptRecord(shown, setup, *letter, attempt.words);
         try {
             recordUnknown(ctx.close.folder, d, ctx.close.wait);
         } catch (const table::TableError& e) {
@@ -430,10 +459,14 @@ FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
         return out;
     }
     out.status = FacturarStatus::Printed;
-    out.rekey = rekeyPrinted(ctx.close, shown.presale, makePoint(*letter, setup.puntov), attempt,
-                             ListCleanup::Remove);
+    const std::string point = makePoint(*letter, setup.puntov);
+    out.rekey = rekeyPrinted(ctx.close, shown.presale, point, attempt, ListCleanup::Remove);
     if (!out.rekey->message.empty())
         ctx.op->tell(Notice{kMensajeDelSistema, out.rekey->message, Tone::Warning});
+    if (out.rekey->status == CloseStatus::IdentityHeld)
+        out.status = FacturarStatus::IdentityHeld;
+    if (!out.rekey->headerChanged() && !out.rekey->headerMissing)
+        recordPrinted(ctx, shown, attemptRecord(shown, setup, *letter, {}), point, attempt.number);
     return out;
 }
 

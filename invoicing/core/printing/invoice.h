@@ -139,6 +139,9 @@ enum class FacturarStatus {
     StateUnknown,  // nothing written; logged and recorded as of unknown state
     Unsettled,     // recorded as of unknown state: not printed until settled
     BadNumber,     // settlePrinted: the typed number is not one; nothing written
+    // Printed, but the identity it takes is another voucher's: nothing
+    // re-keyed, told and logged, recorded with the number printed.
+    IdentityHeld,
 };
 
 struct FacturarResult {
@@ -168,8 +171,11 @@ FacturarResult facturar(const FacturarContext& ctx, const ShownPresale& shown,
 // The operator says the printer did print the recorded document: it is
 // closed with the number typed from the paper exactly as a printed close
 // (read again and still pending, then rekeyPrinted to the letter the record
-// says and `puntov`). The record goes once the header took the fiscal
-// identity; BadNumber when `typed` is not all digits above 0.
+// says and `puntov`, or to the point printed of a record whose identity was
+// held). The record goes once the header took the fiscal identity; while it
+// did not (the identity is still another voucher's), the record keeps the
+// number typed as the one printed. BadNumber when `typed` is not all digits
+// above 0.
 FacturarResult settlePrinted(const FacturarContext& ctx, const ShownPresale& shown,
                              const UnknownDocument& held, std::string_view typed, int puntov);
 

@@ -7,6 +7,7 @@
 
 #include "accounts/core/tables.h"
 #include "invoicing/core/tables.h"
+#include "invoicing/core/unknown_documents.h"
 #include "platform/table/seek_key.h"
 #include "platform/table/table.h"
 #include "shell/core/tables.h"
@@ -197,8 +198,17 @@ std::string planKey(std::string_view insurer, std::string_view plan) {
 
 std::vector<PendingRow> pendingList(const VoucherFolder& folder, ListMode mode,
                                     std::string_view cashDate, int pprevta) {
-    return mode == ListMode::FromVouchers ? fromVouchers(folder, cashDate, pprevta)
-                                          : fromPendingList(folder);
+    std::vector<PendingRow> rows = mode == ListMode::FromVouchers
+                                       ? fromVouchers(folder, cashDate, pprevta)
+                                       : fromPendingList(folder);
+    // Read afresh at every listing: a record the engine made is seen at once.
+    const std::vector<UnknownDocument> recorded = allUnknown(folder);
+    for (PendingRow& r : rows)
+        for (const UnknownDocument& d : recorded)
+            if (d.presale.date == r.date && d.presale.id.type == r.type &&
+                d.presale.id.point == r.point && d.presale.id.number == r.number)
+                r.settle = recordedMark(d);
+    return rows;
 }
 
 ShowOutcome showPresale(const VoucherFolder& folder, const PendingRow& row, ListMode mode,

@@ -28,12 +28,16 @@ struct PendingRow {
     std::string name;      // buyer name
     std::string seller;    // the line's seller (from the vouchers), vendedor (from tmpdia)
     std::string customer;  // the line's customer; empty from tmpdia
+    // recordedMark of a pre-sale recorded among the documents to settle;
+    // empty for the others.
+    std::string settle;
 };
 
 // FromVouchers: every "0X" header of the cash date on the pre-sale point
 // "000" + pprevta, once per distinct seller and customer among its lines
 // (a header without lines is not listed), in order of date and time.
-// FromPendingList: the tmpdia rows as they stand.
+// FromPendingList: the tmpdia rows as they stand. Either way a recorded
+// pre-sale carries its mark.
 std::vector<PendingRow> pendingList(const VoucherFolder& folder, ListMode mode,
                                     std::string_view cashDate, int pprevta);
 

@@ -97,5 +97,38 @@ TEST(UnknownDocuments, TheEngineNoticeNamesThePresale) {
               "KORVEX");
 }
 
+TEST(UnknownDocuments, APrintedDocumentKeepsItsNumberAndATableWithoutThoseFieldsStillWorks) {
+    Site site;
+    const VoucherFolder f = site.folder();
+    UnknownDocument held = attempt(9);
+    held.printedPoint = "B003";
+    held.printedNumber = 42;
+    recordUnknown(f, held, table::LockWait::tryOnce());
+    std::optional<UnknownDocument> got = findUnknown(f, kToday, {"0X", "0001", 9});
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->printedButHeld());
+    EXPECT_EQ(got->printedPoint, "B003");
+    EXPECT_EQ(got->printedNumber, 42);
+    EXPECT_EQ(recordedNotice(*got),
+              "COMPROBANTE IMPRESO (B 42) Y NO REGISTRADO: YA EXISTE 04 B003 42. NO LO VUELVA A "
+              "IMPRIMIR");
+    EXPECT_EQ(recordedMark(*got), "IMPRESO SIN GRABAR");
+    EXPECT_EQ(recordedMark(attempt(9)), "ESTADO DESCONOCIDO");
+    EXPECT_EQ(recordedNotice(attempt(9)), unknownStateNotice(9));
+
+    // A table written before the printed fields existed: read and written
+    // without them, the rest of the record intact.
+    std::filesystem::remove(f.file("CPBTDESC"));
+    table::TableDef before = tables::cpbtdesc();
+    before.fields.resize(before.fields.size() - 2);
+    table::Table::create(f.file("CPBTDESC"), before);
+    recordUnknown(f, held, table::LockWait::tryOnce());
+    got = findUnknown(f, kToday, {"0X", "0001", 9});
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->kind, "factura_b");
+    EXPECT_FALSE(got->printedButHeld());
+    EXPECT_TRUE(clearUnknown(f, kToday, {"0X", "0001", 9}, table::LockWait::tryOnce()));
+}
+
 }  // namespace
 }  // namespace korvex::invoicing::testing

@@ -1,6 +1,6 @@
 // frm_preventa offscreen over the recording printer: the closes that print
 // nothing ("Estado" after the login, the site without a fiscal printer) and
-// the empty list.
+// the empty list; "Facturar" on a pre-sale whose document's state is unknown.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "invoicing/core/printing/settle.h"
 #include "invoicing/core/printing/tests/fixture_tables.h"
+#include "invoicing/core/unknown_documents.h"
 #include "invoicing/forms/frm_preventa.h"
 #include "invoicing/forms/print_services.h"
 #include "platform/extlib/testing/recording_printer.h"
@@ -17,6 +19,8 @@
 #include "platform/forms/public_variables.h"
 #include "platform/forms/scripted_interaction.h"
 #include "platform/os/paths.h"
+#include "platform/table/table.h"
+#include "shell/core/tables.h"
 #include "shell/forms/login_gate.h"
 #include "tests/support/recording_log.h"
 #include "tests/support/temp_dir.h"
@@ -175,6 +179,93 @@ TEST(frm_preventa, ListAndLinesOpenReadableWithTheirHeadings) {
     EXPECT_EQ(headings, (QStringList{"Item", "Cant", "Producto", "Presentacion", "Precio", "Dto",
                                      "Cobertura"}));
     ASSERT_TRUE(form.grab().save(QStringLiteral(KORVEX_TEST_BINARY_DIR "/frm_preventa_lines.png")));
+}
+
+std::int64_t closes(const RecordingPrinter& p) {
+    std::int64_t n = 0;
+    for (const std::string& c : p.commands())
+        n += c.rfind("@FACTCIERRA", 0) == 0;
+    return n;
+}
+
+const printing::PendingRow* row(const frm_preventa& form, std::int64_t number) {
+    for (const printing::PendingRow& r : form.pending())
+        if (r.number == number)
+            return &r;
+    return nullptr;
+}
+
+// The pre-sale's close refused once: marked on the list as of unknown state.
+void leaveUnknown(FormSite& site, frm_preventa& form) {
+    site.printer.refuse("@FACTCIERRA", 0x4000, 0x0020, 1);
+    showFirst(form);
+    form.facturar()->click();
+    site.printer.reply("@FACTCIERRA", {"00000123"});
+    ASSERT_NE(row(form, 41), nullptr);
+    EXPECT_EQ(row(form, 41)->settle, "ESTADO DESCONOCIDO");
+    EXPECT_EQ(form.list()->model()->data(form.list()->model()->index(0, 7)).toString(),
+              QStringLiteral("ESTADO DESCONOCIDO"));
+    ASSERT_EQ(closes(site.printer), 1);
+}
+
+TEST(frm_preventa, FacturarOnADocumentOfUnknownStateAsksWhetherItPrinted) {
+    using korvex::forms::Answer;
+    struct Case {
+        const char* what;
+        Answer printed;  // Sí, No, Esc (Cancel)
+        std::vector<std::optional<QString>> typed;
+        std::int64_t closes;              // in all
+        std::vector<std::string> header;  // of the pre-sale's number
+        bool audited;
+    };
+    const Case cases[] = {
+        {"Esc", Answer::Cancel, {}, 1, {"0X 0001 41"}, false},
+        {"Sí and the number on the paper",
+         Answer::Yes,
+         {QStringLiteral("12a"), QStringLiteral("123")},
+         1,
+         {},
+         false},
+        {"No: printed once more", Answer::No, {}, 2, {}, true},
+    };
+    for (const Case& c : cases) {
+        FormSite site;
+        table::Table::create(site.mapper.mapFile("\\oldsys\\prg\\dbf\\audi", ".dbf"),
+                             shell::tables::audi());
+        presale::writePresale(presale::Site{site.mapper}, presale::walkIn(41, 1));
+        frm_preventa form;
+        leaveUnknown(site, form);
+        site.ui.answer(c.printed);
+        for (const std::optional<QString>& t : c.typed)
+            site.ui.text(t);
+        showFirst(form);
+        form.facturar()->click();
+        EXPECT_TRUE(site.ui.scriptDone()) << c.what;
+        std::vector<Shown> asked = site.ui.shown(Shown::Kind::Message);
+        bool question = false;
+        for (const Shown& s : asked)
+            question |= s.buttons == korvex::forms::Buttons::YesNoCancel &&
+                        s.text == QString::fromUtf8(printing::kAskPrinted);
+        EXPECT_TRUE(question) << c.what;
+        EXPECT_EQ(closes(site.printer), c.closes) << c.what;
+        EXPECT_EQ(identities(site.folder(), "DIARIO", "DIATIP", "DIAPTEM", "DIANRO", 41), c.header)
+            << c.what;
+        if (c.printed == Answer::Yes) {
+            EXPECT_EQ(identities(site.folder(), "DIARIO", "DIATIP", "DIAPTEM", "DIANRO", 123),
+                      std::vector<std::string>{"04 B002 123"})
+                << c.what;
+        }
+        EXPECT_EQ(row(form, 41) != nullptr, c.printed == Answer::Cancel) << c.what;
+        table::Table audi =
+            table::Table::open(site.mapper.mapFile("\\oldsys\\prg\\dbf\\audi", ".dbf"));
+        ASSERT_EQ(audi.recCount(), c.audited ? 1u : 0u) << c.what;
+        if (c.audited) {
+            audi.goTo(1);
+            EXPECT_EQ(table::trim(audi.getString("AUDPRO")), printing::kSettleAuditProc);
+            EXPECT_EQ(audi.getString("AUDCOD"), printing::kSettleAuditCode);
+            EXPECT_EQ(audi.getDecimal("AUDNRO").toInt64(), 41);
+        }
+    }
 }
 
 }  // namespace

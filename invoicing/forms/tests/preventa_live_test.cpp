@@ -16,6 +16,7 @@
 
 #include "invoicing/core/printing/site_locality.h"
 #include "invoicing/core/printing/tests/fixture_tables.h"
+#include "invoicing/core/unknown_documents.h"
 #include "invoicing/forms/frm_preventa.h"
 #include "invoicing/forms/print_services.h"
 #include "platform/forms/data_grid.h"
@@ -23,6 +24,7 @@
 #include "platform/forms/scripted_interaction.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
+#include "shell/core/tables.h"
 #include "tests/support/recording_log.h"
 #include "tests/support/temp_dir.h"
 #include "tools/presale/fixture.h"
@@ -339,6 +341,60 @@ TEST(frm_preventa_live, APortThatDoesNotOpenIsNamedAndThePreSaleStaysPendingForT
     EXPECT_EQ(site.messages().size(), 1u) << site.messages().back();
     EXPECT_FALSE(listed(form, 67));
     EXPECT_EQ(site.documents().size(), 1u);
+
+// The close of an invoice B is done by the printer and its answer lost on the
+// line: the pre-sale stays pending and is recorded; "Facturar" on it asks
+// whether the printer printed it. "Sí" with the number on the paper
+// re-keys it and prints nothing; "No" prints it exactly once more.
+TEST(frm_preventa_live, ALostCloseAnswerIsSettledByTheOperatorEitherWay) {
+    using korvex::forms::Answer;
+    for (Answer printed : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(printed == Answer::Yes ? "Sí" : "No");
+        LiveSite site;
+        table::Table::create(os::paths().mapFile("\\oldsys\\prg\\dbf\\audi", ".dbf"),
+                             shell::tables::audi());
+        site.write(presale::walkIn(65, 1));
+        frm_preventa form;
+        site.printer().control("on 65 lose 9");
+        print(form, 65);
+        ASSERT_EQ(site.documents().size(), 1u);
+        const long number = site.printer().lastNumber("invoice_B");
+        EXPECT_NE(site.documents()[0].find("\"status\":\"closed\""), std::string::npos);
+        std::vector<std::string> m = site.messages();
+        EXPECT_NE(std::find(m.begin(), m.end(), fiscal::kStateUnknown), m.end());
+        ASSERT_TRUE(listed(form, 65));
+        const auto it = std::find_if(form.pending().begin(), form.pending().end(),
+                                     [](const printing::PendingRow& r) { return r.number == 65; });
+        EXPECT_EQ(it->settle, "ESTADO DESCONOCIDO");
+        site.printer().control("reset");
+
+        site.ui.answer(printed);
+        if (printed == Answer::Yes)
+            site.ui.text(QString::number(number));
+        print(form, 65);
+        EXPECT_TRUE(site.ui.scriptDone());
+        EXPECT_FALSE(listed(form, 65));
+        EXPECT_TRUE(allUnknown(site.folder()).empty());
+        const VoucherFolder f = site.folder();
+        if (printed == Answer::Yes) {
+            EXPECT_EQ(site.documents().size(), 1u);  // nothing printed again
+            const std::string id = "04 B002 " + std::to_string(number);
+            EXPECT_EQ(identities(f, "DIARIO", "DIATIP", "DIAPTEM", "DIANRO", number, "B002"),
+                      std::vector<std::string>{id});
+            EXPECT_EQ(identities(f, "MOVIM", "MOVTIP", "MOVPTEM", "MOVNRO", number, "B002"),
+                      std::vector<std::string>(2, id));
+        } else {
+            ASSERT_EQ(site.documents().size(), 2u);  // exactly once more
+            const long again = site.printer().lastNumber("invoice_B");
+            EXPECT_EQ(again, number + 1);
+            EXPECT_EQ(identities(f, "DIARIO", "DIATIP", "DIAPTEM", "DIANRO", again, "B002"),
+                      std::vector<std::string>{"04 B002 " + std::to_string(again)});
+            table::Table audi =
+                table::Table::open(os::paths().mapFile("\\oldsys\\prg\\dbf\\audi", ".dbf"));
+            EXPECT_EQ(audi.recCount(), 1u);
+        }
+        EXPECT_TRUE(identities(f, "DIARIO", "DIATIP", "DIAPTEM", "DIANRO", 65).empty());
+    }
 }
 
 }  // namespace
