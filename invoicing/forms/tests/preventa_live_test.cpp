@@ -341,6 +341,7 @@ TEST(frm_preventa_live, APortThatDoesNotOpenIsNamedAndThePreSaleStaysPendingForT
     EXPECT_EQ(site.messages().size(), 1u) << site.messages().back();
     EXPECT_FALSE(listed(form, 67));
     EXPECT_EQ(site.documents().size(), 1u);
+}
 
 // The close of an invoice B is done by the printer and its answer lost on the
 // line: the pre-sale stays pending and is recorded; "Facturar" on it asks
