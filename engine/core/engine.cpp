@@ -397,7 +397,8 @@ void Engine::recordUnknown(const SentClose& close) {
         // Without the record the next trigger would print it again: say so.
         refuse(kErrUnknownState, "rudizadacalT.facturar",
                "EL COMPROBANTE " + std::to_string(loaded_.wdianro) +
-                   " QUEDO EN ESTADO DESCONOCIDO Y NO SE PUDO REGISTRAR (" + e.what() +
+                   " QUEDO EN ESTADO DESCONOCIDO Y NO SE PUDO REGISTRAR (" +
+                   table::operatorText(e) +
                    "): VERIFIQUE EN LA IMPRESORA ANTES DE VOLVER A IMPRIMIRLO");
     }
 }
@@ -413,8 +414,8 @@ void Engine::recordPrinted() {
         refuse(kErrIdentityHeld, "rudizadacalT.grabar",
                "EL COMPROBANTE IMPRESO (" + std::string(1, letter) + " " +
                    std::to_string(result_.nro) + ") DE LA PREVENTA " +
-                   std::to_string(loaded_.wdianro) + " NO SE PUDO REGISTRAR (" + e.what() +
-                   "): NO LO VUELVA A IMPRIMIR");
+                   std::to_string(loaded_.wdianro) + " NO SE PUDO REGISTRAR (" +
+                   table::operatorText(e) + "): NO LO VUELVA A IMPRIMIR");
     }
 }
 
