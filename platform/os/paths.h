@@ -3,23 +3,22 @@
 // mapped onto local folders: each drive letter is a folder under one root.
 #include <filesystem>
 #include <optional>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace korvex::os {
 
-// `line()` is the source line that raised it, for the error log.
+// `line()` is the source line that raised it, for the error log (taken as
+// TableError takes it, see platform/table/errors.h).
 class PathError : public std::runtime_error {
   public:
-    explicit PathError(const std::string& message,
-                       std::source_location where = std::source_location::current())
-        : std::runtime_error(message), where_(where) {}
-    long line() const { return static_cast<long>(where_.line()); }
+    explicit PathError(const std::string& message, long line = __builtin_LINE())
+        : std::runtime_error(message), line_(line) {}
+    long line() const { return line_; }
 
   private:
-    std::source_location where_;
+    long line_;
 };
 
 // The root under which each drive letter is a folder: $KORVEX_ROOT, or

@@ -3,7 +3,6 @@
 // log) can tell a lock conflict from a damaged file.
 #include <cerrno>
 #include <cstring>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 
@@ -22,26 +21,26 @@ enum class ErrorCode {
 };
 
 // `line()` is the source line that raised it, so that the error log says
-// where a failure deep in the engine arose.
+// where a failure deep in the engine arose. The caller's line comes from
+// __builtin_LINE() rather than std::source_location: the clang of the fuzz
+// build has no std::source_location over this standard library.
 class TableError : public std::runtime_error {
   public:
-    TableError(ErrorCode code, const std::string& message,
-               std::source_location where = std::source_location::current())
-        : std::runtime_error(message), code_(code), where_(where) {}
+    TableError(ErrorCode code, const std::string& message, long line = __builtin_LINE())
+        : std::runtime_error(message), code_(code), line_(line) {}
     ErrorCode code() const { return code_; }
-    long line() const { return static_cast<long>(where_.line()); }
+    long line() const { return line_; }
 
   private:
     ErrorCode code_;
-    std::source_location where_;
+    long line_;
 };
 
 // The IoError of a system call that just failed: `what` it was about (a file,
 // or the operation) and the system's reason for errno; its line is the
 // caller's.
-inline TableError systemError(const std::string& what,
-                              std::source_location where = std::source_location::current()) {
-    return TableError(ErrorCode::IoError, what + ": " + std::strerror(errno), where);
+inline TableError systemError(const std::string& what, long line = __builtin_LINE()) {
+    return TableError(ErrorCode::IoError, what + ": " + std::strerror(errno), line);
 }
 
 }  // namespace korvex::table
