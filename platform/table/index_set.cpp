@@ -308,11 +308,26 @@ bool IndexSet::deferring() const {
 // Cheap: the table's modification time against the stamp of the header the
 // index's last operation read. A stamp is only ever recorded together with
 // coverage of every record the table had then (else 0), so an unchanged file
-// means an unchanged count too.
+// means an unchanged count too. The change sequence is read again only when
+// the index header, the table's time or its size moved since the last look
+// found them current: a change numbered since then whose writer finished has
+// changed the index header, and one still on its way is as if not begun yet.
+// (One whose writer was killed within the file system's timestamp resolution
+// of that look is found by whoever opens or writes the index next.)
 bool IndexSet::isCurrent(Entry& e) {
     const IndexCoverage cov = e.file->lastCoverage();
-    return table_->modificationStamp() == cov.stamp && cov.changesAbove == 0 &&
-           table_->changeSequence() == cov.changesDone;
+    const Table::FileState now = table_->fileState();
+    if (now.stamp != cov.stamp || cov.changesAbove != 0) {
+        e.checked = false;
+        return false;
+    }
+    const std::uint64_t counter = e.file->lastChangeCounter();
+    if (e.checked && e.checkedCounter == counter && e.checkedSize == now.size)
+        return true;
+    e.checked = table_->changeSequence() == cov.changesDone;
+    e.checkedCounter = counter;
+    e.checkedSize = now.size;
+    return e.checked;
 }
 
 // An index misses a change when a number up to the table's sequence is

@@ -76,6 +76,11 @@ class IndexSet {
         bool created = false;   // the file was made by this opening: its first build is no repair
         bool reported = false;  // a repair of this file was reported in this opening
         bool missingAtOpening = false;  // its file did not exist when this opening began
+        // The index header (by its change counter) and the table's size at
+        // the last look that found the index current at the table's stamp.
+        bool checked = false;
+        std::uint64_t checkedCounter = 0;
+        std::uint64_t checkedSize = 0;
     };
     enum class Dir { Forward, Backward };
     enum class Verdict { Ok, Skip, Rebuild };

@@ -324,11 +324,16 @@ std::uint32_t Table::headerCount() const {
 }
 
 std::uint64_t Table::modificationStamp() const {
+    return fileState().stamp;
+}
+
+Table::FileState Table::fileState() const {
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
         throw systemError(what());
-    return static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
-           static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+    return {static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                static_cast<std::uint64_t>(st.st_mtim.tv_nsec),
+            static_cast<std::uint64_t>(st.st_size)};
 }
 
 bool Table::lockedByOthers(off_t start, off_t len) const {

@@ -310,6 +310,12 @@ class Table {
     void flushIndexes() noexcept;
     std::uint32_t headerCount() const;  // the count in the header, read now
     std::uint64_t modificationStamp() const;
+    // The file's modification time (as modificationStamp) and size, in one fstat.
+    struct FileState {
+        std::uint64_t stamp = 0;
+        std::uint64_t size = 0;
+    };
+    FileState fileState() const;
     bool lockedByOthers(off_t start, off_t len) const;
     // The change sequence: the number of the last row change begun.
     std::uint64_t changeSequence() const;

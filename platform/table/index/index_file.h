@@ -138,6 +138,9 @@ class IndexFile {
         return {header_.coveredRecords, header_.tableStamp, header_.changesDone,
                 header_.changesAbove};
     }
+    // The change counter of that same header: every change of the index, by
+    // any handle, and every rebuild gives it another value.
+    std::uint64_t lastChangeCounter() const { return header_.changeCounter; }
 
     // Navigation. The position is this handle's own; a change made meanwhile
     // (by this or another handle) does not lose it: the next step goes on from
