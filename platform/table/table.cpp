@@ -26,6 +26,8 @@ constexpr unsigned char kVersionPlain = 0x03;
 constexpr unsigned char kVersionMemo = 0xF5;   // FoxPro 2 with an .fpt memo file
 constexpr unsigned char kCodePageAnsi = 0x03;  // Windows ANSI (1252)
 constexpr off_t kFileLockLength = (off_t{1} << 32) + 1;
+// Appends under the file lock are written in blocks this big.
+constexpr std::size_t kHeldBlock = 64 * 1024;
 constexpr off_t kChangeNumberLock = Table::kLockBase + 1 + kFileLockLength;
 constexpr off_t kChangeLocks = Table::kLockBase + (off_t{1} << 33);
 constexpr std::uint64_t kChangeLockMask = (std::uint64_t{1} << 40) - 1;
@@ -318,6 +320,7 @@ void Table::attachIndexes(const std::vector<IndexDef>& requested) {
 }
 
 std::uint32_t Table::headerCount() const {
+    writeHeldRows();
     unsigned char c[4];
     preadAll(fd_, c, 4, 4, what());
     return getLE32(c);
@@ -328,6 +331,7 @@ std::uint64_t Table::modificationStamp() const {
 }
 
 Table::FileState Table::fileState() const {
+    writeHeldRows();
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
         throw systemError(what());
@@ -583,6 +587,9 @@ Table& Table::operator=(Table&& o) noexcept {
         codePage_ = o.codePage_;
         memo_ = std::move(o.memo_);
         count_ = o.count_;
+        heldRows_ = std::move(o.heldRows_);
+        o.heldRows_.clear();
+        heldFrom_ = o.heldFrom_;
         recno_ = o.recno_;
         atEof_ = o.atEof_;
         atBof_ = o.atBof_;
@@ -606,8 +613,14 @@ Table::~Table() {
 }
 
 void Table::close() {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
+        try {
+            writeHeldRows();
+        } catch (...) {
+            // Nothing to report to at closing: the rows are lost.
+        }
         flushIndexes();
+    }
     indexes_.reset();
     order_ = 0;
     memo_.reset();
@@ -640,6 +653,7 @@ void Table::requireCurrent() const {
 
 std::string Table::lastUpdate() {
     requireOpen();
+    writeHeldRows();
     unsigned char d[3];
     preadAll(fd_, d, 3, 1, what());
     int year = d[0] < 70 ? 2000 + d[0] : 1900 + d[0];  // some writers store two digits
@@ -655,6 +669,7 @@ std::filesystem::path Table::memoPath() const {
 // ---------------------------------------------------------------- navigation
 
 void Table::readHeaderCount() {
+    writeHeldRows();
     unsigned char c[4];
     preadAll(fd_, c, 4, 4, what());
     count_ = getLE32(c);
@@ -682,6 +697,7 @@ std::uint64_t Table::recordOffset(std::uint32_t recno) const {
 void Table::readRecord(std::uint32_t recno, Record& into) const {
     // Read beside the record, so that a short read leaves it as it was; on the
     // stack, as every seek and step reads a row.
+    writeHeldRows();
     const std::size_t length = static_cast<std::size_t>(recordLength());
     char onStack[2048];
     std::string onHeap;
@@ -951,6 +967,7 @@ void Table::unlockFile() {
     requireOpen();
     if (!fileLocked_)
         return;
+    writeHeldRows();
     flushIndexes();
     // Unlock the gaps between the record locks this handle took itself, so
     // that they are never released for a moment.
@@ -969,6 +986,7 @@ void Table::unlockFile() {
 
 void Table::unlockAll() {
     requireOpen();
+    writeHeldRows();
     if (fileLocked_)
         flushIndexes();
     if (!isExclusive())
@@ -992,6 +1010,7 @@ void Table::unlockHeader() {
 // ---------------------------------------------------------------- writing
 
 void Table::commit(std::uint32_t recno, const Record& updated) {
+    writeHeldRows();
     std::string_view oldBytes = current_.bytes();
     std::string_view newBytes = updated.bytes();
     std::size_t from = 0, to = newBytes.size();
@@ -1143,11 +1162,24 @@ void Table::recall() {
     change([](Record& r) { r.setDeleted(false); });
 }
 
-void Table::stampHeader(std::uint32_t count) {
+void Table::stampHeader(std::uint32_t count) const {
     unsigned char h[7];
     today(h);
     putLE32(h + 3, count);
     pwriteAll(fd_, h, sizeof h, 1, what());
+}
+
+void Table::writeHeldRows() const {
+    if (heldRows_.empty())
+        return;
+    std::string rows = std::move(heldRows_);
+    heldRows_.clear();
+    const std::uint32_t last =
+        heldFrom_ + static_cast<std::uint32_t>(rows.size() / recordLength()) - 1;
+    rows.push_back(kEndOfFile);
+    // The rows before the count, as a single append does.
+    pwriteAll(fd_, rows.data(), rows.size(), recordOffset(heldFrom_), what());
+    stampHeader(last);
 }
 
 std::uint32_t Table::appendBytes(const Record& record) {
@@ -1156,6 +1188,32 @@ std::uint32_t Table::appendBytes(const Record& record) {
         throw TableError(ErrorCode::InvalidArgument, what() + ": record of another table");
     if (indexes_)
         indexes_->checkFits(record.bytes());
+    if (fileLocked_ && !isExclusive()) {
+        // Nobody else appends now: the count is read again once a block.
+        // (Exclusive use writes each row at once: a handle may hold it for
+        // as long as a window stays open.)
+        if (heldRows_.empty())
+            readHeaderCount();
+        if (count_ == 0xFFFFFFFFu)
+            throw TableError(ErrorCode::ValueDoesNotFit, what() + ": full");
+        const std::uint32_t recno = count_ + 1;
+        if (heldRows_.empty()) {
+            heldFrom_ = recno;
+            heldRows_.reserve(kHeldBlock + static_cast<std::size_t>(recordLength()));
+        }
+        heldRows_.append(record.bytes());
+        count_ = recno;
+        current_.assign(record.bytes());
+        recno_ = recno;
+        atEof_ = atBof_ = false;
+        if (heldRows_.size() >= kHeldBlock)
+            writeHeldRows();
+        if (indexes_)
+            indexes_->appended(recno, current_.bytes());
+        for (RecordObserver* o : observers_)
+            o->onAppend(recno, current_.bytes());
+        return recno;
+    }
     if (!lockHeader(lockWait_))
         throw TableError(ErrorCode::Locked, what() + ": the table is locked, nothing appended");
     std::uint32_t recno = 0;
@@ -1212,6 +1270,7 @@ void Table::zap() {
     requireWritable();
     if (!isExclusive())
         throw TableError(ErrorCode::InvalidArgument, what() + ": emptying needs exclusive use");
+    writeHeldRows();
     char eofByte = kEndOfFile;
     pwriteAll(fd_, &eofByte, 1, static_cast<std::uint64_t>(headerLength_), what());
     if (::ftruncate(fd_, headerLength_ + 1) != 0)
@@ -1306,6 +1365,7 @@ void copyTable(Table& from, const std::filesystem::path& to, CopyTarget target) 
     if (!from.isOpen() || !(from.isExclusive() || from.isFileLocked() || from.isReadOnly()))
         throw TableError(ErrorCode::InvalidArgument,
                          from.path().filename().string() + ": not locked, not copied");
+    from.recCount();  // appends held back reach the file first
     int fd = ::open(from.path().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw systemError(from.path().string());

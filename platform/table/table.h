@@ -9,7 +9,12 @@
 // Sharing. Every write goes straight to the file (pwrite), so what another
 // process reads next is the new value; nothing is cached between calls except
 // the current record, which is read again when its lock is taken (and by
-// refresh()). Locks are open-file-description byte-range locks far beyond any
+// refresh()). Appends under this handle's file lock are the exception: nobody
+// else may append or lock a row then, so they reach the file in blocks of
+// 64 KB (the rows, then the count), and at the latest when any other call of
+// this handle reads or writes the table, or the lock is let go, or the handle
+// closed. A process killed under the lock loses the rows of its last block,
+// never half a row. Locks are open-file-description byte-range locks far beyond any
 // table data, so readers that do not lock are never disturbed:
 //   kLockBase + 0          opening: every shared handle holds a read lock,
 //                          exclusive use a write lock (each refuses the other)
@@ -339,7 +344,10 @@ class Table {
     bool setLock(short type, off_t start, off_t len, bool wait) const;
     bool lockHeader(const LockWait& wait);
     void unlockHeader();
-    void stampHeader(std::uint32_t count);
+    void stampHeader(std::uint32_t count) const;
+    // Appends made under the file lock wait here, to reach the file in
+    // blocks; every read or write of this handle writes them first.
+    void writeHeldRows() const;
     // The one place where records reach the file.
     void commit(std::uint32_t recno, const Record& updated);
     std::uint32_t appendBytes(const Record& record);
@@ -355,6 +363,8 @@ class Table {
     unsigned char codePage_ = 0;
     std::unique_ptr<detail::MemoFile> memo_;
     std::uint32_t count_ = 0;
+    mutable std::string heldRows_;  // appended rows not yet in the file, from heldFrom_
+    mutable std::uint32_t heldFrom_ = 0;
     std::uint32_t recno_ = 0;
     bool atEof_ = true;
     bool atBof_ = true;

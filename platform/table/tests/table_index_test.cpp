@@ -331,13 +331,23 @@ TEST_F(TableIndex, AppendsUnderTheFileLockReachTheIndexesWhenItIsLetGo) {
     Table t = Table::open(path, diario());
     Table other = Table::open(path, diario());
     ASSERT_TRUE(t.lockFile());
-    for (int i = 0; i < 300; ++i)
+    // More rows than one block of appends held back under the lock (64 KB).
+    for (int i = 0; i < 2000; ++i)
         add(t, {"20240501", "FA", "0009", 1000 + i, "bulk"});
-    // Another handle finds them before the lock is let go: the index is a cache.
-    ASSERT_TRUE(
-        other.seek(SeekKey().date("20240501").text("FA", 2).text("0009", 4).number(1299, 8)));
-    EXPECT_EQ(other.recno(), 307u);
+    auto key = [](long number) {
+        return SeekKey().date("20240501").text("FA", 2).text("0009", 4).number(number, 8).str();
+    };
+    // Another handle finds the rows of the blocks written before the lock is
+    // let go (the index is a cache), and the last ones once it is.
+    ASSERT_TRUE(other.seek(key(1999)));
+    EXPECT_EQ(other.recno(), 1007u);
+    EXPECT_FALSE(other.seek(key(2999)));
+    EXPECT_EQ(t.recCount(), 2007u);  // this handle's own reads see them all
+    t.goTo(2007);
+    EXPECT_EQ(t.getDecimal("DIANRO").toString(), "2999");
     t.unlockFile();
+    ASSERT_TRUE(other.seek(key(2999)));
+    EXPECT_EQ(other.recno(), 2007u);
     expectEveryIndexMatchesRebuild(dir.path(), path);
 }
 
