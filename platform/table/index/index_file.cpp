@@ -520,7 +520,11 @@ void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::ui
 
     // Pages are laid out level by level: leaves from page 1, then each
     // internal level, the root last.
-    const std::uint32_t lcap = leafCapacity(kl), icap = internalCapacity(kl);
+    // Leaves are filled to nine tenths: rows added later with keys inside the
+    // range (a customer's, an article's) find room, where full leaves would
+    // split at the first entry each, a change of four pages instead of one.
+    const std::uint32_t icap = internalCapacity(kl);
+    const std::uint32_t lcap = std::max<std::uint32_t>(1, leafCapacity(kl) * 9 / 10);
     const std::uint32_t les = leafEntrySize(kl), ies = internalEntrySize(kl);
     std::size_t leaves = std::max<std::size_t>(1, (order.size() + lcap - 1) / lcap);
     std::vector<std::uint8_t> image;
