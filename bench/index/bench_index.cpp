@@ -241,9 +241,7 @@ int main(int argc, char** argv) {
                      "CREATE INDEX a4 ON a(k4);",
                      nullptr, nullptr, nullptr);
         sqlite3_prepare_v2(db, "INSERT INTO a VALUES(?,?,?,?,?)", -1, &ins, nullptr);
-        auto t0 = Clock::now();
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (std::uint32_t i = 1; i <= appends; ++i) {
+        auto insert = [&](std::uint32_t i) {
             Voucher v = voucherOf(i);
             std::string k[4] = {keyOf(v), keyStr(v.number, 8), std::to_string(i % 5000) + v.date,
                                 "CLIENTE " + std::to_string(i % 9973)};
@@ -253,9 +251,23 @@ int main(int argc, char** argv) {
             sqlite3_bind_int(ins, 5, static_cast<int>(i % 100000));
             sqlite3_step(ins);
             sqlite3_reset(ins);
-        }
+        };
+        auto t0 = Clock::now();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (std::uint32_t i = 1; i <= appends; ++i)
+            insert(i);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         print("sqlite appends, 4 indexes, one transaction", appends / since(t0), "rows/s");
+        // A transaction per row, the nearest to a lock per row, with the
+        // write-ahead log and no syncs (the table engine syncs nothing either).
+        sqlite3_exec(db, "PRAGMA synchronous=OFF; DELETE FROM a;", nullptr, nullptr, nullptr);
+        t0 = Clock::now();
+        for (std::uint32_t i = 1; i <= appends; ++i) {
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            insert(i);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        print("sqlite appends, 4 indexes, a transaction per row", appends / since(t0), "rows/s");
         sqlite3_finalize(ins);
         sqlite3_close(db);
     }
