@@ -98,11 +98,10 @@ TEST_F(AuditTapeForm, APointOfTheCashPreviewedWithEachVouchersAmounts) {
     EXPECT_THAT(text, ::testing::HasSubstr("CINTA TESTIGO"));
     EXPECT_TRUE(testing::linesWith(text, "TOTAL").empty());
     // Each voucher's amounts once, and nothing summed beside them.
-    EXPECT_EQ(testing::linesWith(text, "Efvo"),
-              (std::vector<std::string>{
-                  "Efvo -1.25 CC 0.00 OS 0.00 Tarj 0.00 Dto 0.00",
-                  "Efvo 12.50 CC 0.00 OS 7.00 Tarj 3.25 Dto 1.10",
-              }));
+    EXPECT_EQ(testing::linesWith(text, "Efvo"), (std::vector<std::string>{
+                                                    "Efvo -1.25 CC 0.00 OS 0.00 Tarj 0.00 Dto 0.00",
+                                                    "Efvo 12.50 CC 0.00 OS 7.00 Tarj 3.25 Dto 1.10",
+                                                }));
 }
 
 // No point: the run's tape holds every fiscal voucher of the cash (9 rows),
