@@ -67,30 +67,8 @@ void frm_se409::run() {
         const char letter = typed.isEmpty() ? ' ' : typed.at(0).toLatin1();
         std::optional<printing::MemoryReport> report =
             printing::memoryReportByZ(letter, desde_->value(), hasta_->value());
-        if (!report) {
-            // Nothing was sent: no "Terminado".
-            korvex::forms::interaction().tell(QString::fromUtf8(printing::kNoLetterText),
-                                              QString());
-            return;
-        }
-        InteractionOperator op;
-        printing::ServiceResult r;
-        {
-            PrintingScope busy(this, printing_,
-                               QStringLiteral("IMPRIMIENDO INFORME FISCAL POR Z..."));
-            r = printing::runServiceCommand(
-                {printerLoader(), &op, &errorLog(), "frm_se409.korvex.Command2"}, report->library,
-                port_, report->command);
-        }
-        if (r.status == printing::ServiceStatus::Accepted)
-            korvex::forms::interaction().tell(QString::fromUtf8(printing::kMemoryReportDoneText),
-                                              korvex::forms::kInformacionDelSistema,
-                                              korvex::forms::Icon::Information);
-        else
-            korvex::forms::interaction().tell(QString::fromStdString(printing::serviceFailedText(
-                                                  r, printing::kMemoryReportFailedText)),
-                                              korvex::forms::kMensajeDelSistema,
-                                              korvex::forms::Icon::Warning);
+        printMemoryReport(this, printing_, QStringLiteral("IMPRIMIENDO INFORME FISCAL POR Z..."),
+                          "frm_se409.korvex.Command2", port_, report);
     });
     close();
 }

@@ -155,4 +155,30 @@ void InteractionOperator::tell(const printing::Notice& n) {
                                       QString::fromStdString(n.title), icon);
 }
 
+void printMemoryReport(QWidget* form, QLabel* status, const QString& statusText, const char* where,
+                       const std::string& port,
+                       const std::optional<printing::MemoryReport>& report) {
+    if (!report) {
+        // Nothing was sent: no "Terminado".
+        korvex::forms::interaction().tell(QString::fromUtf8(printing::kNoLetterText), QString());
+        return;
+    }
+    InteractionOperator op;
+    printing::ServiceResult r;
+    {
+        PrintingScope busy(form, status, statusText);
+        r = printing::runServiceCommand({printerLoader(), &op, &errorLog(), where}, report->library,
+                                        port, report->command);
+    }
+    if (r.status == printing::ServiceStatus::Accepted)
+        korvex::forms::interaction().tell(QString::fromUtf8(printing::kMemoryReportDoneText),
+                                          korvex::forms::kInformacionDelSistema,
+                                          korvex::forms::Icon::Information);
+    else
+        korvex::forms::interaction().tell(QString::fromStdString(printing::serviceFailedText(
+                                              r, printing::kMemoryReportFailedText)),
+                                          korvex::forms::kMensajeDelSistema,
+                                          korvex::forms::Icon::Warning);
+}
+
 }  // namespace korvex::invoicing::forms

@@ -4,10 +4,12 @@
 // modules and SYS_ERR; tests install a recording printer or a loader of the
 // real modules, and a log recorder.
 #include <QString>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "invoicing/core/printing/operator.h"
+#include "invoicing/core/printing/service_command.h"
 #include "invoicing/core/rekey.h"
 #include "platform/extlib/fiscal_printer.h"
 
@@ -62,6 +64,14 @@ class PrintingScope {
 
 inline constexpr const char* kImpresoraOcupada =
     "IMPRESORA OCUPADA: HAY UNA IMPRESION EN CURSO, ESPERE A QUE TERMINE";
+
+// The fiscal-memory report forms' print step: `report` empty (no printer
+// letter) tells so and sends nothing; otherwise the report goes to `port`
+// under a PrintingScope showing `statusText`, and its outcome is told.
+// `where` names the action in SYS_ERR rows.
+void printMemoryReport(QWidget* form, QLabel* status, const QString& statusText, const char* where,
+                       const std::string& port,
+                       const std::optional<printing::MemoryReport>& report);
 
 // Shows a print sequence's notices through the program's interaction.
 class InteractionOperator : public printing::Operator {
