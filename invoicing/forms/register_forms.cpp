@@ -7,6 +7,7 @@
 #include "invoicing/forms/frm_registradora.h"
 #include "invoicing/forms/frm_se408.h"
 #include "invoicing/forms/frm_se409.h"
+#include "invoicing/forms/frm_venta.h"
 
 namespace korvex::invoicing::forms {
 
@@ -18,6 +19,7 @@ void registerInvoicingForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_ncreditofisepson", [](QWidget*) { return new frm_ncreditofisepson; });
     registry.add("frm_preventa", [](QWidget*) { return new frm_preventa; });
     registry.add("frm_registradora", [](QWidget*) { return new frm_registradora; });
+    registry.add("frm_venta", [](QWidget*) { return new frm_venta; });
 }
 
 }  // namespace korvex::invoicing::forms
