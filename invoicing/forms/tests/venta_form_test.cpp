@@ -8,13 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include "invoicing/forms/frm_clientes.h"
+#include "invoicing/forms/frm_mutual1.h"
 #include "invoicing/forms/tests/counter_sale_form_site.h"
 #include "platform/forms/boxes.h"
 #include "platform/forms/data_grid.h"
+#include "stock/core/tables.h"
 
 namespace korvex::invoicing::forms {
 namespace {
@@ -352,6 +357,81 @@ TEST(frm_venta, ADayAtTheScreenWritesNoFile) {
     EXPECT_EQ(s.form.totalAbonar()->text(), "20.00");
     QTest::mouseClick(s.form.cerrar(), Qt::LeftButton);
     EXPECT_EQ(s.site.snapshot(), s.files);
+}
+
+// The real pickers: what the operator chooses in them reaches the screen.
+TEST(frm_venta, TheChoicesMadeInTheRealPickersReachTheScreen) {
+    FormSite site;
+    for (const table::TableDef* def : {&stock::tables::monoDro(), &stock::tables::accionf()})
+        table::Table::create(site.data / (def->name + ".DBF"), *def);
+    {
+        table::Table mono = site.open(stock::tables::monoDro());
+        table::Record m = mono.blankRecord();
+        m.setString("CODIGO", "M1");
+        m.setString("DESC_MONO", "IBUPROFENO");
+        mono.append(m);
+        table::Table accion = site.open(stock::tables::accionf());
+        table::Record a = accion.blankRecord();
+        a.setString("CODACCFA", "A1");
+        a.setString("CODDESFA", "ANALGESICO");
+        accion.append(a);
+        table::Table stock = site.open(stock::tables::stock());
+        table::Record p = stock.blankRecord();
+        p.setString("CODIGO", "  10009");
+        p.setString("NOMBRE", "IBUEVANOL");
+        p.setString("PRESENTA", "X 8");
+        p.setString("LABORATOR", "BAYER");
+        p.setString("COD_MON", "M1");
+        p.setString("COD_ACFA", "A1");
+        p.setDecimal("PRECIO", table::Decimal(2550, 2));
+        stock.append(p);
+    }
+    frm_venta form;
+    auto inModal = [](auto act) {
+        QTimer::singleShot(0, [act] {
+            QWidget* w = QApplication::activeModalWidget();
+            ASSERT_NE(w, nullptr);
+            act(w);
+        });
+    };
+    inModal([](QWidget* w) {
+        auto* picker = dynamic_cast<frm_clientes*>(w);
+        ASSERT_NE(picker, nullptr);
+        picker->list()->setCurrentRow(1);
+        QTest::keyClick(picker->list(), Qt::Key_Return);
+    });
+    form.cliente()->setText("AB");
+    QTest::keyClick(form.cliente(), Qt::Key_Tab);
+    EXPECT_EQ(form.cliente()->text(), "0002");
+    EXPECT_EQ(form.nombreCliente()->text(), "ABRIL ANA");
+
+    inModal([](QWidget* w) {
+        auto* picker = dynamic_cast<frm_mutual1*>(w);
+        ASSERT_NE(picker, nullptr);
+        QTest::keyClick(picker->list(), Qt::Key_Return);  // OSPAC
+        QTest::keyClick(picker->list(), Qt::Key_Return);  // its plan
+    });
+    form.mutual()->setText("OSP");
+    QTest::keyClick(form.mutual(), Qt::Key_Tab);
+    EXPECT_EQ(form.mutual()->text(), "100");
+    EXPECT_EQ(form.nombreMutual()->text(), "OSPAC");
+    EXPECT_EQ(form.plan()->text(), "OSPAC GENERAL");
+    EXPECT_EQ(form.porcentajePlan()->text(), "40.00");
+
+    form.vendedor()->setText("01");
+    QTest::keyClick(form.vendedor(), Qt::Key_Tab);
+    inModal([](QWidget* w) {
+        auto* picker = dynamic_cast<korvex::forms::PickerBase*>(w);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->windowTitle(), "Seleccion del Producto");
+        QTest::keyClick(picker->list(), Qt::Key_Return);
+    });
+    form.producto()->setText("ibue");
+    QTest::keyClick(form.producto(), Qt::Key_Return);
+    ASSERT_EQ(form.mitemp().size(), 1u);
+    EXPECT_EQ(form.mitemp().rows().ref(0).text("NOMBRE"), "IBUEVANOL");
+    EXPECT_EQ(form.totalAbonar()->text(), "25.50");
+    EXPECT_TRUE(site.ui.shown().empty());
 }
 
 TEST(frm_venta, ATableMissingFromTheDataFolderIsTakenFromTheSaleFolder) {
