@@ -3,6 +3,7 @@
 #include <QFile>
 #include <functional>
 
+#include "platform/report/dataset.h"
 #include "platform/report/paginate.h"
 
 namespace korvex::shell::forms {
@@ -55,8 +56,25 @@ bool RecordingInteraction::pageSetup() {
     return false;
 }
 
-void RecordingInteraction::browse(const QString& title, const report::Dataset&) {
-    record(QStringLiteral("browse"), title, {});
+void RecordingInteraction::browse(const QString& title, const report::Dataset& rows) {
+    // One line per row, the fields as the grid shows them, tab-separated. A
+    // tab or line break inside a value becomes a blank, so that a row stays
+    // one line and its fields stay apart.
+    QString text;
+    for (std::size_t row = 0; row < rows.rowCount(); ++row) {
+        if (row > 0)
+            text += '\n';
+        for (std::size_t column = 0; column < rows.columns().size(); ++column) {
+            if (column > 0)
+                text += '\t';
+            QString field = QString::fromStdString(rows.value(row, column).display());
+            for (QChar& c : field)
+                if (c == '\t' || c == '\n' || c == '\r')
+                    c = ' ';
+            text += field;
+        }
+    }
+    record(QStringLiteral("browse"), title, text);
 }
 
 void RecordingInteraction::preview(const report::Document& doc) {

@@ -38,6 +38,8 @@ class RecordingInteraction : public korvex::forms::Interaction {
 
   private:
     // One entry: "<kind>\n<title>\n<text>\n.\n"; the text keeps its lines.
+    // A browse window's text is its rows, one line each, the fields as shown
+    // and tab-separated; a preview's is its pages' lines.
     void record(const QString& kind, const QString& title, const QString& text);
     QString file_;
 };
