@@ -1,5 +1,6 @@
 #include "invoicing/forms/register_forms.h"
 
+#include "invoicing/forms/compara.h"
 #include "invoicing/forms/frm_anulapreventa.h"
 #include "invoicing/forms/frm_cierres_epson.h"
 #include "invoicing/forms/frm_ncreditofisepson.h"
@@ -20,6 +21,11 @@ void registerInvoicingForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_preventa", [](QWidget*) { return new frm_preventa; });
     registry.add("frm_registradora", [](QWidget*) { return new frm_registradora; });
     registry.add("frm_venta", [](QWidget*) { return new frm_venta; });
+    // Nothing in the system runs it: `korvex --run compara`.
+    registry.addProgram("compara", [](const QStringList&) -> QWidget* {
+        compara();
+        return nullptr;
+    });
 }
 
 }  // namespace korvex::invoicing::forms

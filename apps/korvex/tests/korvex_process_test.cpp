@@ -13,6 +13,8 @@
 
 #include "shell/core/tests/site_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/presale/fixture.h"
+#include "tools/presale/presale.h"
 
 namespace {
 
@@ -158,6 +160,36 @@ TEST_F(KorvexProcessTest, RunAgrMutWithoutItsTablesTellsLogsAndEnds) {
               "No se encuentra la tabla tmutual.dbf en \\oldsys\\prg\\dbf\n.\n");
     korvex::table::Table log = korvex::table::Table::open(site.file("c:\\datos\\sys_err"));
     EXPECT_EQ(log.recCount(), 1u);
+}
+
+// `compara` shows the open cash's pending pre-sales in the browse window,
+// one row per pre-sale and seller, and ends when the window closes.
+TEST_F(KorvexProcessTest, RunComparaShowsThePendingPresalesAndEnds) {
+    const korvex::os::PathMapper mapper(site.root());
+    korvex::presale::FixtureOptions options;
+    options.cashDate = "20261226";
+    korvex::presale::createFixtureSite(mapper, options);
+    korvex::presale::PresaleSpec spec = korvex::presale::walkIn(40, 1);  // sellers 01, 02
+    spec.date = "20261226";
+    spec.time = "11:00:00";
+    korvex::presale::writePresale(korvex::presale::Site{mapper}, spec);
+    auto p = start(records / "run", {QStringLiteral("--run"), QStringLiteral("compara")});
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitCode(), 0);
+    const std::string run = korvex::testing::readFile(records / "run");
+    ASSERT_EQ(run.rfind("browse\nPreventas Pendientes\n", 0), 0u) << run;
+    std::istringstream lines(run.substr(run.find("Pendientes\n") + 11));
+    std::vector<std::string> sellers;
+    for (std::string line; std::getline(lines, line) && line != ".";) {
+        EXPECT_EQ(line.rfind("26/12/2026\t11:00:00\t0X\t0001\t40\t", 0), 0u) << line;
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string f; std::getline(in, f, '\t');)
+            fields.push_back(f);
+        ASSERT_EQ(fields.size(), 21u) << line;
+        sellers.push_back(fields[6]);
+    }
+    EXPECT_EQ(sellers, (std::vector<std::string>{"01", "02"}));
 }
 
 }  // namespace
