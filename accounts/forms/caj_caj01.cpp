@@ -194,13 +194,8 @@ caj_caj01::caj_caj01(korvex::forms::ListingServices services, const os::PathMapp
     v.declare("NroTur", report::Value::text(""));
     v.declare("numerof", report::Value::number(report::Decimal::of(0, 0)));
 
-    std::optional<std::filesystem::path> turnos =
-        shell::findTable("TURNOS", shell::forms::loginFolders(), mapperOr(paths_));
-    if (!turnos)
-        throw table::TableError(table::ErrorCode::NotFound,
-                                "TURNOS.DBF is neither in the default folder nor in " +
-                                    std::string(shell::kLegacyDataFolder));
-    const Shift shift = leoturnos(*turnos);
+    const Shift shift =
+        leoturnos(shell::requireTable("TURNOS", shell::forms::loginFolders(), mapperOr(paths_)));
     fecha_->setDate(report::Date{shift.turfec});
     nro_->setText(QString::fromStdString(os::cp1252ToUtf8(shift.turnro)));
 }

@@ -113,14 +113,10 @@ caj_carcajas::caj_carcajas(QWidget* parent)
             [this] { guarded("caj_carcajas.Aceptar", [this] { accept(); }); });
     connect(cerrar_, &QPushButton::clicked, this, [this] { finish(); });
 
-    std::optional<std::filesystem::path> file =
-        shell::findTable("TURNOS", shell::forms::loginFolders(), os::paths());
-    if (!file)
-        throw table::TableError(table::ErrorCode::NotFound,
-                                "TURNOS.DBF is neither in the default folder nor in " +
-                                    std::string(shell::kLegacyDataFolder));
-    turnos_.emplace(table::Table::open(*file, tables::turnos()));
-    current_ = leoturnos(*file);
+    const std::filesystem::path file =
+        shell::requireTable("TURNOS", shell::forms::loginFolders(), os::paths());
+    turnos_.emplace(table::Table::open(file, tables::turnos()));
+    current_ = leoturnos(file);
     showCurrent();
     choice_->setFocus();
 }

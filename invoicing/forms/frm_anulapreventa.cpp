@@ -236,11 +236,7 @@ void frm_anulapreventa::process() {
     if (yes) {
         CancelContext ctx;
         ctx.folder = legacy();
-        std::optional<std::filesystem::path> audi =
-            shell::findTable("AUDI", shell::forms::loginFolders(), os::paths());
-        if (!audi)
-            throw table::TableError(table::ErrorCode::NotFound, "AUDI.DBF no encontrado");
-        ctx.audi = *audi;
+        ctx.audi = shell::requireTable("AUDI", shell::forms::loginFolders(), os::paths());
         ctx.wait = prompt(QStringLiteral("REGISTRO EN USO POR OTRO USUARIO"));
         ctx.audiWait = prompt(QStringLiteral("INTENTANDO GRABAR...AUDI.DBF"));
         ctx.reporter = &errorLog();

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <system_error>
 
+#include "platform/table/errors.h"
+
 namespace korvex::shell {
 
 namespace fs = std::filesystem;
@@ -35,6 +37,31 @@ std::optional<fs::path> findTable(std::string_view name, const std::vector<std::
         }
     }
     return std::nullopt;
+}
+
+fs::path requireTable(std::string_view name, const std::vector<std::string>& folders,
+                      const os::PathMapper& mapper) {
+    if (std::optional<fs::path> found = findTable(name, folders, mapper))
+        return *found;
+    std::string file(name);
+    if (file.find('.') == std::string::npos)
+        file += ".DBF";
+    std::string last, before;
+    for (const std::string& folder : folders) {
+        if (folder.empty())
+            continue;
+        if (!last.empty())
+            before += (before.empty() ? "" : ", ") + last;
+        last = folder;
+    }
+    if (last.empty())
+        throw table::TableError(table::ErrorCode::NotFound,
+                                file + ": not found, no folder to look in");
+    if (last.back() != '\\' && last.back() != '/')
+        last += '\\';
+    throw table::TableError(
+        table::ErrorCode::NotFound,
+        last + file + ": not found" + (before.empty() ? "" : " (nor in " + before + ")"));
 }
 
 std::optional<std::string> windowsPathOf(const fs::path& local, const os::PathMapper& mapper) {

@@ -34,6 +34,13 @@ std::optional<std::filesystem::path> findTable(std::string_view name,
                                                const std::vector<std::string>& folders,
                                                const os::PathMapper& mapper);
 
+// The same for a table the caller cannot go without: TableError(NotFound)
+// when no folder holds it, naming the file where the last folder would hold
+// it ("\oldsys\prg\dbf\TURNOS.DBF: ..."), so that the operator is told
+// which table is missing, and the folders looked in before it.
+std::filesystem::path requireTable(std::string_view name, const std::vector<std::string>& folders,
+                                   const os::PathMapper& mapper);
+
 // The Windows-style path of a local folder under the mapper's root
 // ("<root>/c/Korvex/Data" -> "c:\Korvex\Data"); nullopt for a folder
 // outside every drive of the root.

@@ -100,12 +100,8 @@ acceso_usuarios::acceso_usuarios(LoginDialog dialog, QWidget* parent)
     // iacceso_usuarios shows the window box; closeEvent keeps it from closing.
     setWindowTitle(QStringLiteral("Acceso de Usuarios"));
     setModal(true);
-    std::optional<std::filesystem::path> file = findTable("VENDE", loginFolders(), os::paths());
-    if (!file)
-        throw table::TableError(
-            table::ErrorCode::NotFound,
-            "VENDE.DBF is neither in the default folder nor in " + std::string(kLegacyDataFolder));
-    vende_.emplace(table::Table::open(*file, tables::vende()));
+    vende_.emplace(
+        table::Table::open(requireTable("VENDE", loginFolders(), os::paths()), tables::vende()));
     build();
 }
 

@@ -86,12 +86,8 @@ frm_turnos::frm_turnos(QWidget* parent)
     if (!v.loginGranted() || !v.right(1))
         return;  // nothing of the row is shown; the showing closes the form
 
-    std::optional<std::filesystem::path> file = findTable("TURNOS", loginFolders(), os::paths());
-    if (!file)
-        throw table::TableError(
-            table::ErrorCode::NotFound,
-            "TURNOS.DBF is neither in the default folder nor in " + std::string(kLegacyDataFolder));
-    turnos_.emplace(table::Table::open(*file, accounts::tables::turnos()));
+    turnos_.emplace(table::Table::open(requireTable("TURNOS", loginFolders(), os::paths()),
+                                       accounts::tables::turnos()));
     table::Table& t = *turnos_;
     for (auto [box, field] : {std::pair{turcod_, "TURCOD"},
                               {turren_, "TURREN"},

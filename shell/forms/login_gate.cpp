@@ -82,12 +82,8 @@ bool passGate(std::string_view guarded, QWidget* parent) {
 
 void audito(std::string_view cod, std::string_view pro, std::string_view es,
             std::optional<std::int64_t> number) {
-    std::optional<std::filesystem::path> file = findTable("AUDI", loginFolders(), os::paths());
-    if (!file)
-        throw table::TableError(
-            table::ErrorCode::NotFound,
-            "AUDI.DBF is neither in the default folder nor in " + std::string(kLegacyDataFolder));
-    if (shell::audito(*file, cod, pro, es,
+    const std::filesystem::path file = requireTable("AUDI", loginFolders(), os::paths());
+    if (shell::audito(file, cod, pro, es,
                       korvex::forms::lockPrompt(kAudiRetry, korvex::forms::kMensajesDelSistema),
                       number) == AuditResult::Written)
         return;

@@ -378,6 +378,25 @@ TEST_F(CashChangeForm, ATableWithoutARowIsToldAndLogged) {
     EXPECT_EQ(log.recCount(), 1u);
 }
 
+// The shift row lives in the default folder or the legacy one; without it
+// the operator is told which table is missing and where it belongs, and the
+// log keeps where else it was sought.
+TEST_F(CashChangeForm, AMissingShiftTableIsNamedToTheOperator) {
+    std::filesystem::remove(site.file(kTurnos));
+    shell::forms::FormRegistry registry;
+    registerAccountsForms(registry);
+    korvex::forms::guarded("caj_carcajas", [&] { registry.open("caj_carcajas", nullptr); });
+    ASSERT_FALSE(told().empty());
+    EXPECT_TRUE(told().back().text.contains(
+        QStringLiteral("NO SE ENCUENTRA LA TABLA TURNOS (\\oldsys\\prg\\dbf\\TURNOS.DBF)")))
+        << told().back().text.toStdString();
+    Table log = Table::open(site.file(kSysErr));
+    ASSERT_EQ(log.recCount(), 1u);
+    ASSERT_TRUE(log.first());
+    EXPECT_NE(log.getString("ERR_MES").find("TURNOS.DBF: not found"), std::string::npos)
+        << log.getString("ERR_MES");
+}
+
 TEST_F(CashChangeForm, TheMenuOpensItBehindTheLogin) {
     shell::forms::FormRegistry registry;
     registerAccountsForms(registry);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/table/errors.h"
+#include "platform/table/operator_text.h"
 #include "shell/core/folders.h"
 #include "shell/core/tests/site_fixture.h"
 
@@ -89,6 +90,52 @@ TEST(Folders, TablesAreFoundInTheFirstFolderThatHoldsThem) {
     EXPECT_EQ(findTable("sys_err", {"", "..\\..", "c:\\korvex\\data\\"}, site.mapper()),
               site.file("c:\\korvex\\data\\sys_err"));
     EXPECT_EQ(findTable("tabla", {"\\oldsys\\prg\\dbf"}, site.mapper()), std::nullopt);
+}
+
+// A table a form cannot go without: found as findTable finds it, or an error
+// whose operator text names the table and where it belongs, the folders
+// looked in first kept for the log.
+TEST(Folders, AMissingRequiredTableIsNamedToTheOperator) {
+    testing::SiteFixture site;
+    site.create("\\oldsys\\prg\\dbf\\TURNOS", tables::sysErr());
+    EXPECT_EQ(requireTable("turnos", {"c:\\datos", "\\oldsys\\prg\\dbf"}, site.mapper()),
+              site.file("\\oldsys\\prg\\dbf\\TURNOS"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> folders;
+        const char* log;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"VENDE",
+         {"c:\\datos", "\\oldsys\\prg\\dbf"},
+         "\\oldsys\\prg\\dbf\\VENDE.DBF: not found (nor in c:\\datos)",
+         "NO SE ENCUENTRA LA TABLA VENDE (\\oldsys\\prg\\dbf\\VENDE.DBF)"},
+        // No default folder in the map: the legacy folder alone.
+        {"AUDI",
+         {"", "\\oldsys\\prg\\dbf\\"},
+         "\\oldsys\\prg\\dbf\\AUDI.DBF: not found",
+         "NO SE ENCUENTRA LA TABLA AUDI (\\oldsys\\prg\\dbf\\AUDI.DBF)"},
+        {"sys_err.dbf",
+         {"c:\\a", "c:\\b", "c:\\korvex\\data"},
+         "c:\\korvex\\data\\sys_err.dbf: not found (nor in c:\\a, c:\\b)",
+         "NO SE ENCUENTRA LA TABLA SYS_ERR (c:\\korvex\\data\\sys_err.dbf)"},
+        {"TURNOS",
+         {},
+         "TURNOS.DBF: not found, no folder to look in",
+         "NO SE ENCUENTRA LA TABLA TURNOS (TURNOS.DBF)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            requireTable(c.name, c.folders, site.mapper());
+            ADD_FAILURE() << "found";
+        } catch (const table::TableError& e) {
+            EXPECT_EQ(e.code(), table::ErrorCode::NotFound);
+            EXPECT_EQ(std::string(e.what()), c.log);
+            EXPECT_EQ(table::operatorText(e), c.shown);
+        }
+    }
 }
 
 TEST(Folders, LocalFoldersAsTheSystemNamesThem) {
