@@ -199,6 +199,35 @@ bool moveFile(const fs::path& from, const fs::path& to, std::string* error) {
     return true;
 }
 
+bool writeFileSynced(const fs::path& path, std::string_view bytes, std::string* error) {
+    Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (out.get() < 0)
+        return failErrno(error, "cannot create " + quoted(path), errno);
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t w = ::write(out.get(), bytes.data() + done, bytes.size() - done);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return failErrno(error, "cannot write " + quoted(path), errno);
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    if (::fsync(out.get()) != 0)
+        return failErrno(error, "cannot flush " + quoted(path) + " to disk", errno);
+    if (out.close() != 0)
+        return failErrno(error, "cannot write " + quoted(path), errno);
+    return true;
+}
+
+bool syncFolder(const fs::path& folder, std::string* error) {
+    Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        return failErrno(error, "cannot open the folder " + quoted(folder), errno);
+    if (::fsync(dir.get()) != 0)
+        return failErrno(error, "cannot flush the folder " + quoted(folder) + " to disk", errno);
+    return true;
+}
+
 bool removeFile(const fs::path& path, std::string* error) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)

@@ -582,20 +582,12 @@ OrderFile writeOrderFile(Table& order, const std::filesystem::path& target) {
     std::filesystem::create_directories(target.parent_path(), ec);
     const std::filesystem::path scratch =
         target.parent_path() / (target.filename().string() + ".tmp");
-    {
-        std::ofstream f(scratch, std::ios::binary | std::ios::trunc);
-        if (!f) {
-            out.error = scratch.string() + ": " + std::strerror(errno);
-            return out;
-        }
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.flush();
-        if (!f) {
-            out.error = scratch.string() + ": write failed";
-            f.close();
-            std::filesystem::remove(scratch, ec);
-            return out;
-        }
+    // On disk before the rename: a power cut after it must not leave an empty
+    // order file under the real name.
+    if (std::string err; !os::writeFileSynced(scratch, bytes, &err)) {
+        out.error = err;
+        std::filesystem::remove(scratch, ec);
+        return out;
     }
     if (std::filesystem::exists(target, ec)) {
         std::string err;
@@ -611,6 +603,9 @@ OrderFile writeOrderFile(Table& order, const std::filesystem::path& target) {
                     " (the old file is in the trash): " + ec.message();
         return out;
     }
+    // The rename itself reaches the disk with the folder; a file system that
+    // cannot flush a folder still has the file written.
+    os::syncFolder(target.parent_path());
     out.written = true;
     return out;
 }

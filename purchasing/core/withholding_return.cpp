@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/os/files.h"
 #include "platform/table/value.h"
 #include "purchasing/core/supplier_vouchers.h"
 #include "purchasing/core/tables.h"
@@ -192,18 +193,15 @@ ReturnRun generar(const ReturnFiles& files, const ReturnInputs& in) {
     // Rule 3: the whole file beside the old one, then renamed over it.
     std::filesystem::path scratch = files.output;
     scratch += ".new";
-    {
-        std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(scratch, ignored);
-            run.outcome = ReturnRun::Outcome::FileFailed;
-            run.error = scratch.string() + ": cannot be written";
-            run.lines = 0;
-            return run;
-        }
+    // Flushed to disk before the rename, so that a power cut never leaves an
+    // empty return under the real name.
+    if (std::string err; !os::writeFileSynced(scratch, text, &err)) {
+        std::error_code ignored;
+        std::filesystem::remove(scratch, ignored);
+        run.outcome = ReturnRun::Outcome::FileFailed;
+        run.error = err;
+        run.lines = 0;
+        return run;
     }
     std::error_code ec;
     std::filesystem::rename(scratch, files.output, ec);
@@ -213,7 +211,9 @@ ReturnRun generar(const ReturnFiles& files, const ReturnInputs& in) {
         run.outcome = ReturnRun::Outcome::FileFailed;
         run.error = files.output.string() + ": " + ec.message();
         run.lines = 0;
+        return run;
     }
+    os::syncFolder(files.output.parent_path());
     return run;
 }
 

@@ -117,6 +117,26 @@ TEST_F(FilesTest, MoveAcrossFileSystemsCopiesThenRemoves) {
     EXPECT_EQ(entries(other.path()), std::vector<std::string>{"a.txt"});
 }
 
+// Whether the bytes reached the disk cannot be seen from here; what can is
+// that the file holds exactly them, a longer old file included, and that a
+// file that cannot be made or a folder that is not one is told.
+TEST_F(FilesTest, ASyncedWriteReplacesTheWholeFileAndTellsItsFailures) {
+    writeFile(dir / "out/pedido.txt", "old contents that are longer");
+    ASSERT_TRUE(writeFileSynced(dir / "out/pedido.txt", std::string("a\0b\r\n", 5), &error))
+        << error;
+    EXPECT_EQ(readFile(dir / "out/pedido.txt"), std::string("a\0b\r\n", 5));
+    ASSERT_TRUE(writeFileSynced(dir / "out/empty.txt", "", &error)) << error;
+    EXPECT_EQ(readFile(dir / "out/empty.txt"), "");
+    EXPECT_TRUE(syncFolder(dir / "out", &error)) << error;
+
+    EXPECT_FALSE(writeFileSynced(dir / "no/such/folder/a.txt", "x", &error));
+    EXPECT_NE(error.find("a.txt"), std::string::npos) << error;
+    EXPECT_FALSE(writeFileSynced(dir / "out", "x", &error));
+    EXPECT_FALSE(syncFolder(dir / "no/such/folder", &error));
+    EXPECT_NE(error.find("folder"), std::string::npos) << error;
+    EXPECT_FALSE(syncFolder(dir / "out/pedido.txt", &error));
+}
+
 TEST_F(FilesTest, RemoveDeletesFilesOnly) {
     writeFile(dir / "a.txt", "x");
     fs::create_directories(dir / "folder");
