@@ -3,9 +3,10 @@
 // on a STOCK of `products` rows and a CRITICO of `log rows`, then the mean
 // time of a lookup by troquel, by barcode and by name prefix (µs), then
 // frm_sto04 over every section from its run to its first page (the
-// units-per-pack repair, TSTO04 selected and written, the layout paginated),
-// and how long the zeroing holds STOCK's lock (backup written and read back,
-// every row zeroed).
+// units-per-pack repair, TSTO04 selected and written, the layout paginated,
+// each also apart), the zeroing's backup alone (copied and flushed, read
+// back), and how long the zeroing holds STOCK's lock (backup written and read
+// back, every row zeroed).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -153,9 +154,12 @@ int main(int argc, char** argv) {
     t0 = Clock::now();
     stock::RepairResult repaired =
         stock::repairUnitsPerPack(stockT, table::LockWait::tryOnce(), reports);
+    const auto repairedAt = Clock::now();
     table::Result rows = stock::selectValuedStock(
         stockT, {stock::StockListing::Detailed, " ", table::Decimal(1250, 2)});
+    const auto selectedAt = Clock::now();
     table::writeWorkTable(rows, dir / "tsto04.dbf");
+    const auto writtenAt = Clock::now();
     const std::size_t listed = rows.rowCount();
     report::Layout layout = report::loadLayoutFile(
         report::findLayout("\\korvex\\reports\\sto04", report::defaultReportFolders()));
@@ -170,6 +174,34 @@ int main(int argc, char** argv) {
     std::printf(
         "frm_sto04, every section, to its first page: %.2f s (%u repaired, %zu rows, %zu pages)\n",
         seconds(t0, t1), repaired.rows, listed, doc.pages.size());
+    std::printf(
+        "  repair %.2f s, selection %.2f s, TSTO04 written %.2f s, layout paginated %.2f s\n",
+        seconds(t0, repairedAt), seconds(repairedAt, selectedAt), seconds(selectedAt, writtenAt),
+        seconds(writtenAt, t1));
+
+    // The zeroing's own share of its lock, apart: the backup's copy (flushed
+    // to disk) and its reading back, on a probe copy under the same lock.
+    {
+        const auto probe = dir / "probe.dbf";
+        if (!stockT.lockFile(table::LockWait::tryOnce())) {
+            std::fprintf(stderr, "probe: STOCK's lock refused\n");
+            return 1;
+        }
+        const auto a = Clock::now();
+        table::copyTable(stockT, probe, table::CopyTarget::MustNotExist);
+        const auto b = Clock::now();
+        const bool equal = stock::sameBytes(stockT.path(), probe);
+        const auto c = Clock::now();
+        stockT.unlockFile();
+        if (!equal) {
+            std::fprintf(stderr, "probe: the copy does not read back equal\n");
+            return 1;
+        }
+        std::printf("zeroing's backup of %.1f MB: copied and flushed %.3f s, read back %.3f s\n",
+                    static_cast<double>(std::filesystem::file_size(probe)) / 1e6, seconds(a, b),
+                    seconds(b, c));
+        std::filesystem::remove(probe);
+    }
 
     t0 = Clock::now();
     stock::ZeroingRun z =

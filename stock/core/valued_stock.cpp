@@ -1,5 +1,8 @@
 #include "stock/core/valued_stock.h"
 
+#include <algorithm>
+#include <cstring>
+#include <numeric>
 #include <string_view>
 
 #include "platform/table/value.h"
@@ -28,11 +31,71 @@ bool sectionPasses(StockListing listing, std::string_view seccion, std::string_v
     return own == chosen;
 }
 
-bool hasStock(StockListing listing, const Record& r) {
+// Bytes of the text's length at the end of each field's key.
+constexpr std::size_t kKeyLengthBytes = 2;
+
+// A character field's key: its text without trailing blanks, padded with
+// zero bytes to the field's width, then the text's length (big-endian).
+// Byte order of two such keys is table::compareText's order of the texts: up
+// to the shorter text's end the bytes decide; past it the longer one shows
+// its own bytes against zeros, and a tie there (a text going on with zero
+// bytes) goes to the shorter by the length.
+void keyOf(std::string_view text, std::size_t width, char* out) {
+    const std::string_view cut = table::trimRight(text).substr(0, width);
+    std::memcpy(out, cut.data(), cut.size());
+    out[width] = static_cast<char>((cut.size() >> 8) & 0xFF);
+    out[width + 1] = static_cast<char>(cut.size() & 0xFF);
+}
+
+bool hasStock(StockListing listing, const Decimal& stoact, const Decimal& stofra) {
     const Decimal zero;
-    if (r.getDecimal("STOACT") > zero)
+    if (stoact > zero)
         return true;
-    return listing == StockListing::Differences && r.getDecimal("STOFRA") > zero;
+    return listing == StockListing::Differences && stofra > zero;
+}
+
+// The rows' places in the order of the `order` fields' values, ties in file
+// order: what table::orderBy gives over those columns. Character fields, as
+// STOCK's are, sort on one fixed-width key a row (see keyOf), so that a
+// comparison is one memcmp instead of three comparisons of trimmed texts;
+// another type (a chosen file's) sorts through Value::compare.
+std::vector<std::size_t> sortedPlaces(const std::vector<Result::Row>& rows,
+                                      const std::vector<table::FieldLayout>& fields,
+                                      const std::vector<int>& order) {
+    std::vector<std::size_t> places(rows.size());
+    std::iota(places.begin(), places.end(), std::size_t{0});
+    std::size_t width = 0;
+    bool characters = true;
+    for (int f : order) {
+        const table::FieldDef& def = fields[static_cast<std::size_t>(f)].def;
+        characters = characters && def.type == table::FieldType::Character;
+        width += static_cast<std::size_t>(def.length) + kKeyLengthBytes;
+    }
+    if (!characters) {
+        std::stable_sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) {
+            for (int f : order) {
+                const auto c = static_cast<std::size_t>(f);
+                if (const int cmp = Value::compare(rows[a][c], rows[b][c]); cmp != 0)
+                    return cmp < 0;
+            }
+            return false;
+        });
+        return places;
+    }
+    std::string keys(rows.size() * width, '\0');
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        char* at = keys.data() + r * width;
+        for (int f : order) {
+            const auto c = static_cast<std::size_t>(f);
+            const std::size_t length = static_cast<std::size_t>(fields[c].def.length);
+            keyOf(rows[r][c].asText(), length, at);
+            at += length + kKeyLengthBytes;
+        }
+    }
+    std::stable_sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) {
+        return std::memcmp(keys.data() + a * width, keys.data() + b * width, width) < 0;
+    });
+    return places;
 }
 
 }  // namespace
@@ -77,43 +140,85 @@ Result selectValuedStock(table::Table& listed, const ValuedStockInput& input) {
             missing, listed.path().filename().string() + ": le faltan los campos " + names);
     }
 
-    Result rows = table::selectFrom(listed, [&](const Record& r) {
-        return hasStock(input.listing, r) &&
-               sectionPasses(input.listing, r.raw("SECCION"), input.section);
-    });
-
-    table::Schema schema = rows.schema();
+    // Each row is built once, in place, with its two values: a whole STOCK is
+    // some two million values, and every copy of them (a selection, a row
+    // widened by two columns, a sorted result) cost more than the listing's
+    // pagination.
+    const std::vector<table::FieldLayout>& fields = listed.fields();
+    table::Schema schema;
+    schema.reserve(fields.size() + 2);
+    bool memo = false;
+    for (const table::FieldLayout& f : fields) {
+        schema.push_back(f.def);
+        memo = memo || f.def.type == table::FieldType::Memo;
+    }
     schema.push_back({"VALPUB", table::FieldType::Numeric, kValueLength, 2});
     schema.push_back({"VALFAR", table::FieldType::Numeric, kValueLength, 2});
-    Result out(schema);
-    out.reserve(rows.rowCount());
-    const std::size_t stoact = rows.column("STOACT"), stofra = rows.column("STOFRA"),
-                      precio = rows.column("PRECIO"), unidades = rows.column("UNIDADES");
-    for (const Result::Row& in : rows.rows()) {
-        Result::Row row = in;
-        auto whole = [&](std::size_t c) {
-            return row[c].kind() == Value::Kind::Number ? row[c].asNumber().toInt64()
-                                                        : std::int64_t{0};
+    const int stoact = listed.fieldIndex("STOACT"), stofra = listed.fieldIndex("STOFRA"),
+              precio = listed.fieldIndex("PRECIO"), unidades = listed.fieldIndex("UNIDADES"),
+              seccion = listed.fieldIndex("SECCION");
+    const auto column = [](int field) { return static_cast<std::size_t>(field); };
+
+    std::vector<Result::Row> rows;
+    std::vector<std::uint32_t> memoRows;
+    listed.scan([&](std::uint32_t recno, const Record& r) {
+        if (!hasStock(input.listing, r.getDecimal(stoact), r.getDecimal(stofra)) ||
+            !sectionPasses(input.listing, r.raw(seccion), input.section))
+            return true;
+        Result::Row row;
+        row.reserve(schema.size());
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            row.push_back(r.get(static_cast<int>(i)));
+        auto whole = [&](int field) {
+            const Value& v = row[column(field)];
+            return v.kind() == Value::Kind::Number ? v.asNumber().toInt64() : std::int64_t{0};
         };
+        Value& units = row[column(unidades)];
         const int unidadesScale =
-            row[unidades].kind() == Value::Kind::Number ? row[unidades].asNumber().scale() : 0;
+            units.kind() == Value::Kind::Number ? units.asNumber().scale() : 0;
         if (whole(unidades) == 0)
-            row[unidades] = Value::number(Decimal(1, 0).rescaled(unidadesScale));
+            units = Value::number(Decimal(1, 0).rescaled(unidadesScale));
+        const Value& priceValue = row[column(precio)];
         const Decimal price =
-            row[precio].kind() == Value::Kind::Number ? row[precio].asNumber() : Decimal(0, 2);
+            priceValue.kind() == Value::Kind::Number ? priceValue.asNumber() : Decimal(0, 2);
         const Decimal valpub =
             valueAtPublicPrice(whole(stoact), whole(stofra), price, whole(unidades));
         row.push_back(Value::number(valpub));
         row.push_back(Value::number(valueAtPharmacyPrice(valpub, input.fri)));
-        out.addRow(std::move(row));
+        rows.push_back(std::move(row));
+        if (memo)
+            memoRows.push_back(recno);
+        return true;
+    });
+    if (memo) {
+        // Memo texts come from the memo file once the scan is over, as every
+        // selection reads them.
+        const std::uint32_t keep = listed.eof() || listed.bof() ? 0 : listed.recno();
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            listed.goTo(memoRows[r]);
+            for (std::size_t c = 0; c < fields.size(); ++c)
+                if (fields[c].def.type == table::FieldType::Memo)
+                    rows[r][c] = Value::text(listed.getMemo(static_cast<int>(c)));
+        }
+        if (keep)
+            listed.goTo(keep);
+        else
+            listed.first();
     }
 
-    std::vector<table::SortKey> order{table::SortKey::column("LABORA")};
+    std::vector<int> order{listed.fieldIndex("LABORA")};
     if (input.listing == StockListing::ByLaboratory)
-        order.push_back(table::SortKey::column("SECCION"));
-    order.push_back(table::SortKey::column("NOMBRE"));
-    order.push_back(table::SortKey::column("PRESENTA"));
-    return table::orderBy(out, order);
+        order.push_back(seccion);
+    order.push_back(listed.fieldIndex("NOMBRE"));
+    order.push_back(listed.fieldIndex("PRESENTA"));
+    const std::vector<std::size_t> places = sortedPlaces(rows, fields, order);
+    std::vector<Result::Row> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t i : places)
+        sorted.push_back(std::move(rows[i]));
+    Result out(std::move(schema));
+    out.setRows(std::move(sorted));
+    return out;
 }
 
 }  // namespace korvex::stock

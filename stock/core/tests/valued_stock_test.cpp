@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "stock/core/tests/stock_fixture.h"
 
@@ -188,6 +189,117 @@ TEST(ValuedStockSelection, ATableWithoutAFieldItNeedsIsRefusedByName) {
     EXPECT_NO_THROW(selectValuedStock(noCount, {StockListing::Detailed, " ", Decimal(0, 2)}));
     EXPECT_THROW(selectValuedStock(noCount, {StockListing::Differences, " ", Decimal(0, 2)}),
                  MissingStockFields);
+}
+
+// The plain route through the general selections: every visible row passing
+// the listing's test, widened by its two values, then table::orderBy.
+table::Result modelSelection(Table& t, const ValuedStockInput& in) {
+    const std::string chosen(table::trimRight(in.section));
+    const table::Result picked = table::selectFrom(t, [&](const table::Record& r) {
+        const bool stock =
+            r.getDecimal("STOACT") > Decimal() ||
+            (in.listing == StockListing::Differences && r.getDecimal("STOFRA") > Decimal());
+        const std::string own(table::trimRight(r.raw("SECCION")));
+        const bool section = chosen.empty() || own == chosen ||
+                             (in.listing == StockListing::ByLaboratory && own.empty());
+        return stock && section;
+    });
+    table::Schema schema = picked.schema();
+    schema.push_back({"VALPUB", table::FieldType::Numeric, 12, 2});
+    schema.push_back({"VALFAR", table::FieldType::Numeric, 12, 2});
+    table::Result widened(schema);
+    for (std::size_t i = 0; i < picked.rowCount(); ++i) {
+        table::Result::Row row = picked.row(i);
+        const table::RowRef r = picked.ref(i);
+        std::int64_t units = r.number("UNIDADES").toInt64();
+        if (units == 0) {
+            units = 1;
+            row[picked.column("UNIDADES")] = table::Value::number(Decimal(1, 0));
+        }
+        const Decimal valpub = valueAtPublicPrice(
+            r.number("STOACT").toInt64(), r.number("STOFRA").toInt64(), r.number("PRECIO"), units);
+        row.push_back(table::Value::number(valpub));
+        row.push_back(table::Value::number(valueAtPharmacyPrice(valpub, in.fri)));
+        widened.addRow(std::move(row));
+    }
+    std::vector<table::SortKey> keys{table::SortKey::column("LABORA")};
+    if (in.listing == StockListing::ByLaboratory)
+        keys.push_back(table::SortKey::column("SECCION"));
+    keys.push_back(table::SortKey::column("NOMBRE"));
+    keys.push_back(table::SortKey::column("PRESENTA"));
+    return table::orderBy(widened, keys);
+}
+
+TEST(ValuedStockSelection, AgreesWithThePlainSelectionOverRandomTablesFullOfTies) {
+    // Few laboratories, names and presentations, so that most rows tie on
+    // the whole order and only their file order tells them apart; blank,
+    // lower-case, accented (Windows-1252) texts and texts that are another's
+    // prefix, also by a zero byte; 0 or negative counters, deleted rows. The
+    // same over a chosen file whose LABORA is a number.
+    testing::DataFolder data;
+    table::Schema numbered;
+    for (table::FieldDef f : tables::stock().fields) {
+        if (f.name == "LABORA")
+            f = {"LABORA", table::FieldType::Numeric, 3, 0};
+        numbered.push_back(f);
+    }
+    Table::create(data.dir.path() / "NUMERADO.DBF", numbered);
+    Table numberedLabs = Table::open(data.dir.path() / "NUMERADO.DBF");
+
+    std::mt19937 rng(30);
+    auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto pick = [&](const std::vector<std::string>& from) {
+        return from[static_cast<std::size_t>(between(0, static_cast<int>(from.size()) - 1))];
+    };
+    const std::vector<std::string> names{"ASPIRINA",
+                                         "ASPIRINA B",
+                                         "aspirina",
+                                         "\xD1"
+                                         "ANDU",
+                                         "ZOLOFT",
+                                         "",
+                                         "ASPIRIN",
+                                         std::string("ASPIRIN\0A", 9),
+                                         std::string("ASPIRIN\0", 8),
+                                         "ASPIRINA\x01"};
+    for (Table* t : {&data.stock, &numberedLabs}) {
+        const bool numberLabs = t == &numberedLabs;
+        for (int i = 0; i < 600; ++i) {
+            table::Record rec = t->blankRecord();
+            rec.setString("CODIGO", std::to_string(i + 1));
+            if (numberLabs)
+                rec.setInt("LABORA", between(1, 3));
+            else
+                rec.setString("LABORA", pick({"ABB", "BAY", "AB", " "}));
+            rec.setString("NOMBRE", pick(names));
+            rec.setString("PRESENTA", pick({"X 10", "X 100", ""}));
+            rec.setString("SECCION", pick({"F", "P", " "}));
+            rec.setInt("STOACT", between(-1, 3));
+            rec.setInt("STOFRA", between(-1, 9));
+            rec.setInt("UNIDADES", between(0, 3) * 5);
+            rec.setDecimal("PRECIO", Decimal(between(0, 99999), 2));
+            t->append(rec);
+            if (between(0, 9) == 0)
+                t->deleteRecord();
+        }
+        for (StockListing listing :
+             {StockListing::Differences, StockListing::Detailed, StockListing::ByLaboratory}) {
+            for (const char* section : {" ", "F", "P", "X"}) {
+                const ValuedStockInput in{listing, section, Decimal(1250, 2)};
+                const table::Result got = selectValuedStock(*t, in);
+                const table::Result want = modelSelection(*t, in);
+                const std::string which = t->path().filename().string() + " listing " +
+                                          std::to_string(static_cast<int>(listing)) + " section [" +
+                                          section + "]";
+                ASSERT_EQ(got.schema().size(), want.schema().size());
+                ASSERT_EQ(got.rowCount(), want.rowCount()) << which;
+                for (std::size_t r = 0; r < got.rowCount(); ++r)
+                    for (std::size_t c = 0; c < got.columnCount(); ++c)
+                        ASSERT_EQ(table::Value::compare(got.row(r)[c], want.row(r)[c]), 0)
+                            << which << " row " << r << " column " << got.schema()[c].name;
+            }
+        }
+    }
 }
 
 }  // namespace
