@@ -434,6 +434,28 @@ TEST(frm_venta, TheChoicesMadeInTheRealPickersReachTheScreen) {
     EXPECT_TRUE(site.ui.shown().empty());
 }
 
+// Another workstation adds a product and deletes one while the screen is
+// open: the next lookups see both changes.
+TEST(frm_venta, ProductsChangedElsewhereWhileTheScreenIsOpenAreSeen) {
+    Screen s;
+    s.seller();
+    s.enter("8888888");
+    s.site.product({"  10010", "NUEVO", "X 5", "ROEMMERS", "8888888", "7790000000110", 777});
+    {
+        table::Table stock = s.site.open(stock::tables::stock());
+        stock.setOrder(std::string_view("STO4"));
+        ASSERT_TRUE(stock.seek("1234999", table::SeekRule::Exact));
+        stock.deleteRecord();
+    }
+    s.enter("8888888");
+    s.enter("1234999");
+    s.enter("12349");  // no other troquel begins with it now
+    EXPECT_EQ(s.column("CODIGO"), Texts{"  10010"});
+    EXPECT_EQ(s.messages(), (std::vector<QString>{" Producto por Troquel no Encontrado..!! ",
+                                                  " Producto por Troquel no Encontrado..!! ",
+                                                  " Producto por Troquel no Encontrado..!! "}));
+}
+
 TEST(frm_venta, ATableMissingFromTheDataFolderIsTakenFromTheSaleFolder) {
     FormSite site;
     for (const char* f : {"VENDE.DBF", "VENDE.kixl", "VEN1.kix"}) {
