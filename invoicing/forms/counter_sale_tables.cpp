@@ -10,13 +10,9 @@ namespace korvex::invoicing::forms {
 
 table::Table openSaleTable(const table::TableDef& def, const std::vector<std::string>& indexes) {
     const std::vector<std::string>& folders = counter_sale::saleFolders();
-    std::optional<std::filesystem::path> path = shell::findTable(def.name, folders, os::paths());
-    if (!path)
-        throw table::TableError(
-            table::ErrorCode::NotFound,
-            "no se encuentra la tabla " + def.name + " en " + folders[0] + " ni en " + folders[1]);
+    const std::filesystem::path path = shell::requireTable(def.name, folders, os::paths());
     if (indexes.empty())
-        return table::Table::open(*path, def);
+        return table::Table::open(path, def);
     std::vector<table::IndexDef> wanted;
     for (const std::string& name : indexes) {
         bool known = false;
@@ -29,7 +25,7 @@ table::Table openSaleTable(const table::TableDef& def, const std::vector<std::st
             throw table::TableError(table::ErrorCode::InvalidArgument,
                                     def.name + ": no index " + name);
     }
-    return table::Table::open(*path, wanted);
+    return table::Table::open(path, wanted);
 }
 
 }  // namespace korvex::invoicing::forms

@@ -19,6 +19,7 @@
 #include "invoicing/forms/tests/counter_sale_form_site.h"
 #include "platform/forms/boxes.h"
 #include "platform/forms/data_grid.h"
+#include "platform/table/errors.h"
 #include "stock/core/tables.h"
 
 namespace korvex::invoicing::forms {
@@ -467,6 +468,19 @@ TEST(frm_venta, ATableMissingFromTheDataFolderIsTakenFromTheSaleFolder) {
     form.vendedor()->setText("01");
     QTest::keyClick(form.vendedor(), Qt::Key_Tab);
     EXPECT_EQ(form.nombreVendedor()->text(), "GOMEZ MARIA");
+}
+
+TEST(frm_venta, ATableInNeitherFolderIsNamedWhenTheScreenCannotOpen) {
+    FormSite site;
+    std::filesystem::remove(site.data / "STOCK.DBF");
+    Doubles doubles;
+    try {
+        frm_venta form(doubles.pickers());
+        FAIL() << "opened without STOCK";
+    } catch (const table::TableError& e) {
+        EXPECT_EQ(e.code(), table::ErrorCode::NotFound);
+        EXPECT_NE(std::string(e.what()).find("STOCK"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace
