@@ -98,10 +98,8 @@ TEST(compara, ShowsThePendingPresalesOfTheOpenCashAsFound) {
     EXPECT_EQ(korvex::testing::readFile(s.record),
               "browse\nPreventas Pendientes\n"
               "26/12/2026\t11:00:00\t0X\t0001\t40\tCONSUMIDOR FINAL\t01" +
-                  amounts +
-                  "26/12/2026\t11:00:00\t0X\t0001\t40\tCONSUMIDOR FINAL\t02" + amounts +
-                  "26/12/2026\t09:00:00\t0X\t0002\t40\tCONSUMIDOR FINAL\t03" + amounts +
-                  ".\n");
+                  amounts + "26/12/2026\t11:00:00\t0X\t0001\t40\tCONSUMIDOR FINAL\t02" + amounts +
+                  "26/12/2026\t09:00:00\t0X\t0002\t40\tCONSUMIDOR FINAL\t03" + amounts + ".\n");
     // Nothing was written.
     EXPECT_EQ(s.tableBytes("DIARIO"), diario);
     EXPECT_EQ(s.tableBytes("MOVIM"), movim);
