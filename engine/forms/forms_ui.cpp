@@ -4,13 +4,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
-#include <exception>
 #include <memory>
-#include <thread>
 
 #include "platform/forms/error_boundary.h"
 
 #include "platform/forms/interaction.h"
+#include "platform/forms/off_event_loop.h"
 
 namespace korvex::engine::forms {
 
@@ -32,21 +31,11 @@ void onEventLoopThread(const std::function<void()>& f) {
 }
 
 void offEventLoop(const std::string& where, const std::function<void()>& work) {
-    std::exception_ptr error;
-    QEventLoop loop;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
-    if (error)
-        korvex::forms::guarded(where, [&] { std::rethrow_exception(error); });
+    // korvex's print forms use the same worker: one way of waiting for a
+    // printer while the window paints, and a quit asked for meanwhile does not
+    // leave this thread joined on a worker that waits for it to show a box.
+    static korvex::forms::OffEventLoop worker;
+    korvex::forms::guarded(where, [&] { worker.run(work); });
 }
 
 void FormsUi::tell(std::string_view text, Notice kind) {
