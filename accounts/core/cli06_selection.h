@@ -30,8 +30,11 @@ struct Cli06Inputs {
 
 // tcli06: movfec, movnro, movcan, movfra, movpun, moviva, movdto, movart,
 // movcli, codigo, nombre, presenta, laborator. A line is the customer's when
-// movcli begins with the code less its blanks. Throws TableError as the
-// tables' reads do.
+// movcli begins with the code less its blanks. `movim` is opened with MOV4
+// and `stock` with STO1 (their definitions' lists): a customer's lines are
+// sought through MOV4 and each product once through STO1, so one customer's
+// year reads neither table whole; both are left in the order they came in.
+// Throws TableError as the tables' reads do (NotFound without those indexes).
 table::Result selectCli06(table::Table& movim, table::Table& stock, const Cli06Inputs& in);
 
 }  // namespace korvex::accounts

@@ -14,6 +14,7 @@
 #include "accounts/forms/frm_ges01.h"
 #include "accounts/forms/frm_ges063.h"
 #include "accounts/forms/frm_pasacoberturas.h"
+#include "accounts/forms/frm_recupecli.h"
 #include "accounts/forms/frm_tar003.h"
 #include "accounts/forms/frm_testigo.h"
 #include "accounts/forms/lisimed.h"
@@ -45,6 +46,7 @@ void registerAccountsForms(shell::forms::FormRegistry& registry) {
     registry.add("cli_cli075", [](QWidget*) { return new ListingForm(cli_cli075()); });
     registry.add("frm_cli080", [](QWidget*) { return open_frm_cli080(); });
     registry.add("cli_cli06", [](QWidget*) { return open_cli_cli06(); });
+    registry.add("frm_recupecli", [](QWidget*) { return frm_recupecli::open(); });
 }
 
 }  // namespace korvex::accounts::forms

@@ -6,7 +6,9 @@
 //  - the audit tape of one cash of 1,000 vouchers (3,000 lines, with insurer
 //    and card rows), from opening its tables to the paginated document of
 //    testigo, both work tables written;
-//  - the daily cash's "Consulta" of that cash (the headers and RECAJA).
+//  - the daily cash's "Consulta" of that cash (the headers and RECAJA);
+//  - the items bought by one customer over the year, from opening MOVIM and
+//    STOCK to the paginated document of cli06, tcli06 written.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include "accounts/core/caj01_cash.h"
+#include "accounts/core/cli06_selection.h"
 #include "accounts/core/ges063_selection.h"
 #include "accounts/core/tables.h"
 #include "accounts/core/testigo_selection.h"
@@ -66,6 +69,15 @@ void write(const std::filesystem::path& file, const table::TableDef& def, Fill f
 bool inCash(int header, int headers) {
     const int stride = headers / kCashVouchers;
     return header % stride == 0 && header / stride < kCashVouchers;
+}
+
+// The day of header `i`, as DIARIO has it: the year walked round once per
+// 365 headers.
+std::string dayOf(int i) {
+    const int day = i % 365;
+    char date[16];  // room for any int the compiler cannot rule out
+    std::snprintf(date, sizeof date, "2026%02d%02d", day / 31 + 1, day % 28 + 1);
+    return date;
 }
 
 }  // namespace
@@ -120,6 +132,7 @@ int main(int argc, char** argv) {
             r.setString("MOVVEND", std::to_string(10 + header % 30));
             r.setString("MOVHOR", "10:00:00");
             r.setString("MOVCLI", std::to_string(1000 + header % kCustomers));
+            r.setDate("MOVFEC", dayOf(header));
             t.append(r);
         };
         int written = 0;
@@ -275,6 +288,33 @@ int main(int argc, char** argv) {
             "daily cash query of one cash (%zu headers of %d, total %s): %.3f s "
             "(bar 0.3 s)\n",
             cash.tdiario.rowCount(), headers, cash.total().toString().c_str(), since(start));
+    }
+    {
+        // cli_cli06 for one customer over the year: its lines sought through
+        // MOV4, each product through STO1, the work table tcli06 written and
+        // read back as the listing previews it.
+        const report::Layout cli06 =
+            report::loadLayoutFile(std::string(KORVEX_REPORTS_DIR) + "/cli06.kxl");
+        const auto start = Clock::now();
+        table::Table movim = table::Table::open(dir / "MOVIM.dbf", invoicing::tables::movim());
+        table::Table stock = table::Table::open(dir / "STOCK.dbf", stock::tables::stock());
+        table::Result bought =
+            accounts::selectCli06(movim, stock, {"1234", {"20260101", "20261231"}});
+        table::writeWorkTable(bought, dir / "tcli06.dbf");
+        table::Table tcli06 = table::Table::open(dir / "tcli06.dbf");
+        report::TableDataset rows(tcli06);
+        report::Variables vars{{"rn1", report::Value::text("FARMACIA")},
+                               {"rn2", report::Value::text("")},
+                               {"rn3", report::Value::text("")},
+                               {"fed", report::Value::date(report::Date{"20260101"})},
+                               {"feh", report::Value::date(report::Date{"20261231"})},
+                               {"cdl", report::Value::text("1234")},
+                               {"nom", report::Value::text("CLIENTE 234")}};
+        report::Document doc = report::paginate(cli06, report::ReportData{&rows, {}}, vars);
+        std::printf(
+            "items bought by one customer over a year (%d lines; %zu rows, %zu pages): "
+            "%.3f s (bar 0.5 s)\n",
+            kLines, rows.rowCount(), doc.pages.size(), since(start));
     }
     std::filesystem::remove_all(dir);
     return 0;

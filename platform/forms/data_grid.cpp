@@ -7,11 +7,20 @@
 
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/interaction.h"
+#include "platform/report/table_dataset.h"
 
 namespace korvex::forms {
 
 using report::ColumnType;
 using report::Value;
+
+namespace {
+
+bool isMark(const report::Column& c) {
+    return c.name == report::kDeletionMark;
+}
+
+}  // namespace
 
 DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -75,6 +84,13 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     std::size_t field = fields_[static_cast<std::size_t>(index.column())];
+    if (isMark(rows_->columns()[field])) {
+        if (role != Qt::CheckStateRole) {
+            return {};
+        }
+        Value v = rows_->value(static_cast<std::size_t>(index.row()), field);
+        return v.kind() == Value::Kind::Logical && v.asLogical() ? Qt::Checked : Qt::Unchecked;
+    }
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         return QString::fromStdString(
             rows_->value(static_cast<std::size_t>(index.row()), field).display());
@@ -98,18 +114,55 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) cons
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && editable_ &&
-        !columns_[static_cast<std::size_t>(index.column())].readOnly) {
+    if (!index.isValid() || !rows_) {
+        return f;
+    }
+    const bool writable = editable_ && !columns_[static_cast<std::size_t>(index.column())].readOnly;
+    if (isMark(rows_->columns()[fields_[static_cast<std::size_t>(index.column())]])) {
+        // A check box, toggled by a click or the space bar, never typed into.
+        if (writable) {
+            f |= Qt::ItemIsUserCheckable;
+        }
+        return f;
+    }
+    if (writable) {
         f |= Qt::ItemIsEditable;
     }
     return f;
 }
 
+bool DatasetModel::write(const QModelIndex& index, std::size_t field, const report::Value& v) {
+    const report::Column& col = rows_->columns()[field];
+    bool written = false;
+    QString ruled;
+    guarded("grid." + col.name, [&] {
+        try {
+            editable_->setValue(static_cast<std::size_t>(index.row()), field, v);
+            written = true;
+        } catch (const report::WriteRefused& e) {
+            // A rule of the form said no: told, not a fault to log.
+            ruled = QString::fromStdString(e.what());
+        }
+    });
+    if (!ruled.isEmpty()) {
+        emit refused(ruled);
+    }
+    // Also when refused: the store may have read the record again.
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
+    return written;
+}
+
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) {
+    if (!index.isValid()) {
         return false;
     }
     std::size_t field = fields_[static_cast<std::size_t>(index.column())];
+    if (role == Qt::CheckStateRole && (flags(index) & Qt::ItemIsUserCheckable)) {
+        return write(index, field, Value::logical(value.toInt() == Qt::Checked));
+    }
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) {
+        return false;
+    }
     const report::Column& col = rows_->columns()[field];
     const QString name = QString::fromStdString(col.name);
     const std::string typed = value.toString().toStdString();
@@ -164,14 +217,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         emit refused(why);
         return false;
     }
-    bool written = false;
-    guarded("grid." + col.name, [&] {
-        editable_->setValue(static_cast<std::size_t>(index.row()), field, *v);
-        written = true;
-    });
-    // Also when refused: the store may have read the record again.
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
-    return written;
+    return write(index, field, *v);
 }
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new DatasetModel(this)) {

@@ -7,7 +7,13 @@
 // A typed value that does not fit its field is refused before anything is
 // written, and the operator is told why. A write the store refuses (a lock
 // not granted, a value the table does not take) goes to the error boundary,
-// which tells and logs it; the cell keeps what the store holds.
+// which tells and logs it; one a rule of the form refuses
+// (report::WriteRefused) is told only. The cell keeps what the store holds.
+//
+// The deletion-mark column (report::kDeletionMark, a TableDataset with its
+// mark shown) is a check box: checked on a deleted record. Where it is not
+// read-only a click or the space bar toggles it, which deletes or recalls
+// the record; it is never typed into.
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <string>
@@ -55,6 +61,7 @@ class DatasetModel : public QAbstractTableModel {
 
   private:
     void bind(std::vector<GridColumn> columns);
+    bool write(const QModelIndex& index, std::size_t field, const report::Value& v);
     const report::Dataset* rows_ = nullptr;
     report::EditableDataset* editable_ = nullptr;
     std::vector<GridColumn> columns_;

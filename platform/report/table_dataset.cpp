@@ -114,7 +114,12 @@ Value ResultDataset::value(std::size_t row, std::size_t column) const {
     return fromTable(result_.row(row)[column]);
 }
 
-TableDataset::TableDataset(table::Table& table) : table_(&table) {
+TableDataset::TableDataset(table::Table& table, Mark mark,
+                           std::function<bool(const table::Record&)> where)
+    : table_(&table), mark_(mark == Mark::Shown), where_(std::move(where)) {
+    if (mark_) {
+        columns_.push_back({std::string(kDeletionMark), ColumnType::Logical, 1, 0});
+    }
     for (const table::FieldLayout& f : table.fields()) {
         columns_.push_back(columnOf(f.def));
     }
@@ -123,8 +128,10 @@ TableDataset::TableDataset(table::Table& table) : table_(&table) {
 
 void TableDataset::reload() {
     recnos_.clear();
-    table_->scan([this](std::uint32_t recno, const table::Record&) {
-        recnos_.push_back(recno);
+    table_->scan([this](std::uint32_t recno, const table::Record& r) {
+        if (!where_ || where_(r)) {
+            recnos_.push_back(recno);
+        }
         return true;
     });
 }
@@ -136,22 +143,69 @@ void TableDataset::position(std::size_t row) const {
     }
 }
 
-Value TableDataset::value(std::size_t row, std::size_t column) const {
+int TableDataset::fieldOf(std::size_t column) const {
     if (column >= columns_.size()) {
         throw std::out_of_range("dataset position out of range");
     }
+    return static_cast<int>(column) - (mark_ ? 1 : 0);
+}
+
+Value TableDataset::value(std::size_t row, std::size_t column) const {
+    const int field = fieldOf(column);
     position(row);
-    return fromTable(table_->get(static_cast<int>(column)));
+    if (field < 0) {
+        return Value::logical(table_->isDeleted());
+    }
+    return fromTable(table_->get(field));
 }
 
 void TableDataset::setValue(std::size_t row, std::size_t column, const Value& v) {
-    if (column >= columns_.size()) {
-        throw std::out_of_range("dataset position out of range");
+    const int field = fieldOf(column);
+    if (field < 0) {
+        if (v.kind() != Value::Kind::Logical) {
+            throw std::invalid_argument("the deletion mark takes a logical value");
+        }
+        setMark(row, v.asLogical());
+        return;
     }
-    const table::FieldDef& field = table_->fields()[column].def;
-    table::Value stored = toTable(v, field);
+    table::Value stored = toTable(v, table_->fields()[static_cast<std::size_t>(field)].def);
     position(row);
-    table_->set(static_cast<int>(column), stored);
+    table_->set(field, stored);
+}
+
+void TableDataset::setMark(std::size_t row, bool deleted) {
+    const std::uint32_t r = recnos_.at(row);
+    table_->goTo(r);
+    // A lock the caller already holds is kept; one taken here is let go
+    // however the change ends.
+    const bool held = table_->isExclusive() || table_->isFileLocked() || table_->isRecordLocked(r);
+    if (!held && !table_->lockRecord()) {
+        throw table::TableError(table::ErrorCode::Locked, "record " + std::to_string(r) + " of " +
+                                                              table_->path().string() +
+                                                              " is locked by another user");
+    }
+    struct Unlock {
+        table::Table& t;
+        std::uint32_t r;
+        bool keep;
+        ~Unlock() {
+            if (!keep) {
+                t.unlockRecord(r);
+            }
+        }
+    } unlock{*table_, r, held};
+    // The lock read the record again: the mark is the one on file now.
+    if (table_->isDeleted() == deleted) {
+        return;
+    }
+    if (markCheck_) {
+        markCheck_(table_->record(), deleted);
+    }
+    if (deleted) {
+        table_->deleteRecord();
+    } else {
+        table_->recall();
+    }
 }
 
 }  // namespace korvex::report

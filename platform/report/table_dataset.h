@@ -9,6 +9,9 @@
 //
 // Kept apart from korvex_report_core so that pagination links no file code.
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "platform/report/dataset.h"
@@ -41,6 +44,17 @@ class ResultDataset : public Dataset {
     std::vector<Column> columns_;
 };
 
+// The name of the deletion-mark column: no field can have it, since a
+// field name holds letters, digits and "_" only.
+inline constexpr std::string_view kDeletionMark = "*";
+
+// A write the store refused by its own rule (not a fault): the text, in
+// Spanish, is for the operator.
+class WriteRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // The visible records of an open table (not owned), in physical order as read
 // when built or at reload(). Values are read from the file when asked.
 //
@@ -49,9 +63,25 @@ class ResultDataset : public Dataset {
 // form), the record is read again, then changed. A refused lock throws
 // table::TableError(Locked), a value that does not fit ValueDoesNotFit; the
 // record is left as it was.
+//
+// With Mark::Shown the deletion mark comes first, as a Logical column named
+// kDeletionMark (true: deleted), and the fields follow. Setting it false
+// recalls the record, true deletes it again: one record, under its lock
+// (taken as above), read again once locked; when the record already holds
+// the mark asked for (another station changed it) nothing is written. The
+// handle's showDeleted() says whether deleted records are seen at all.
 class TableDataset : public EditableDataset {
   public:
-    explicit TableDataset(table::Table& table);
+    enum class Mark { Hidden, Shown };
+    // Only the records passing `where` are rows (every visible one without).
+    explicit TableDataset(table::Table& table, Mark mark = Mark::Hidden,
+                          std::function<bool(const table::Record&)> where = {});
+
+    // Runs under the record's lock, on the record read again, before its
+    // mark changes to `deleting`; what it throws (WriteRefused for a rule of
+    // the form's own) leaves the record as it was and reaches the caller.
+    using MarkCheck = std::function<void(const table::Record& record, bool deleting)>;
+    void setMarkCheck(MarkCheck check) { markCheck_ = std::move(check); }
 
     // Reads the record numbers again (appends, deletions by others).
     void reload();
@@ -65,7 +95,13 @@ class TableDataset : public EditableDataset {
 
   private:
     void position(std::size_t row) const;
+    void setMark(std::size_t row, bool deleted);
+    // The table field of dataset column `column`; -1 for the mark.
+    int fieldOf(std::size_t column) const;
     table::Table* table_;
+    bool mark_;
+    std::function<bool(const table::Record&)> where_;
+    MarkCheck markCheck_;
     std::vector<Column> columns_;
     std::vector<std::uint32_t> recnos_;
 };

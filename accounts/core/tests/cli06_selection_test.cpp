@@ -96,5 +96,62 @@ TEST_F(Cli06Selection, EveryLineOfTheCustomerInThePeriodByVoucherNumber) {
     EXPECT_EQ(numbers("9"), (std::vector<int>{}));
 }
 
+// The lines are sought through MOV4 (code, then date): the period's first
+// and last day of the customer, the days around them, a line without a date,
+// and two lines of one voucher number, which keep their order in the table.
+TEST_F(Cli06Selection, TheSoughtLinesAreTheScannedOnes) {
+    {
+        table::Table m = table::Table::open(dir / "MOVIM.dbf", invoicing::tables::movim());
+        const Line more[] = {
+            {"04", 31, "20260331", "0000002", "0001"},
+            {"04", 5, "20260228", "0000001", "0001"},
+            {"04", 6, "", "0000001", "0001"},
+            {"04", 40, "20260320", "0000002", "0001"},
+            {"04", 40, "20260315", "0000001", "0001"},
+            {"04", 41, "20260315", "0000001", "00010"},  // cut to four: 0001
+        };
+        for (const Line& x : more) {
+            table::Record r = m.blankRecord();
+            r.setString("MOVTIP", x.movtip);
+            r.setDecimal("MOVNRO", table::Decimal(x.movnro, 0));
+            if (*x.movfec) {
+                r.setDate("MOVFEC", x.movfec);
+            }
+            r.setString("MOVART", x.movart);
+            r.setString("MOVCLI", std::string(x.movcli).substr(0, 4));
+            m.append(r);
+        }
+    }
+    table::Table m = table::Table::open(dir / "MOVIM.dbf", invoicing::tables::movim());
+    table::Table s = table::Table::open(dir / "STOCK.dbf", stock::tables::stock());
+    m.setOrder("MOV2");
+    s.setOrder("STO2");
+    auto run = [&](const char* code, Period p) {
+        table::Result r = selectCli06(m, s, {code, p});
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < r.rowCount(); ++i) {
+            out.push_back(std::to_string(r.ref(i).number("MOVNRO").toInt64()) + "@" +
+                          r.ref(i).date("MOVFEC"));
+        }
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(run("0001", {"20260301", "20260331"}),
+              (V{"12@20260301", "30@20260310", "31@20260331", "40@20260320", "40@20260315",
+                 "41@20260315"}));
+    // No line on the first day: the lines after it still come.
+    EXPECT_EQ(run("0001", {"20260302", "20260331"}),
+              (V{"30@20260310", "31@20260331", "40@20260320", "40@20260315", "41@20260315"}));
+    EXPECT_EQ(run("0001", {"20260227", "20260301"}), (V{"5@20260228", "12@20260301"}));
+    EXPECT_EQ(run("0001", {"", "20260301"}), (V{"5@20260228", "6@", "12@20260301"}));
+    EXPECT_EQ(run("0001", {"20260401", ""}), (V{"21@20260401"}));
+    EXPECT_EQ(run("00", {"20260301", "20260305"}), (V{"11@20260305", "12@20260301"}));
+    EXPECT_EQ(run("0001", {"20260331", "20260301"}), V{});  // a reversed period
+    EXPECT_EQ(run("00010", {"", ""}), V{});                 // longer than any code
+    // Both tables are handed back in the order they came in.
+    EXPECT_EQ(m.orderName(), "MOV2");
+    EXPECT_EQ(s.orderName(), "STO2");
+}
+
 }  // namespace
 }  // namespace korvex::accounts

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/scripted_interaction.h"
@@ -184,6 +185,63 @@ TEST_F(TableGrid, AValueThatDoesNotFitTheFieldIsRefusedWithAMessage) {
     check.goTo(1);
     EXPECT_EQ(check.getString("STONOM"), "ASPIRINA    ");
     EXPECT_EQ(check.getDecimal("STOPRE"), table::Decimal(1050, 2));
+}
+
+// The deletion mark as a check box, the only cell that can be changed.
+TEST_F(TableGrid, TheDeletionMarkIsACheckBoxThatRecallsAndDeletes) {
+    table::Table t = table::Table::open(path);
+    t.setShowDeleted(true);
+    report::TableDataset rows(t, report::TableDataset::Mark::Shown,
+                              [](const table::Record& r) { return r.isDeleted(); });
+    DataGrid grid;
+    grid.setEditableDataset(&rows, {{std::string(report::kDeletionMark), "Borrado"},
+                                    {"STOCOD", "", true},
+                                    {"STONOM", "", true}});
+    DatasetModel* m = grid.datasetModel();
+    ASSERT_EQ(m->rowCount(), 1);
+    const QModelIndex mark = m->index(0, 0);
+    EXPECT_TRUE(m->flags(mark) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(m->flags(mark) & Qt::ItemIsEditable);
+    EXPECT_EQ(m->data(mark, Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(m->data(mark, Qt::DisplayRole).isNull());
+    EXPECT_FALSE(m->flags(m->index(0, 1)) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+    EXPECT_FALSE(m->setData(m->index(0, 2), "OTRO", Qt::EditRole));
+    EXPECT_EQ(m->data(m->index(0, 2), Qt::DisplayRole).toString(), "BORRADO");
+
+    // The space bar on the mark, as the operator clears it.
+    grid.show();
+    grid.setCurrentIndex(mark);
+    QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+    QTest::keyClick(&grid, Qt::Key_Space);
+    EXPECT_EQ(changed.count(), 1);
+    table::Table check = table::Table::open(path);
+    check.goTo(2);
+    EXPECT_FALSE(check.isDeleted());
+    EXPECT_EQ(m->data(mark, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+    ASSERT_TRUE(m->setData(mark, Qt::Checked, Qt::CheckStateRole));
+    check.refresh();
+    EXPECT_TRUE(check.isDeleted());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(ui.shown().empty());
+}
+
+TEST_F(TableGrid, AMarkTheFormsRuleRefusesIsToldNotLogged) {
+    table::Table t = table::Table::open(path);
+    t.setShowDeleted(true);
+    report::TableDataset rows(t, report::TableDataset::Mark::Shown,
+                              [](const table::Record& r) { return r.isDeleted(); });
+    rows.setMarkCheck([](const table::Record&, bool) {
+        throw report::WriteRefused("NO SE RECUPERA: EL CODIGO 0001002 LO TIENE OTRO");
+    });
+    DataGrid grid;
+    grid.setEditableDataset(&rows);
+    DatasetModel* m = grid.datasetModel();
+    EXPECT_FALSE(m->setData(m->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(ui.shown(Shown::Kind::Message).size(), 1u);
+    EXPECT_EQ(ui.shown()[0].text, "NO SE RECUPERA: EL CODIGO 0001002 LO TIENE OTRO");
+    EXPECT_EQ(m->data(m->index(0, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
 }  // namespace

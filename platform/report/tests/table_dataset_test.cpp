@@ -198,5 +198,92 @@ TEST_F(TableRows, ARefusedLockOrAValueThatDoesNotFitLeavesTheRecordAsItWas) {
     EXPECT_EQ(rows.value(0, 0).asText(), "0001");
 }
 
+// The deletion mark in front of the fields: record 2 is the deleted one.
+class MarkedRows : public TableRows {
+  protected:
+    bool deletedOnFile(std::uint32_t recno) {
+        Table t = Table::open(path);
+        t.goTo(recno);
+        return t.isDeleted();
+    }
+    static bool deleted(const table::Record& r) { return r.isDeleted(); }
+};
+
+TEST_F(MarkedRows, ClearingTheMarkRecallsAndSettingItDeletesAgain) {
+    Table t = Table::open(path);
+    t.setShowDeleted(true);
+    TableDataset rows(t, TableDataset::Mark::Shown, deleted);
+    ASSERT_EQ(rows.rowCount(), 1u);
+    ASSERT_EQ(rows.columns().size(), 3u);
+    EXPECT_EQ(rows.columns()[0].name, kDeletionMark);
+    EXPECT_EQ(rows.columns()[0].type, ColumnType::Logical);
+    EXPECT_EQ(rows.recno(0), 2u);
+    EXPECT_TRUE(rows.value(0, 0).asLogical());
+    EXPECT_EQ(rows.value(0, 1).asText(), "0002");
+
+    rows.setValue(0, 0, Value::logical(false));
+    EXPECT_FALSE(deletedOnFile(2));
+    EXPECT_FALSE(rows.value(0, 0).asLogical());
+    EXPECT_EQ(rows.rowCount(), 1u);  // until read again
+    Table other = Table::open(path);
+    ASSERT_TRUE(other.lockRecord(2));  // the lock was let go
+    other.unlockAll();
+
+    rows.setValue(0, 0, Value::logical(true));
+    EXPECT_TRUE(deletedOnFile(2));
+    EXPECT_EQ(rows.value(0, 2).asNumber(), Decimal::of(100, 2));  // nothing else changed
+
+    rows.setValue(0, 0, Value::logical(false));
+    rows.reload();
+    EXPECT_EQ(rows.rowCount(), 0u);
+    EXPECT_THROW(rows.setValue(0, 0, Value::text("N")), std::invalid_argument);
+}
+
+TEST_F(MarkedRows, TheCheckRunsUnderTheLockOnTheRecordAsItIsNow) {
+    Table t = Table::open(path);
+    t.setShowDeleted(true);
+    TableDataset rows(t, TableDataset::Mark::Shown, deleted);
+    int checked = 0;
+    rows.setMarkCheck([&](const table::Record& r, bool deleting) {
+        ++checked;
+        EXPECT_FALSE(deleting);
+        EXPECT_EQ(std::string(r.raw("CODIGO")), "0002");
+        Table probe = Table::open(path);
+        EXPECT_FALSE(probe.lockRecord(2));  // held while the check runs
+        throw WriteRefused("NO");
+    });
+    EXPECT_THROW(rows.setValue(0, 0, Value::logical(false)), WriteRefused);
+    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(deletedOnFile(2));
+    Table other = Table::open(path);
+    ASSERT_TRUE(other.lockRecord(2));  // let go after the refusal too
+    other.unlockAll();
+
+    // Recalled by another station since the list was read: nothing to write,
+    // and no check.
+    other.goTo(2);
+    other.recall();
+    rows.setValue(0, 0, Value::logical(false));
+    EXPECT_EQ(checked, 1);
+    EXPECT_FALSE(deletedOnFile(2));
+}
+
+TEST_F(MarkedRows, ARefusedLockLeavesTheMarkAsItWas) {
+    Table t = Table::open(path);
+    t.setShowDeleted(true);
+    int asked = 0;
+    t.setLockWait(table::LockWait::withPrompt([&] {
+        ++asked;
+        return false;  // Esc
+    }));
+    TableDataset rows(t, TableDataset::Mark::Shown, deleted);
+    Table holder = Table::open(path);
+    ASSERT_TRUE(holder.lockRecord(2));
+    EXPECT_EQ(codeOf([&] { rows.setValue(0, 0, Value::logical(false)); }), ErrorCode::Locked);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(deletedOnFile(2));
+    holder.unlockAll();
+}
+
 }  // namespace
 }  // namespace korvex::report
