@@ -36,15 +36,7 @@ frm_recupecli::frm_recupecli(std::vector<std::string> folders, const os::PathMap
     setWindowTitle(QStringLiteral("Recupero Clientes Borrados"));
     korvex::forms::degrades(this);
     const os::PathMapper& mapper = mapperOr(paths_);
-    std::optional<std::filesystem::path> file = shell::findTable("CLIENTE", folders_, mapper);
-    if (!file) {
-        std::string where;
-        for (const std::string& f : folders_) {
-            where += (where.empty() ? "" : ", ") + f;
-        }
-        throw table::TableError(table::ErrorCode::NotFound, "CLIENTE is in none of " + where);
-    }
-    file_ = *file;
+    file_ = shell::requireTable("CLIENTE", folders_, mapper);
     cliente_ = std::make_unique<table::Table>(table::Table::open(file_, tables::cliente()));
     cliente_->setShowDeleted(true);
     cliente_->setLockWait(korvex::forms::lockPrompt(
