@@ -7,12 +7,15 @@
 
 #include "accounts/core/tables.h"
 #include "accounts/forms/frm_recupecli.h"
+#include "accounts/forms/register_forms.h"
 #include "accounts/forms/tests/listing_site.h"
 #include "platform/forms/data_grid.h"
 #include "platform/forms/error_boundary.h"
 #include "platform/forms/korvex_bar.h"
 #include "platform/table/seek_key.h"
+#include "shell/core/tables.h"
 #include "shell/forms/error_log_handler.h"
+#include "shell/forms/form_registry.h"
 #include "tests/support/child_process.h"
 
 namespace korvex::accounts::forms {
@@ -208,8 +211,40 @@ TEST_F(Recovery, TheRunButtonBrowsesTheDeletedRowsAndTheListIsReadAgain) {
     EXPECT_EQ(cell(*form, 0, 1), "0002");
 }
 
-TEST_F(Recovery, WithoutCustomerTablesTheScreenDoesNotOpen) {
-    EXPECT_THROW(frm_recupecli({"c:\\korvex"}, &site.paths), table::TableError);
+// From the menu: the default folder, then the folder of the map's item 2.
+TEST_F(Recovery, TheMenuBarOpensItOverTheFolderOfItemTwo) {
+    auto writeMap = [&](bool withItemTwo) {
+        table::Table map = site.create("c:\\korvex\\data\\mappath", shell::tables::mappath());
+        for (auto [item, path] :
+             {std::pair{1, "c:\\korvex\\data"}, std::pair{2, "\\oldsys\\prg\\dbf"}}) {
+            if (item == 2 && !withItemTwo) {
+                continue;
+            }
+            table::Record r = map.blankRecord();
+            r.setInt("ITEM", item);
+            r.setString("UNIDAD", "C:");
+            r.setString("PATH", path);
+            map.append(r);
+        }
+    };
+    shell::forms::FormRegistry registry;
+    registerAccountsForms(registry);
+    writeMap(true);
+    std::unique_ptr<QWidget> w(registry.open("frm_recupecli", nullptr));
+    auto* form = dynamic_cast<frm_recupecli*>(w.get());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "Recupero Clientes Borrados");
+    EXPECT_EQ(form->rows().rowCount(), 3u);
+
+    // Without item 2 only the default folder is looked in, and CLIENTE is not there.
+    writeMap(false);
+    try {
+        registry.open("frm_recupecli", nullptr);
+        ADD_FAILURE() << "opened without CLIENTE";
+    } catch (const table::TableError& e) {
+        EXPECT_EQ(e.code(), table::ErrorCode::NotFound);
+        EXPECT_NE(std::string(e.what()).find("CLIENTE"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace
