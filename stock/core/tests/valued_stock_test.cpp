@@ -302,5 +302,29 @@ TEST(ValuedStockSelection, AgreesWithThePlainSelectionOverRandomTablesFullOfTies
     }
 }
 
+TEST(ValuedStockSelection, AChosenFileWithAMemoFieldCarriesEachRowsOwnText) {
+    // The texts come from the memo file after the scan: each must stay with
+    // its row through the sort (written here in the reverse of the order).
+    testing::DataFolder data;
+    table::Schema schema(tables::stock().fields.begin(), tables::stock().fields.end());
+    schema.push_back({"NOTAS", table::FieldType::Memo, 10, 0});
+    Table::create(data.dir.path() / "CONNOTAS.DBF", schema);
+    Table t = Table::open(data.dir.path() / "CONNOTAS.DBF");
+    for (const char* name : {"ZETA", "MEDIO", "ALFA"}) {
+        table::Record rec = t.blankRecord();
+        rec.setString("CODIGO", name);
+        rec.setString("NOMBRE", name);
+        rec.setInt("STOACT", 1);
+        t.append(rec);
+        t.setMemo("NOTAS", std::string("nota de ") + name);
+    }
+    const table::Result rows = selectValuedStock(t, {StockListing::Detailed, " ", Decimal(0, 2)});
+    ASSERT_EQ(rows.rowCount(), 3u);
+    for (std::size_t i = 0; i < rows.rowCount(); ++i)
+        EXPECT_EQ(rows.ref(i).text("NOTAS"),
+                  "nota de " + std::string(table::trimRight(rows.ref(i).text("NOMBRE"))));
+    EXPECT_EQ(table::trimRight(rows.ref(0).text("NOMBRE")), "ALFA");
+}
+
 }  // namespace
 }  // namespace korvex::stock
