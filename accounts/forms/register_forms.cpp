@@ -2,6 +2,8 @@
 
 #include "accounts/forms/caj_caj01.h"
 #include "accounts/forms/caj_carcajas.h"
+#include "accounts/forms/cli_cli03ne2.h"
+#include "accounts/forms/cli_cli03nt2.h"
 #include "accounts/forms/cli_cli06.h"
 #include "accounts/forms/cli_cli075.h"
 #include "accounts/forms/cli_liscli.h"
@@ -47,6 +49,8 @@ void registerAccountsForms(shell::forms::FormRegistry& registry) {
     registry.add("frm_cli080", [](QWidget*) { return open_frm_cli080(); });
     registry.add("cli_cli06", [](QWidget*) { return open_cli_cli06(); });
     registry.add("frm_recupecli", [](QWidget*) { return frm_recupecli::open(); });
+    registry.add("cli_cli03ne2", [](QWidget*) { return open_cli_cli03ne2(); });
+    registry.add("cli_cli03nt2", [](QWidget*) { return open_cli_cli03nt2(); });
 }
 
 }  // namespace korvex::accounts::forms

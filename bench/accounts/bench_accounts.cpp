@@ -8,7 +8,8 @@
 //    testigo, both work tables written;
 //  - the daily cash's "Consulta" of that cash (the headers and RECAJA);
 //  - the items bought by one customer over the year, from opening MOVIM and
-//    STOCK to the paginated document of cli06, tcli06 written.
+//    STOCK to the paginated document of cli06, tcli06 written;
+//  - Statement III of a month over a CTACLI of 500,000 rows (bench_statement.cpp).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,9 @@ std::string dayOf(int i) {
 }
 
 }  // namespace
+
+// bench_statement.cpp
+void benchStatementIII(const std::filesystem::path& dir, int customers);
 
 int main(int argc, char** argv) {
     const int headers = argc > 1 ? std::atoi(argv[1]) : 300000;
@@ -316,6 +320,7 @@ int main(int argc, char** argv) {
             "%.3f s (bar 0.5 s)\n",
             kLines, rows.rowCount(), doc.pages.size(), since(start));
     }
+    benchStatementIII(dir, kCustomers);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -261,6 +261,8 @@ class Parser {
                 g.sums = idList(value);
             } else if (key == "newpage") {
                 g.newPage = yesNo(value);
+            } else if (key == "details") {
+                g.details = yesNo(value);
             } else {
                 unknown(key);
             }

@@ -52,6 +52,9 @@ struct GroupSpec {
     std::string footer;
     std::vector<std::string> sums;  // column ids
     bool newPage = false;
+    // false: the rows inside the group print no detail line, only the
+    // group's header and footer (a summary: one footer line per group).
+    bool details = true;
     int line = 0;
 };
 

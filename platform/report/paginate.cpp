@@ -1,5 +1,6 @@
 #include "platform/report/paginate.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -450,6 +451,9 @@ class Writer {
         pager.setContext(heads);
 
         const std::size_t levels = def.groups.size();
+        // A group without details hides the rows of every group inside it too.
+        const bool details = std::all_of(def.groups.begin(), def.groups.end(),
+                                         [](const GroupSpec& g) { return g.details; });
         std::vector<std::vector<Decimal>> groupSums(levels);
         std::vector<std::size_t> groupCount(levels, 0);
         std::vector<Decimal> totals;
@@ -518,11 +522,13 @@ class Writer {
                     }
                 }
             }
-            std::vector<std::string> cells;
-            for (const BoundColumn& c : p.columns) {
-                cells.push_back(cellText(p, c, r));
+            if (details) {
+                std::vector<std::string> cells;
+                for (const BoundColumn& c : p.columns) {
+                    cells.push_back(cellText(p, c, r));
+                }
+                pager.emit({LineKind::Detail, rtrim(compose(p, cells))});
             }
-            pager.emit({LineKind::Detail, rtrim(compose(p, cells))});
             for (std::size_t g = 0; g < levels; ++g) {
                 for (std::size_t k = 0; k < p.groupSums[g].size(); ++k) {
                     groupSums[g][k] =

@@ -237,5 +237,46 @@ sum = v
     EXPECT_EQ(texts(doc.pages[1], LineKind::GroupHeader), (std::vector<std::string>{"A=2", "B=y"}));
 }
 
+TEST(Paginate, AGroupWithoutDetailsPrintsOneFooterLinePerGroupWithItsSums) {
+    Layout l = parseLayout(R"(
+[page]
+width = 40
+lines = 60
+[columns]
+b = b | B | 8
+v = v | V | 8 | right
+[group]
+by = a
+footer = A={a} ({count})
+sum = v
+details = no
+[group]
+by = b
+footer = B={b}
+sum = v
+[totals]
+label = TOTAL
+sum = v
+)",
+                           "summary");
+    MemoryDataset d({{"a", ColumnType::Text, 1, 0},
+                     {"b", ColumnType::Text, 1, 0},
+                     {"v", ColumnType::Number, 5, 2}});
+    for (auto [a, b, v] :
+         {std::tuple{"1", "x", 100}, {"1", "x", 1}, {"1", "y", -2}, {"2", "y", 5}}) {
+        d.addRow({Value::text(a), Value::text(b), Value::number(Decimal::of(v, 2))});
+    }
+    Document doc = paginate(l, ReportData{&d, {}}, {});
+    ASSERT_EQ(doc.pages.size(), 1u);
+    // No row prints, in the group or in the group inside it; the sums still
+    // take every row.
+    EXPECT_TRUE(texts(doc.pages[0], LineKind::Detail).empty());
+    EXPECT_EQ(
+        texts(doc.pages[0], LineKind::GroupFooter),
+        (std::vector<std::string>{"B=x          1.01", "B=y         -0.02", "A=1 (3)      0.99",
+                                  "B=y          0.05", "A=2 (1)      0.05"}));
+    EXPECT_EQ(allTexts(doc, LineKind::Total), (std::vector<std::string>{"TOTAL        1.04"}));
+}
+
 }  // namespace
 }  // namespace korvex::report
