@@ -360,5 +360,35 @@ TEST_F(Cli03Selection, ADaySchemeJanuaryTakesTheDecemberDaysOfTheYearBefore) {
     EXPECT_EQ(numbers(in), (std::vector<int>{31, 30}));
 }
 
+TEST_F(Cli03Selection, TwoCustomersOfOneNameKeepTheirMovementsApart) {
+    {
+        table::Table c = table::Table::open(dir / "CLIENTE.dbf", tables::cliente());
+        table::Record r = c.blankRecord();
+        r.setString("CLICOD", "0005");
+        r.setString("CLINOM", "PEREZ JUAN");  // another PEREZ JUAN
+        c.append(r);
+        table::Table m = table::Table::open(dir / "CTACLI.dbf", invoicing::tables::ctacli());
+        for (auto [nro, fec] : {std::tuple{40, "20260304"}, std::tuple{41, "20260330"}}) {
+            table::Record x = m.blankRecord();
+            x.setString("CTACLI", "0005");
+            x.setString("CTATIP", "04");
+            x.setDecimal("CTANRO", table::Decimal(nro, 0));
+            x.setDate("CTAFECOP", fec);
+            m.append(x);
+        }
+    }
+    // By name, then by code, so that each one's sums are his whole month;
+    // within a customer by date (III) or as stored (II).
+    Cli0301Inputs in = march(Statement::III);
+    EXPECT_EQ(numbers(in), (std::vector<int>{5, 11, 18, 1, 16, 2, 40, 41}));
+    table::Result two = run(march(Statement::II));
+    std::vector<std::string> codes;
+    for (std::size_t i = 0; i < two.rowCount(); ++i) {
+        codes.push_back(two.ref(i).text("CLICOD"));
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"0002", "0002", "0002", "0004", "0001", "0001",
+                                               "0001", "0001", "0005", "0005"}));
+}
+
 }  // namespace
 }  // namespace korvex::accounts

@@ -223,6 +223,34 @@ TEST_F(Statements, StatementIIIListsEachNamedVoucherUnderItsCustomerIntoItsWorkT
     // The "09" has no type name: five vouchers, in the work table too.
     EXPECT_EQ(form->lastRun()->count, 5u);
     EXPECT_EQ(site.workRows("tcli03chr"), 5u);
+    {
+        // Row by row, in the result's order and with the sources' widths.
+        table::Table t = table::Table::open(site.file("\\korvex\\data\\tcli03chr"));
+        std::vector<std::string> fields;
+        for (const table::FieldLayout& f : t.fields()) {
+            fields.push_back(f.def.name + " " + std::to_string(f.def.length));
+        }
+        EXPECT_EQ(fields,
+                  (std::vector<std::string>{"CLICOD 4", "CLINOM 30", "CLITRAB 40", "CTACLI 4",
+                                            "CTANRO 8", "CTATIP 2", "CTAFECOP 8", "CTAMES 6",
+                                            "CTADEBE 10", "CTAHABE 10", "DETALLE 30"}));
+        std::vector<std::string> rows;
+        for (bool on = t.first(); on; on = t.next()) {
+            const table::Record& r = t.record();
+            rows.push_back(std::string(r.raw("CLICOD")) + "|" + r.getDecimal("CTANRO").toString() +
+                           "|" + r.getDate("CTAFECOP") + "|" + std::string(r.raw("CTAMES")) + "|" +
+                           r.getDecimal("CTADEBE").toString() + "|" +
+                           r.getDecimal("CTAHABE").toString() + "|" +
+                           std::string(table::trimRight(r.raw("DETALLE"))));
+        }
+        EXPECT_EQ(rows, (std::vector<std::string>{
+                            "0002|201|20260310|      |100.10|0.00|PREVENTA PENDIENTE",
+                            "0002|202|20260331|202603|0.00|0.44|RECIBO",
+                            "0001|101|20260305|      |1234.56|0.00|FACTURA",
+                            "0001|102|20260320|202603|0.00|-15.50|NOTA DE CREDITO",
+                            "0001|103|20260405|202603|0.00|500.00|RECIBO",
+                        }));
+    }
     const report::Document& doc = form->lastRun()->document;
     korvex::testing::expectGolden(korvex::testing::pageDump(doc), "cli03chr2",
                                   KORVEX_TEST_SOURCE_DIR);
