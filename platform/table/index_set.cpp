@@ -523,6 +523,10 @@ void IndexSet::changed(std::uint32_t recno, std::string_view oldRecord, std::str
                        std::uint64_t change) {
     if (entries_.empty())
         return;
+    if (change == 0) {
+        changedUnderHeldChange(recno, oldRecord, newRecord);
+        return;
+    }
     const std::uint64_t stamp = table_->modificationStamp();
     const std::uint32_t count = table_->headerCount();
     auto span = [](std::string_view s) {
@@ -545,6 +549,51 @@ void IndexSet::changed(std::uint32_t recno, std::string_view oldRecord, std::str
             // time, so that no reader takes this write for one behind its back,
             // and the change's number: the time alone would also hide a change
             // another writer was killed in the middle of.
+            IndexCoverage cov = e.file->coverage();
+            cov.stamp = cov.records == count ? stamp : 0;
+            markChange(cov, change);
+            e.file->setCoverage(cov);
+        });
+    }
+}
+
+// A rewrite under the file lock or exclusive use: only an index whose key
+// changed is touched (no page, no header otherwise); the change number and
+// the table's time are recorded once for all of them by settle().
+void IndexSet::changedUnderHeldChange(std::uint32_t recno, std::string_view oldRecord,
+                                      std::string_view newRecord) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        const std::size_t length = static_cast<std::size_t>(e.expr.keyLength());
+        oldKey_.resize(length);
+        newKey_.resize(length);
+        e.expr.evaluate({reinterpret_cast<const std::uint8_t*>(oldRecord.data()), oldRecord.size()},
+                        reinterpret_cast<std::uint8_t*>(oldKey_.data()));
+        e.expr.evaluate({reinterpret_cast<const std::uint8_t*>(newRecord.data()), newRecord.size()},
+                        reinterpret_cast<std::uint8_t*>(newKey_.data()));
+        if (oldKey_ == newKey_)
+            continue;
+        if (indexUpdateHook)
+            indexUpdateHook(i);
+        guarded(e, [&] {
+            IndexFile::WriteLock lock(*e.file);
+            e.file->remove(oldKey_, recno);
+            e.file->insert(newKey_, recno);
+        });
+    }
+}
+
+void IndexSet::settle(std::uint64_t change) {
+    if (entries_.empty())
+        return;
+    const std::uint64_t stamp = table_->modificationStamp();
+    const std::uint32_t count = table_->headerCount();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (indexUpdateHook)
+            indexUpdateHook(i);
+        guarded(e, [&] {
+            IndexFile::WriteLock lock(*e.file);
             IndexCoverage cov = e.file->coverage();
             cov.stamp = cov.records == count ? stamp : 0;
             markChange(cov, change);

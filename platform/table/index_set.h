@@ -48,6 +48,9 @@ class IndexSet {
     // `change`: the row change's number in the table's change sequence.
     void changed(std::uint32_t recno, std::string_view oldRecord, std::string_view newRecord,
                  std::uint64_t change);
+    // `change` 0: a rewrite under the file lock or exclusive use, whose
+    // number settle() records once for every rewrite of that lock.
+    void settle(std::uint64_t change);
     void reset();             // zap or pack renumbered the records
     void flush();             // appends held back under the file lock or exclusive use
     void reindex();           // every index, from the table
@@ -104,6 +107,8 @@ class IndexSet {
     void repair(Entry& e, const std::string& why);
     bool lostChange(const IndexCoverage& cov, std::uint64_t sequence) const;
     bool deferring() const;
+    void changedUnderHeldChange(std::uint32_t recno, std::string_view oldRecord,
+                                std::string_view newRecord);
 
     template <class Restart>
     bool land(Entry& e, Dir dir, const std::string* prefix, int& rebuilds, Restart&& restart);
@@ -119,6 +124,8 @@ class IndexSet {
     bool pending_ = false;             // appends not yet in the indexes
     bool refusalsReported_ = false;
     mutable std::string keyBuf_;
+    std::string oldKey_;
+    std::string newKey_;
     // Kept between calls so that a seek allocates nothing.
     std::string probe_;
     std::string landKey_;

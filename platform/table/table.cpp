@@ -403,7 +403,12 @@ void Table::endRowChange(std::uint64_t change) noexcept {
 
 std::vector<std::uint64_t> Table::changesInFlight(std::uint64_t from, std::uint64_t to) const {
     std::vector<std::uint64_t> out;
-    if (from > to || isExclusive())
+    if (from > to)
+        return out;
+    // This handle's own held change: its lock is invisible to its own probe.
+    if (heldChange_ != 0 && heldChange_ >= from && heldChange_ <= to)
+        out.push_back(heldChange_);
+    if (isExclusive())
         return out;
     // Far more changes than could ever run side by side: the older ones are done.
     constexpr std::uint64_t kWidest = std::uint64_t{1} << 20;
@@ -439,7 +444,8 @@ std::vector<std::uint64_t> Table::changesInFlight(std::uint64_t from, std::uint6
                           : std::min(hi, lo + static_cast<std::uint64_t>(fl.l_start + fl.l_len - 1 -
                                                                          changeLockOf(lo)));
         for (std::uint64_t c = first; c <= last; ++c)
-            out.push_back(c);
+            if (c != heldChange_)
+                out.push_back(c);
         if (first > lo)
             ranges.push_back({lo, first - 1});
         if (last < hi)
@@ -457,6 +463,24 @@ void Table::flushIndexes() noexcept {
     } catch (...) {
         // The rows stay beyond the indexes' coverage: the next reader adds them.
     }
+    settleRowChanges();
+}
+
+void Table::settleRowChanges() noexcept {
+    if (heldChange_ == 0)
+        return;
+    const std::uint64_t change = heldChange_;
+    // No longer this handle's open change: a repair below reads every row of
+    // it, already written, and may record it as held.
+    heldChange_ = 0;
+    try {
+        if (indexes_)
+            indexes_->settle(change);
+    } catch (...) {
+        // An index left without the change's number is rebuilt by whoever
+        // opens or writes it next, once the change lock below is free.
+    }
+    endRowChange(change);
 }
 
 // ---------------------------------------------------------------- index order
@@ -508,6 +532,7 @@ bool Table::seek(std::string_view key, SeekRule rule) {
     requireOpen();
     if (order_ == 0)
         throw TableError(ErrorCode::InvalidArgument, what() + ": a seek needs an index order");
+    settleRowChanges();
     found_ = indexes_->seek(order_, key, rule);
     if (!found_) {
         readHeaderCount();
@@ -522,6 +547,7 @@ void Table::setIndexUpdateHookForTests(void (*hook)(std::size_t)) {
 
 void Table::reindex() {
     requireOpen();
+    settleRowChanges();
     if (indexes_)
         indexes_->reindex();
 }
@@ -530,6 +556,7 @@ void Table::reindex(int position) {
     requireOpen();
     if (position < 1 || position > orderCount())
         throw TableError(ErrorCode::InvalidArgument, what() + ": no index at that order");
+    settleRowChanges();
     indexes_->reindex(position);
 }
 
@@ -590,6 +617,8 @@ Table& Table::operator=(Table&& o) noexcept {
         heldRows_ = std::move(o.heldRows_);
         o.heldRows_.clear();
         heldFrom_ = o.heldFrom_;
+        heldChange_ = o.heldChange_;
+        o.heldChange_ = 0;
         recno_ = o.recno_;
         atEof_ = o.atEof_;
         atBof_ = o.atBof_;
@@ -744,6 +773,7 @@ void Table::goTo(std::uint32_t recno) {
 bool Table::first() {
     requireOpen();
     if (order_ > 0) {
+        settleRowChanges();
         if (indexes_->first(order_))
             return true;
         readHeaderCount();
@@ -763,6 +793,7 @@ bool Table::first() {
 bool Table::last() {
     requireOpen();
     if (order_ > 0) {
+        settleRowChanges();
         if (indexes_->last(order_))
             return true;
         readHeaderCount();
@@ -782,6 +813,7 @@ bool Table::last() {
 bool Table::next() {
     requireOpen();
     if (order_ > 0) {
+        settleRowChanges();
         if (atEof_)
             return false;
         if (atBof_)
@@ -813,6 +845,7 @@ bool Table::prev() {
     if (atBof_ && !atEof_)
         return false;
     if (order_ > 0) {
+        settleRowChanges();
         if (atEof_) {
             if (last())
                 return true;
@@ -1022,7 +1055,14 @@ void Table::commit(std::uint32_t recno, const Record& updated) {
         return;
     if (indexes_)
         indexes_->checkFits(newBytes);
-    const std::uint64_t change = beginRowChange();
+    // Under the file lock or exclusive use nobody else changes a row, so one
+    // change number covers every rewrite until the lock is let go: the
+    // indexes record it once then (settleRowChanges), and a writer killed
+    // before leaves the number missing from them, to be repaired.
+    const bool held = indexes_ && (fileLocked_ || isExclusive());
+    if (held && heldChange_ == 0)
+        heldChange_ = beginRowChange();
+    const std::uint64_t change = held ? heldChange_ : beginRowChange();
     std::string oldCopy(oldBytes);
     try {
         // Only the bytes that changed: fields written by others under their own
@@ -1030,12 +1070,14 @@ void Table::commit(std::uint32_t recno, const Record& updated) {
         pwriteAll(fd_, newBytes.data() + from, to - from, recordOffset(recno) + from, what());
         current_.assign(newBytes);
         if (indexes_)
-            indexes_->changed(recno, oldCopy, current_.bytes(), change);
+            indexes_->changed(recno, oldCopy, current_.bytes(), held ? 0 : change);
     } catch (...) {
-        endRowChange(change);
+        if (!held)
+            endRowChange(change);
         throw;
     }
-    endRowChange(change);
+    if (!held)
+        endRowChange(change);
     for (RecordObserver* o : observers_)
         o->onChange(recno, oldCopy, current_.bytes());
 }

@@ -25,7 +25,9 @@
 //   kLockBase + 2^32 + 2   change numbering: held while a writer takes the
 //                          next number of the change sequence (below)
 //   kLockBase + 2^33 + n   change n: held by its writer from before its row
-//                          bytes until every index has the change
+//                          bytes until every index has the change (rewrites
+//                          under the file lock or exclusive use share one
+//                          number, held until the lock is let go)
 // A record write without a lock takes the record lock for that one write
 // (with the handle's LockWait) and reads the record again first.
 //
@@ -58,7 +60,10 @@
 // Lock order: a table lock (record, header or file lock) is taken before an
 // index lock and never waited for while an index lock is held; index locks are
 // held one at a time. Appends made under this handle's file lock or exclusive
-// use are added to the indexes when the lock is let go (or the handle closed).
+// use are added to the indexes when the lock is let go (or the handle closed);
+// rewrites there change only the indexes whose key moved, at once, and every
+// index records their one change number and the table's time then (or at
+// this handle's next key-order call), a page write per index for them all.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -313,6 +318,9 @@ class Table {
     Table() = default;
     void attachIndexes(const std::vector<IndexDef>& requested);
     void flushIndexes() noexcept;
+    // Records the change held over rewrites under the file lock or exclusive
+    // use in every index, and lets its number go.
+    void settleRowChanges() noexcept;
     std::uint32_t headerCount() const;  // the count in the header, read now
     std::uint64_t modificationStamp() const;
     // The file's modification time (as modificationStamp) and size, in one fstat.
@@ -375,6 +383,7 @@ class Table {
     LockWait lockWait_ = LockWait::tryOnce();
     std::vector<RecordObserver*> observers_;
     std::unique_ptr<detail::IndexSet> indexes_;
+    std::uint64_t heldChange_ = 0;  // the change number of rewrites under the file lock
     int order_ = 0;
     bool found_ = false;
 };

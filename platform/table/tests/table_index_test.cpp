@@ -161,6 +161,8 @@ struct Notices {
     std::vector<TableNotice> got;
 };
 
+void everyRowFoundByEveryKey(const std::filesystem::path& path);
+
 class TableIndex : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -349,6 +351,108 @@ TEST_F(TableIndex, AppendsUnderTheFileLockReachTheIndexesWhenItIsLetGo) {
     ASSERT_TRUE(other.seek(key(2999)));
     EXPECT_EQ(other.recno(), 2007u);
     expectEveryIndexMatchesRebuild(dir.path(), path);
+}
+
+// Rewrites under the file lock, most leaving every key as it was: the keys
+// that moved are found by everyone at once, the indexes end equal to a
+// rebuild, and none of them is taken for damaged afterwards.
+TEST_F(TableIndex, RewritesUnderTheFileLockKeepEveryIndexCurrent) {
+    Notices notices;
+    Table t = Table::open(path, diario());
+    Table other = Table::open(path, diario());
+    ASSERT_TRUE(t.lockFile());
+    for (std::uint32_t r = 1; r <= 7; ++r) {
+        t.goTo(r);
+        Record row = t.record();
+        row.setDecimal("DIAIMP", Decimal::fromInt(static_cast<std::int64_t>(r) * 10));
+        t.write(row);
+    }
+    t.goTo(4);
+    t.setInt("DIANRO", 4444);  // a key of DIA1 and DIA3
+    other.setOrder("DIA3");
+    ASSERT_TRUE(other.seek(keyStr(4444, 8), SeekRule::Exact));
+    EXPECT_EQ(other.recno(), 4u);
+    // This handle's own seek in the middle of its rewrites, then more of them.
+    t.setOrder("DIA3");
+    ASSERT_TRUE(t.seek(keyStr(4444, 8), SeekRule::Exact));
+    t.setString("DIADES", "moved");
+    t.goTo(5);
+    t.setDecimal("DIAIMP", Decimal::fromInt(5));
+    t.unlockFile();
+    t.close();
+    other.close();
+    expectEveryIndexMatchesRebuild(dir.path(), path);
+
+    Table fresh = Table::open(path, diario());
+    fresh.setOrder("DIA2");
+    ASSERT_TRUE(fresh.seek("MOVED"));
+    EXPECT_EQ(fresh.recno(), 4u);
+    EXPECT_EQ(fresh.getDecimal("DIAIMP").toString(), "40.00");
+    for (int order = 1; order <= fresh.orderCount(); ++order)
+        EXPECT_FALSE(fresh.indexRebuiltByOpening(order)) << order;
+    EXPECT_TRUE(notices.got.empty());
+}
+
+// A writer killed under the file lock in the middle of its rewrites (before
+// an index had the last key change, or while the indexes record that the
+// rewrites are done): another handle's write, then a fresh opening, finds
+// every row by its new key and every index equal to a rebuild.
+TEST_F(TableIndex, AWriterKilledInItsRewritesUnderTheFileLockLeavesNoIndexClaimingToBeCurrent) {
+    enum class Kill { BeforeThirdIndexOfAKeyChange, AfterTheRewrites, WhileRecordingThem };
+    {
+        Table before = Table::open(path, diario());  // the change sequence is under way
+        before.goTo(7);
+        before.setString("DIADES", "before");
+    }
+    for (Kill kill :
+         {Kill::BeforeThirdIndexOfAKeyChange, Kill::AfterTheRewrites, Kill::WhileRecordingThem}) {
+        SCOPED_TRACE(static_cast<int>(kill));
+        const std::int64_t number = 5000 + static_cast<int>(kill);
+        Table other = Table::open(path, diario());
+        testing::Child child([&] {
+            Table t = Table::open(path, diario());
+            if (!t.lockFile())
+                return 1;
+            for (std::uint32_t r = 1; r <= 7; ++r) {
+                t.goTo(r);
+                t.setDecimal("DIAIMP", Decimal::fromInt(number));
+            }
+            t.goTo(1);
+            if (kill == Kill::BeforeThirdIndexOfAKeyChange)
+                Table::setIndexUpdateHookForTests([](std::size_t done) {
+                    if (done == 2)
+                        ::kill(::getpid(), SIGKILL);
+                });
+            t.setInt("DIANRO", number);
+            t.goTo(3);
+            t.setString("DIADES", "rewritten");
+            if (kill == Kill::AfterTheRewrites)
+                ::kill(::getpid(), SIGKILL);
+            Table::setIndexUpdateHookForTests([](std::size_t done) {
+                if (done == 2)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            t.unlockFile();
+            return 0;
+        });
+        ASSERT_EQ(child.wait(), 128 + SIGKILL);
+        other.goTo(2);
+        other.setString("DIADES", "other");
+        other.close();
+
+        Table t = Table::open(path, diario());
+        t.setOrder("DIA3");
+        ASSERT_TRUE(t.seek(keyStr(number, 8), SeekRule::Exact));
+        EXPECT_EQ(t.recno(), 1u);
+        if (kill != Kill::BeforeThirdIndexOfAKeyChange) {
+            t.setOrder("DIA2");
+            ASSERT_TRUE(t.seek("REWRITTEN"));
+            EXPECT_EQ(t.recno(), 3u);
+        }
+        t.close();
+        expectEveryIndexMatchesRebuild(dir.path(), path);
+        everyRowFoundByEveryKey(path);
+    }
 }
 
 TEST_F(TableIndex, RowsAppendedByAnOutsideWriterAreFoundByTheNextSeek) {
