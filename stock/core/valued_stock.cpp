@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <string_view>
 
@@ -54,16 +55,31 @@ bool hasStock(StockListing listing, const Decimal& stoact, const Decimal& stofra
     return listing == StockListing::Differences && stofra > zero;
 }
 
-// The rows' places in the order of the `order` fields' values, ties in file
-// order: what table::orderBy gives over those columns. Character fields, as
-// STOCK's are, sort on one fixed-width key a row (see keyOf), so that a
-// comparison is one memcmp instead of three comparisons of trimmed texts;
-// another type (a chosen file's) sorts through Value::compare.
-std::vector<std::size_t> sortedPlaces(const std::vector<Result::Row>& rows,
-                                      const std::vector<table::FieldLayout>& fields,
+// The rows a listing takes, as stored: their bytes one after another, so
+// that they are sorted before a value is made of them and each TSTO04 row is
+// then built once, in its place.
+struct PickedRows {
+    std::size_t length = 0;  // one record's bytes
+    std::string bytes;
+    std::vector<std::uint32_t> recnos;
+
+    std::size_t size() const { return recnos.size(); }
+    std::string_view row(std::size_t i) const {
+        return std::string_view(bytes).substr(i * length, length);
+    }
+};
+
+// The places of the picked rows in the order of the `order` fields' values,
+// ties in file order: what table::orderBy gives over those columns.
+// Character fields, as STOCK's are, sort on one fixed-width key a row (see
+// keyOf), so that a comparison is one memcmp instead of three comparisons of
+// trimmed texts; another type (a chosen file's) sorts through Value::compare.
+std::vector<std::size_t> sortedPlaces(const PickedRows& picked,
+                                      const std::shared_ptr<const table::Layout>& layout,
                                       const std::vector<int>& order) {
-    std::vector<std::size_t> places(rows.size());
+    std::vector<std::size_t> places(picked.size());
     std::iota(places.begin(), places.end(), std::size_t{0});
+    const std::vector<table::FieldLayout>& fields = layout->fields();
     std::size_t width = 0;
     bool characters = true;
     for (int f : order) {
@@ -72,23 +88,31 @@ std::vector<std::size_t> sortedPlaces(const std::vector<Result::Row>& rows,
         width += static_cast<std::size_t>(def.length) + kKeyLengthBytes;
     }
     if (!characters) {
+        const std::size_t keys = order.size();
+        std::vector<Value> values(picked.size() * keys);
+        Record r(layout);
+        for (std::size_t i = 0; i < picked.size(); ++i) {
+            r.assign(picked.row(i));
+            for (std::size_t k = 0; k < keys; ++k)
+                values[i * keys + k] = r.get(order[k]);
+        }
         std::stable_sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) {
-            for (int f : order) {
-                const auto c = static_cast<std::size_t>(f);
-                if (const int cmp = Value::compare(rows[a][c], rows[b][c]); cmp != 0)
+            for (std::size_t k = 0; k < keys; ++k)
+                if (const int cmp = Value::compare(values[a * keys + k], values[b * keys + k]);
+                    cmp != 0)
                     return cmp < 0;
-            }
             return false;
         });
         return places;
     }
-    std::string keys(rows.size() * width, '\0');
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        char* at = keys.data() + r * width;
+    std::string keys(picked.size() * width, '\0');
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+        char* at = keys.data() + i * width;
+        const std::string_view row = picked.row(i);
         for (int f : order) {
-            const auto c = static_cast<std::size_t>(f);
-            const std::size_t length = static_cast<std::size_t>(fields[c].def.length);
-            keyOf(rows[r][c].asText(), length, at);
+            const table::FieldLayout& field = fields[static_cast<std::size_t>(f)];
+            const auto length = static_cast<std::size_t>(field.def.length);
+            keyOf(row.substr(static_cast<std::size_t>(field.offset), length), length, at);
             at += length + kKeyLengthBytes;
         }
     }
@@ -140,10 +164,10 @@ Result selectValuedStock(table::Table& listed, const ValuedStockInput& input) {
             missing, listed.path().filename().string() + ": le faltan los campos " + names);
     }
 
-    // Each row is built once, in place, with its two values: a whole STOCK is
-    // some two million values, and every copy of them (a selection, a row
-    // widened by two columns, a sorted result) cost more than the listing's
-    // pagination.
+    // The rows are picked and sorted as bytes, and each is made into values
+    // once, in its place: a whole STOCK is some two million values, and every
+    // pass over them (a selection, a row widened by two columns, a sorted
+    // copy) cost more than the listing's pagination.
     const std::vector<table::FieldLayout>& fields = listed.fields();
     table::Schema schema;
     schema.reserve(fields.size() + 2);
@@ -157,67 +181,67 @@ Result selectValuedStock(table::Table& listed, const ValuedStockInput& input) {
     const int stoact = listed.fieldIndex("STOACT"), stofra = listed.fieldIndex("STOFRA"),
               precio = listed.fieldIndex("PRECIO"), unidades = listed.fieldIndex("UNIDADES"),
               seccion = listed.fieldIndex("SECCION");
-    const auto column = [](int field) { return static_cast<std::size_t>(field); };
 
-    std::vector<Result::Row> rows;
-    std::vector<std::uint32_t> memoRows;
+    PickedRows picked;
+    picked.length = static_cast<std::size_t>(listed.recordLength());
     listed.scan([&](std::uint32_t recno, const Record& r) {
-        if (!hasStock(input.listing, r.getDecimal(stoact), r.getDecimal(stofra)) ||
-            !sectionPasses(input.listing, r.raw(seccion), input.section))
-            return true;
-        Result::Row row;
-        row.reserve(schema.size());
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            row.push_back(r.get(static_cast<int>(i)));
-        auto whole = [&](int field) {
-            const Value& v = row[column(field)];
-            return v.kind() == Value::Kind::Number ? v.asNumber().toInt64() : std::int64_t{0};
-        };
-        Value& units = row[column(unidades)];
-        const int unidadesScale =
-            units.kind() == Value::Kind::Number ? units.asNumber().scale() : 0;
-        if (whole(unidades) == 0)
-            units = Value::number(Decimal(1, 0).rescaled(unidadesScale));
-        const Value& priceValue = row[column(precio)];
-        const Decimal price =
-            priceValue.kind() == Value::Kind::Number ? priceValue.asNumber() : Decimal(0, 2);
-        const Decimal valpub =
-            valueAtPublicPrice(whole(stoact), whole(stofra), price, whole(unidades));
-        row.push_back(Value::number(valpub));
-        row.push_back(Value::number(valueAtPharmacyPrice(valpub, input.fri)));
-        rows.push_back(std::move(row));
-        if (memo)
-            memoRows.push_back(recno);
+        if (hasStock(input.listing, r.getDecimal(stoact), r.getDecimal(stofra)) &&
+            sectionPasses(input.listing, r.raw(seccion), input.section)) {
+            picked.bytes.append(r.bytes());
+            picked.recnos.push_back(recno);
+        }
         return true;
     });
-    if (memo) {
-        // Memo texts come from the memo file once the scan is over, as every
-        // selection reads them.
-        const std::uint32_t keep = listed.eof() || listed.bof() ? 0 : listed.recno();
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            listed.goTo(memoRows[r]);
-            for (std::size_t c = 0; c < fields.size(); ++c)
-                if (fields[c].def.type == table::FieldType::Memo)
-                    rows[r][c] = Value::text(listed.getMemo(static_cast<int>(c)));
-        }
-        if (keep)
-            listed.goTo(keep);
-        else
-            listed.first();
-    }
 
     std::vector<int> order{listed.fieldIndex("LABORA")};
     if (input.listing == StockListing::ByLaboratory)
         order.push_back(seccion);
     order.push_back(listed.fieldIndex("NOMBRE"));
     order.push_back(listed.fieldIndex("PRESENTA"));
-    const std::vector<std::size_t> places = sortedPlaces(rows, fields, order);
-    std::vector<Result::Row> sorted;
-    sorted.reserve(rows.size());
-    for (std::size_t i : places)
-        sorted.push_back(std::move(rows[i]));
+    const std::vector<std::size_t> places = sortedPlaces(picked, listed.layout(), order);
+
     Result out(std::move(schema));
-    out.setRows(std::move(sorted));
+    out.reserve(picked.size());
+    // Memo texts are read from the memo file by moving the handle: it is put
+    // back where it stood, as every selection leaves it.
+    const std::uint32_t keep = listed.eof() || listed.bof() ? 0 : listed.recno();
+    Record r(listed.layout());
+    for (std::size_t place : places) {
+        r.assign(picked.row(place));
+        Result::Row row;
+        row.reserve(fields.size() + 2);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            row.push_back(r.get(static_cast<int>(i)));
+        if (memo) {
+            listed.goTo(picked.recnos[place]);
+            for (std::size_t c = 0; c < fields.size(); ++c)
+                if (fields[c].def.type == table::FieldType::Memo)
+                    row[c] = Value::text(listed.getMemo(static_cast<int>(c)));
+        }
+        auto whole = [&](int field) {
+            const Value& v = row[static_cast<std::size_t>(field)];
+            return v.kind() == Value::Kind::Number ? v.asNumber().toInt64() : std::int64_t{0};
+        };
+        Value& units = row[static_cast<std::size_t>(unidades)];
+        const int unidadesScale =
+            units.kind() == Value::Kind::Number ? units.asNumber().scale() : 0;
+        if (whole(unidades) == 0)
+            units = Value::number(Decimal(1, 0).rescaled(unidadesScale));
+        const Value& priceValue = row[static_cast<std::size_t>(precio)];
+        const Decimal price =
+            priceValue.kind() == Value::Kind::Number ? priceValue.asNumber() : Decimal(0, 2);
+        const Decimal valpub =
+            valueAtPublicPrice(whole(stoact), whole(stofra), price, whole(unidades));
+        row.push_back(Value::number(valpub));
+        row.push_back(Value::number(valueAtPharmacyPrice(valpub, input.fri)));
+        out.addRow(std::move(row));
+    }
+    if (memo) {
+        if (keep)
+            listed.goTo(keep);
+        else
+            listed.first();
+    }
     return out;
 }
 
