@@ -252,8 +252,17 @@ void IndexSet::attach(const std::vector<IndexDef>& requested, const IndexSet* be
                 }
         e.missingAtOpening = e.missingAtOpening || e.created;
         e.file.emplace(IndexFile::attach(e.path, e.expr));
-        bringUpToDate(e);
     }
+    // Every handle of the table lists the same first index, so they all meet
+    // on its lock; one lock for a row's entries in every index.
+    lock_.reset();
+    if (!entries_.empty()) {
+        lock_ = std::make_shared<IndexSetLock>(entries_.front().path);
+        for (Entry& e : entries_)
+            e.file->shareLock(lock_);
+    }
+    for (Entry& e : entries_)
+        bringUpToDate(e);
 }
 
 int IndexSet::findOrder(std::string_view name) const {
@@ -494,6 +503,7 @@ void IndexSet::appended(std::uint32_t recno, std::string_view record) {
     const std::uint64_t stamp = table_->modificationStamp();
     const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(record.data()),
                                               record.size()};
+    IndexSetLock::Hold hold(lock_.get());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (indexUpdateHook)
@@ -533,6 +543,7 @@ void IndexSet::changed(std::uint32_t recno, std::string_view oldRecord, std::str
         return std::span<const std::uint8_t>{reinterpret_cast<const std::uint8_t*>(s.data()),
                                              s.size()};
     };
+    IndexSetLock::Hold hold(lock_.get());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (indexUpdateHook)
@@ -588,6 +599,7 @@ void IndexSet::settle(std::uint64_t change) {
         return;
     const std::uint64_t stamp = table_->modificationStamp();
     const std::uint32_t count = table_->headerCount();
+    IndexSetLock::Hold hold(lock_.get());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (indexUpdateHook)

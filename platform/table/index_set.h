@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ class IndexSet {
     // `change` 0: a rewrite under the file lock or exclusive use, whose
     // number settle() records once for every rewrite of that lock.
     void settle(std::uint64_t change);
+    // Holds every index of the table against other writers and readers, from
+    // before a row's bytes until its last entry (a null lock without indexes).
+    IndexSetLock* writeLock() const { return lock_.get(); }
     void reset();             // zap or pack renumbered the records
     void flush();             // appends held back under the file lock or exclusive use
     void reindex();           // every index, from the table
@@ -120,8 +124,9 @@ class IndexSet {
 
     Table* table_;
     std::vector<Entry> entries_;
-    std::vector<std::size_t> orders_;  // order n is entries_[orders_[n - 1]]
-    bool pending_ = false;             // appends not yet in the indexes
+    std::shared_ptr<IndexSetLock> lock_;  // byte 0 of the first index file, for all of them
+    std::vector<std::size_t> orders_;     // order n is entries_[orders_[n - 1]]
+    bool pending_ = false;                // appends not yet in the indexes
     bool refusalsReported_ = false;
     mutable std::string keyBuf_;
     std::string oldKey_;

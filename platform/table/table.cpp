@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "platform/table/index_set.h"
 #include "platform/table/memo_file.h"
@@ -1259,19 +1260,19 @@ std::uint32_t Table::appendBytes(const Record& record) {
     if (!lockHeader(lockWait_))
         throw TableError(ErrorCode::Locked, what() + ": the table is locked, nothing appended");
     std::uint32_t recno = 0;
-    bool guardedRow = false;
+    // The indexes are held from before the row until its last entry: once
+    // the count is out another handle may lock and change the row, and its
+    // index update, which waits for this lock, comes after ours (ours would
+    // put the old key back otherwise). Exclusive use has nobody to wait for.
+    std::optional<IndexSetLock::Hold> indexHold;
     try {
         // The count of the header as it is now: appends of others are kept.
         readHeaderCount();
         if (count_ == 0xFFFFFFFFu)
             throw TableError(ErrorCode::ValueDoesNotFit, what() + ": full");
         recno = count_ + 1;
-        // The new row is ours until its index entries are in: once the count
-        // is out, another handle may lock and change the row, and its index
-        // update must not come before ours (ours would put the old key back).
-        // Under the file lock or exclusive use nobody else can lock it anyway.
-        guardedRow = !isExclusive() && !fileLocked_ &&
-                     setLock(F_WRLCK, kLockBase + 1 + static_cast<off_t>(recno), 1, false);
+        if (indexes_ && !isExclusive())
+            indexHold.emplace(indexes_->writeLock());
         std::string bytes(record.bytes());
         bytes.push_back(kEndOfFile);
         // The record before the count, so that no reader is ever given a
@@ -1287,13 +1288,11 @@ std::uint32_t Table::appendBytes(const Record& record) {
         for (RecordObserver* o : observers_)
             o->onAppend(recno, current_.bytes());
     } catch (...) {
-        if (guardedRow)
-            setLock(F_UNLCK, kLockBase + 1 + static_cast<off_t>(recno), 1, false);
+        indexHold.reset();
         unlockHeader();
         throw;
     }
-    if (guardedRow)
-        setLock(F_UNLCK, kLockBase + 1 + static_cast<off_t>(recno), 1, false);
+    indexHold.reset();
     unlockHeader();
     return recno;
 }

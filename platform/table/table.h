@@ -57,9 +57,12 @@
 //     row, and each index records which numbers it holds. An index missing a
 //     number whose writer is gone (its change lock free) is rebuilt by
 //     whoever opens or writes it next; no later writer can hide the gap.
-// Lock order: a table lock (record, header or file lock) is taken before an
-// index lock and never waited for while an index lock is held; index locks are
-// held one at a time. Appends made under this handle's file lock or exclusive
+// Lock order: a table lock (record, header or file lock) is taken before the
+// index lock and never waited for while it is held. The index lock is one for
+// every index of the table (byte 0 of the first index file): a change takes it
+// once for all its entries, and an append holds it from before its row until
+// its last entry, so that another handle's change of the new row reaches the
+// indexes after it. Appends made under this handle's file lock or exclusive
 // use are added to the indexes when the lock is let go (or the handle closed);
 // rewrites there change only the indexes whose key moved, at once, and every
 // index records their one change number and the table's time then (or at

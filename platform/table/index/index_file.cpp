@@ -92,6 +92,48 @@ class IndexFile::Guard {
     int exceptions_;
 };
 
+IndexSetLock::IndexSetLock(const std::filesystem::path& firstIndex) : path_(firstIndex) {
+    fd_ = openWithoutAccessTimes(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0)
+        ioError("cannot open index", path_);
+}
+
+IndexSetLock::~IndexSetLock() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void IndexSetLock::acquire(bool exclusive) {
+    if (depth_ > 0) {
+        if (exclusive && !exclusive_)
+            throw TableError(ErrorCode::InvalidArgument, "index change under a read lock");
+        ++depth_;
+        return;
+    }
+    struct flock fl {};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    while (fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
+        if (errno != EINTR)
+            ioError("cannot lock index", path_);
+    }
+    depth_ = 1;
+    exclusive_ = exclusive;
+}
+
+void IndexSetLock::release() noexcept {
+    if (depth_ == 0 || --depth_ > 0)
+        return;
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
 IndexFile::WriteLock::WriteLock(IndexFile& index) : index_(index) {
     index_.lock(true);
 }
@@ -106,14 +148,18 @@ void IndexFile::lock(bool exclusive, bool readHeader) {
         ++lockDepth_;
         return;
     }
-    struct flock fl {};
-    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    while (fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
-        if (errno != EINTR)
-            ioError("cannot lock index", path_);
+    if (setLock_) {
+        setLock_->acquire(exclusive);
+    } else {
+        struct flock fl {};
+        fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0;
+        fl.l_len = 1;
+        while (fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
+            if (errno != EINTR)
+                ioError("cannot lock index", path_);
+        }
     }
     lockDepth_ = 1;
     exclusive_ = exclusive;
@@ -152,6 +198,10 @@ void IndexFile::unlock(bool commit) {
             headerKnown_ = false;
             dropCache();
         }
+    }
+    if (setLock_) {
+        setLock_->release();
+        return;
     }
     struct flock fl {};
     fl.l_type = F_UNLCK;
@@ -194,6 +244,7 @@ IndexFile& IndexFile::operator=(IndexFile&& o) noexcept {
     cache_ = std::move(o.cache_);
     cached_ = std::exchange(o.cached_, 0);
     cacheLimit_ = o.cacheLimit_;
+    setLock_ = std::move(o.setLock_);
     lockDepth_ = o.lockDepth_;
     exclusive_ = o.exclusive_;
     changing_ = o.changing_;

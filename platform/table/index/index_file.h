@@ -72,6 +72,46 @@ class KeyList {
     std::vector<std::uint32_t> recnos_;
 };
 
+// One lock for every index file of a table: byte 0 of the first of them, on
+// a descriptor of its own. A file given it (IndexFile::shareLock) takes it in
+// place of its own byte 0, so that a change of several files (a row's entries
+// in each index) takes and lets go one lock instead of one a file. Takes by
+// the same handle nest: only the first and the last reach the kernel.
+class IndexSetLock {
+  public:
+    // Throws TableError(IoError) when the file cannot be opened.
+    explicit IndexSetLock(const std::filesystem::path& firstIndex);
+    ~IndexSetLock();
+    IndexSetLock(const IndexSetLock&) = delete;
+    IndexSetLock& operator=(const IndexSetLock&) = delete;
+    void acquire(bool exclusive);
+    void release() noexcept;
+
+    // Holds it exclusively over several changes.
+    class Hold {
+      public:
+        explicit Hold(IndexSetLock* lock) : lock_(lock) {
+            if (lock_)
+                lock_->acquire(true);
+        }
+        ~Hold() {
+            if (lock_)
+                lock_->release();
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+      private:
+        IndexSetLock* lock_;
+    };
+
+  private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+    int depth_ = 0;
+    bool exclusive_ = false;
+};
+
 enum class SeekResult {
     Found,  // on the first entry whose key begins with the sought bytes
     After,  // none begins with them: on the first entry above them
@@ -169,6 +209,11 @@ class IndexFile {
     // writer in the middle of one; null in programs.
     static void setPageWriteHookForTests(void (*hook)(std::uint32_t pageNo));
 
+    // Every operation from now on locks `lock` instead of this file's byte 0.
+    // All handles of the file must agree: the table's index set gives every
+    // one of its files the lock of its first file.
+    void shareLock(std::shared_ptr<IndexSetLock> lock) { setLock_ = std::move(lock); }
+
     // Most pages this handle keeps cached (the cache is dropped when full).
     void setCacheLimit(std::size_t pages) { cacheLimit_ = pages; }
 
@@ -241,6 +286,7 @@ class IndexFile {
     std::vector<std::unique_ptr<Page>> cache_;
     std::size_t cached_ = 0;
     std::size_t cacheLimit_ = 65536;
+    std::shared_ptr<IndexSetLock> setLock_;
     int lockDepth_ = 0;
     bool exclusive_ = false;
     bool changing_ = false;

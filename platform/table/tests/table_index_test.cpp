@@ -667,6 +667,47 @@ TEST_F(TableIndex, AWriterKilledBetweenTwoIndexesLeavesNoIndexClaimingToBeCurren
     }
 }
 
+// An append stopped between its row and its last index entry: another
+// workstation that re-keys the new row meanwhile waits for the indexes, so
+// the appender's entries never put the old key back over the new one.
+TEST_F(TableIndex, ARowReKeyedWhileItsAppendIsUnderWayEndsWithItsNewKey) {
+    testing::Signal reached;
+    testing::Signal resume;
+    Table other = Table::open(path, diario());  // open before: an opening waits for the indexes
+    testing::Child child([&] {
+        Table t = Table::open(path, diario());
+        static testing::Signal* reachedHere = &reached;
+        static testing::Signal* resumeHere = &resume;
+        Table::setIndexUpdateHookForTests([](std::size_t done) {
+            if (done == 1) {
+                reachedHere->notify();
+                resumeHere->waitFor();
+            }
+        });
+        add(t, {"20240701", "FA", "0005", 77, "appended"});
+        return 0;
+    });
+    ASSERT_TRUE(reached.waitFor());
+    ASSERT_EQ(other.recCount(), 8u);  // the count is out, the entries are not
+    other.goTo(8);
+    testing::Child rekey([&] {
+        other.setLockWait(LockWait::untilGranted());
+        other.setInt("DIANRO", 88);  // a key of DIA1 and DIA3
+        return 0;
+    });
+    ::usleep(100000);  // the re-keying writer is on its way
+    resume.notify();
+    EXPECT_EQ(child.wait(), 0);
+    EXPECT_EQ(rekey.wait(), 0);
+    other.close();
+    expectEveryIndexMatchesRebuild(dir.path(), path);
+    Table t = Table::open(path, diario());
+    t.setOrder("DIA3");
+    EXPECT_FALSE(t.seek(keyStr(77, 8), SeekRule::Exact));
+    ASSERT_TRUE(t.seek(keyStr(88, 8), SeekRule::Exact));
+    EXPECT_EQ(t.recno(), 8u);
+}
+
 TEST_F(TableIndex, ANumberTooWideForItsKeyIsRefusedBeforeAnythingIsWritten) {
     TableDef def{"NARROW", {{"N", FieldType::Numeric, 10, 0}}, {{"NAR1", "STR(N,4)"}}};
     const auto narrow = dir / "NARROW.DBF";
