@@ -18,24 +18,6 @@ const std::vector<std::string> kLineFields{"MOVFEC", "MOVNRO", "MOVCAN", "MOVFRA
                                            "MOVIVA", "MOVDTO", "MOVART", "MOVCLI"};
 const std::vector<std::string> kProductFields{"CODIGO", "NOMBRE", "PRESENTA", "LABORATOR"};
 
-// Puts a table back in the order it was handed in, whatever a read threw.
-class KeepOrder {
-  public:
-    explicit KeepOrder(table::Table& t) : table_(t), order_(t.order()) {}
-    ~KeepOrder() {
-        try {
-            table_.setOrder(order_);
-        } catch (...) {  // a destructor never throws; the handle keeps the order set last
-        }
-    }
-    KeepOrder(const KeepOrder&) = delete;
-    KeepOrder& operator=(const KeepOrder&) = delete;
-
-  private:
-    table::Table& table_;
-    int order_;
-};
-
 std::vector<int> fieldIndexes(const table::Table& t, const std::vector<std::string>& names) {
     std::vector<int> out;
     for (const std::string& n : names) {
@@ -85,8 +67,8 @@ Cli06Lookup cli06LookupOf(std::string_view typed) {
 table::Result selectCli06(table::Table& movim, table::Table& stock, const Cli06Inputs& in) {
     std::string code = in.code;
     std::erase(code, ' ');
-    const KeepOrder keepMovim(movim);
-    const KeepOrder keepStock(stock);
+    const table::OrderKept keepMovim(movim);
+    const table::OrderKept keepStock(stock);
     const std::vector<int> lineFields = fieldIndexes(movim, kLineFields);
     const int movcli = movim.fieldIndex("MOVCLI");
     const int movfec = movim.fieldIndex("MOVFEC");

@@ -23,6 +23,7 @@
 #include "accounts/core/ges063_selection.h"
 #include "accounts/core/tables.h"
 #include "accounts/core/testigo_selection.h"
+#include "bench/accounts/bench_tables.h"
 #include "invoicing/core/tables.h"
 #include "platform/report/layout.h"
 #include "platform/report/paginate.h"
@@ -32,7 +33,7 @@
 #include "stock/core/tables.h"
 
 using namespace korvex;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 namespace {
 
@@ -43,27 +44,8 @@ constexpr const char* kCashDate = "20261215";
 constexpr int kProducts = 20000;
 constexpr int kCustomers = 5000;
 
-double since(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// A table of `def` written row by row without its indexes, which the first
-// opening with the definition then builds at once.
-template <typename Fill>
-void write(const std::filesystem::path& file, const table::TableDef& def, Fill fill) {
-    table::Table::create(file, def.fields);
-    {
-        table::Table t = table::Table::open(file);
-        table::Record r = t.blankRecord();
-        if (!t.lockFile()) {
-            std::fprintf(stderr, "%s: no file lock\n", def.name.c_str());
-            std::exit(1);
-        }
-        fill(t, r);
-        t.unlockFile();
-    }
-    table::Table::open(file, def);
-}
+using bench::since;
+using bench::write;
 
 // The cash's vouchers lie every `stride` headers, so the scan meets them
 // spread through the file as a site's days are.

@@ -10,6 +10,7 @@
 
 #include "accounts/core/cli03_selection.h"
 #include "accounts/core/tables.h"
+#include "bench/accounts/bench_tables.h"
 #include "invoicing/core/tables.h"
 #include "platform/report/layout.h"
 #include "platform/report/paginate.h"
@@ -21,29 +22,9 @@ using namespace korvex;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 constexpr int kMoves = 500000;
-
-double secondsSince(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-template <typename Fill>
-void writeTable(const std::filesystem::path& file, const table::TableDef& def, Fill fill) {
-    table::Table::create(file, def.fields);
-    {
-        table::Table t = table::Table::open(file);
-        table::Record r = t.blankRecord();
-        if (!t.lockFile()) {
-            std::fprintf(stderr, "%s: no file lock\n", def.name.c_str());
-            std::exit(1);
-        }
-        fill(t, r);
-        t.unlockFile();
-    }
-    table::Table::open(file, def);
-}
 
 }  // namespace
 
@@ -51,28 +32,28 @@ void writeTable(const std::filesystem::path& file, const table::TableDef& def, F
 void benchStatementIII(const std::filesystem::path& dir, int customers) {
     const auto setup = Clock::now();
     const char* types[] = {"04", "0X", "10", "11", "09", "0I", "04", "10"};
-    writeTable(dir / "CTACLI.dbf", invoicing::tables::ctacli(),
-               [&](table::Table& t, table::Record& r) {
-                   for (int i = 0; i < kMoves; ++i) {
-                       const int month = i % 24;  // January 2025 to December 2026
-                       const int year = 2025 + month / 12, mm = month % 12 + 1, dd = i % 28 + 1;
-                       char date[9], mes[7];
-                       std::snprintf(date, sizeof date, "%04d%02d%02d", year, mm, dd);
-                       std::snprintf(mes, sizeof mes, "%04d%02d", year, mm);
-                       const char* tip = types[i % 8];
-                       r.setString("CTACLI", std::to_string(1000 + (i * 7) % customers));
-                       r.setString("CTATIP", tip);
-                       r.setString("CTAPTEM", "0001");
-                       r.setInt("CTANRO", i + 1);
-                       r.setDate("CTAFECOP", date);
-                       r.setString("CTAMES", mes);
-                       const bool credit = tip[0] == '1';
-                       r.setDecimal("CTADEBE", table::Decimal(credit ? 0 : 1000 + i % 9000, 2));
-                       r.setDecimal("CTAHABE", table::Decimal(credit ? 500 + i % 3000 : 0, 2));
-                       t.append(r);
-                   }
-               });
-    writeTable(dir / "TABLA.dbf", shell::tables::tabla(), [&](table::Table& t, table::Record& r) {
+    bench::write(dir / "CTACLI.dbf", invoicing::tables::ctacli(),
+                 [&](table::Table& t, table::Record& r) {
+                     for (int i = 0; i < kMoves; ++i) {
+                         const int month = i % 24;  // January 2025 to December 2026
+                         const int year = 2025 + month / 12, mm = month % 12 + 1, dd = i % 28 + 1;
+                         char date[9], mes[7];
+                         std::snprintf(date, sizeof date, "%04d%02d%02d", year, mm, dd);
+                         std::snprintf(mes, sizeof mes, "%04d%02d", year, mm);
+                         const char* tip = types[i % 8];
+                         r.setString("CTACLI", std::to_string(1000 + (i * 7) % customers));
+                         r.setString("CTATIP", tip);
+                         r.setString("CTAPTEM", "0001");
+                         r.setInt("CTANRO", i + 1);
+                         r.setDate("CTAFECOP", date);
+                         r.setString("CTAMES", mes);
+                         const bool credit = tip[0] == '1';
+                         r.setDecimal("CTADEBE", table::Decimal(credit ? 0 : 1000 + i % 9000, 2));
+                         r.setDecimal("CTAHABE", table::Decimal(credit ? 500 + i % 3000 : 0, 2));
+                         t.append(r);
+                     }
+                 });
+    bench::write(dir / "TABLA.dbf", shell::tables::tabla(), [&](table::Table& t, table::Record& r) {
         for (auto [ren, dat] :
              {std::pair{"000004", "FACTURA"}, std::pair{"00000X", "PREVENTA"},
               std::pair{"000010", "RECIBO"}, std::pair{"000011", "NOTA DE CREDITO"}}) {
@@ -82,7 +63,7 @@ void benchStatementIII(const std::filesystem::path& dir, int customers) {
             t.append(r);
         }
     });
-    std::fprintf(stderr, "statement set-up: %.1f s\n", secondsSince(setup));
+    std::fprintf(stderr, "statement set-up: %.1f s\n", bench::since(setup));
 
     const report::Layout layout =
         report::loadLayoutFile(std::string(KORVEX_REPORTS_DIR) + "/CLI03chr2.kxl");
@@ -112,5 +93,5 @@ void benchStatementIII(const std::filesystem::path& dir, int customers) {
     report::Document doc = report::paginate(layout, report::ReportData{&data, {}}, vars);
     std::printf(
         "statement III of a month (%d movements, %zu listed, %zu pages): %.3f s (bar 0.5 s)\n",
-        kMoves, rows, doc.pages.size(), secondsSince(start));
+        kMoves, rows, doc.pages.size(), bench::since(start));
 }

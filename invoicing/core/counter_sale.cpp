@@ -51,27 +51,11 @@ FieldDef number(const char* name, int width, int decimals) {
     return {name, FieldType::Numeric, width, decimals};
 }
 
-// Puts the handle's order in use back however the reading ends.
-class OrderKept {
-  public:
-    explicit OrderKept(Table& t) : t_(t), order_(t.order()) {}
-    ~OrderKept() {
-        try {
-            t_.setOrder(order_);
-        } catch (...) {
-        }
-    }
-
-  private:
-    Table& t_;
-    int order_;
-};
-
 // Rows of `t` in the order `index` from the first key beginning with
 // `prefix` while their key does; deleted rows are hidden by the handle.
 template <typename Take>
 void walkPrefix(Table& t, std::string_view index, std::string_view prefix, Take take) {
-    OrderKept kept(t);
+    table::OrderKept kept(t);
     t.setOrder(index);
     if (!t.seek(prefix, table::SeekRule::Prefix))
         return;
@@ -248,7 +232,7 @@ Totals Mitemp::totals() const {
 // ---- the tables read
 
 std::optional<Seller> findSeller(Table& vende, std::string_view code) {
-    OrderKept kept(vende);
+    table::OrderKept kept(vende);
     vende.setOrder(std::string_view("VEN1"));
     if (!vende.seek(table::keyText(code, kSellerWidth), table::SeekRule::Exact))
         return std::nullopt;
@@ -257,7 +241,7 @@ std::optional<Seller> findSeller(Table& vende, std::string_view code) {
 }
 
 std::optional<Customer> findCustomer(Table& cliente, std::string_view code) {
-    OrderKept kept(cliente);
+    table::OrderKept kept(cliente);
     cliente.setOrder(std::string_view("CLI1"));
     if (!cliente.seek(table::keyText(code, kCustomerWidth), table::SeekRule::Exact))
         return std::nullopt;
@@ -270,7 +254,7 @@ InsurerResults InsurerResults::blank() {
 }
 
 std::optional<InsurerResults> findInsurerResults(Table& mutual, std::string_view code) {
-    OrderKept kept(mutual);
+    table::OrderKept kept(mutual);
     mutual.setOrder(std::string_view("MUT1"));
     if (!mutual.seek(table::keyText(table::trim(code), kInsurerWidth), table::SeekRule::Exact))
         return std::nullopt;

@@ -391,6 +391,26 @@ class Table {
     bool found_ = false;
 };
 
+// Puts a handle back in the index order it had, however the reading in
+// between ends. A destructor never throws: should that fail, the handle keeps
+// the order set last.
+class OrderKept {
+  public:
+    explicit OrderKept(Table& t) : table_(t), order_(t.order()) {}
+    ~OrderKept() {
+        try {
+            table_.setOrder(order_);
+        } catch (...) {
+        }
+    }
+    OrderKept(const OrderKept&) = delete;
+    OrderKept& operator=(const OrderKept&) = delete;
+
+  private:
+    Table& table_;
+    int order_;
+};
+
 // Copies a table file and its memo file to `to` (for backups), under the
 // source's file lock so that the copy is one consistent state; Locked when the
 // lock is refused. The memo copy is named Table::memoPathFor(to).

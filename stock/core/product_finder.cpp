@@ -18,32 +18,18 @@ std::string padded(std::string_view text, std::size_t width) {
 
 namespace {
 
-// Puts the handle's order in use back however the search ends.
-class OrderKept {
-  public:
-    explicit OrderKept(Table& t) : t_(t), order_(t.order()) {}
-    ~OrderKept() {
-        try {
-            t_.setOrder(order_);
-        } catch (...) {
-        }
+// Sets the order `index`; false when the caller did not open that index:
+// the search reads the table then.
+bool useOrder(Table& t, std::string_view index) {
+    try {
+        t.setOrder(index);
+        return true;
+    } catch (const table::TableError& e) {
+        if (e.code() == table::ErrorCode::NotFound)
+            return false;
+        throw;
     }
-    // False when the caller did not open that index: the search reads the table.
-    bool use(std::string_view index) {
-        try {
-            t_.setOrder(index);
-            return true;
-        } catch (const table::TableError& e) {
-            if (e.code() == table::ErrorCode::NotFound)
-                return false;
-            throw;
-        }
-    }
-
-  private:
-    Table& t_;
-    int order_;
-};
+}
 
 // Walks the index from `key` while the field begins with `prefix`, skipping
 // deleted rows (a handle may show them); `take` returns false to stop.
@@ -63,8 +49,8 @@ std::optional<std::uint32_t> findExact(Table& t, std::string_view index, std::st
                                        std::string_view key) {
     const int f = t.fieldIndex(field);
     {
-        OrderKept kept(t);
-        if (kept.use(index)) {
+        table::OrderKept kept(t);
+        if (useOrder(t, index)) {
             const std::string want =
                 padded(key, static_cast<std::size_t>(t.fields()[f].def.length));
             std::optional<std::uint32_t> found;
@@ -93,8 +79,8 @@ std::optional<std::uint32_t> findPrefix(Table& t, std::string_view index, std::s
     if (prefix.empty() || prefix.size() > static_cast<std::size_t>(t.fields()[f].def.length))
         return std::nullopt;
     {
-        OrderKept kept(t);
-        if (kept.use(index)) {
+        table::OrderKept kept(t);
+        if (useOrder(t, index)) {
             std::optional<std::uint32_t> found;
             walk(t, f, prefix, prefix, [&](std::uint32_t n) {
                 found = n;
@@ -152,8 +138,8 @@ std::optional<std::uint32_t> findByBarcode(Table& stock, std::string_view codbar
 std::vector<std::uint32_t> findByNamePrefix(Table& stock, std::string_view prefix) {
     const int f = stock.fieldIndex("NOMBRE");
     {
-        OrderKept kept(stock);
-        if (kept.use("STO2")) {
+        table::OrderKept kept(stock);
+        if (useOrder(stock, "STO2")) {
             std::vector<std::uint32_t> out;
             if (prefix.empty()) {
                 for (bool on = stock.first(); on; on = stock.next())

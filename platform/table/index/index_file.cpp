@@ -46,6 +46,30 @@ std::uint32_t child0Of(const PageBytes& b) {
     return load32(b.data() + 16);
 }
 
+// Byte 0 of an index file is its lock (shared to read, exclusive to change),
+// held on the open file description so that two handles of one process
+// exclude each other as two processes do.
+void lockIndexByte(int fd, bool exclusive, const std::filesystem::path& path) {
+    struct flock fl {};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    while (fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
+        if (errno != EINTR)
+            ioError("cannot lock index", path);
+    }
+}
+
+void unlockIndexByte(int fd) noexcept {
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    fcntl(fd, F_OFD_SETLK, &fl);
+}
+
 }  // namespace
 
 int openWithoutAccessTimes(const char* path, int flags, unsigned mode) {
@@ -110,15 +134,7 @@ void IndexSetLock::acquire(bool exclusive) {
         ++depth_;
         return;
     }
-    struct flock fl {};
-    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    while (fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
-        if (errno != EINTR)
-            ioError("cannot lock index", path_);
-    }
+    lockIndexByte(fd_, exclusive, path_);
     depth_ = 1;
     exclusive_ = exclusive;
 }
@@ -126,12 +142,7 @@ void IndexSetLock::acquire(bool exclusive) {
 void IndexSetLock::release() noexcept {
     if (depth_ == 0 || --depth_ > 0)
         return;
-    struct flock fl {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    fcntl(fd_, F_OFD_SETLK, &fl);
+    unlockIndexByte(fd_);
 }
 
 IndexFile::WriteLock::WriteLock(IndexFile& index) : index_(index) {
@@ -151,15 +162,7 @@ void IndexFile::lock(bool exclusive, bool readHeader) {
     if (setLock_) {
         setLock_->acquire(exclusive);
     } else {
-        struct flock fl {};
-        fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = 0;
-        fl.l_len = 1;
-        while (fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
-            if (errno != EINTR)
-                ioError("cannot lock index", path_);
-        }
+        lockIndexByte(fd_, exclusive, path_);
     }
     lockDepth_ = 1;
     exclusive_ = exclusive;
@@ -203,12 +206,7 @@ void IndexFile::unlock(bool commit) {
         setLock_->release();
         return;
     }
-    struct flock fl {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    fcntl(fd_, F_OFD_SETLK, &fl);
+    unlockIndexByte(fd_);
 }
 
 // --- header and pages --------------------------------------------------------
