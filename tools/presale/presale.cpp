@@ -1,14 +1,16 @@
 #include "tools/presale/presale.h"
 
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 #include "accounts/core/shift.h"
 #include "accounts/core/tables.h"
 #include "invoicing/core/tables.h"
 #include "invoicing/core/voucher.h"
 #include "platform/os/clock.h"
+#include "platform/os/files.h"
 #include "platform/table/record.h"
 #include "platform/table/seek_key.h"
 #include "platform/table/table.h"
@@ -361,14 +363,24 @@ void writeTrigger(const os::PathMapper& mapper, std::string_view folder, std::in
     std::filesystem::create_directories(file.parent_path());
     std::filesystem::path tmp = file;
     tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << number << "\r\n";
-        out.close();
-        if (!out)
-            throw std::runtime_error(tmp.string() + ": cannot be written");
+    // On disk before the rename: after a power cut the engine must not find
+    // an empty trigger under the real name.
+    if (std::string err; !os::writeFileSynced(tmp, std::to_string(number) + "\r\n", &err)) {
+        std::error_code ignored;
+        std::filesystem::remove(tmp, ignored);
+        throw std::runtime_error(err);
     }
-    std::filesystem::rename(tmp, file);
+    std::error_code ec;
+    std::filesystem::rename(tmp, file, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(tmp, ignored);
+        throw std::runtime_error(tmp.string() + ": not renamed to " + file.filename().string() +
+                                 ": " + ec.message());
+    }
+    // The rename reaches the disk with the folder; a file system that cannot
+    // flush a folder still has the file written.
+    os::syncFolder(file.parent_path());
 }
 
 // ---- the shapes, over the fixture site's products, customers, insurers, cards

@@ -210,6 +210,24 @@ TEST_F(PresaleSite, TheTriggerNamesThePresaleOnItsFirstLine) {
     EXPECT_FALSE(std::filesystem::exists(trigger.string() + ".tmp"));
 }
 
+TEST_F(PresaleSite, ATriggerThatCannotBeWrittenIsReportedAndTheOldOneStands) {
+    const auto trigger = mapper_.map("c:\\korvex\\fiscal\\FISCA001.FIS");
+    writeTrigger(mapper_, "c:\\korvex\\fiscal\\", 45);
+    // A folder where the scratch file goes: the write itself fails.
+    const std::filesystem::path blocker = trigger.string() + ".tmp";
+    std::filesystem::create_directory(blocker);
+    EXPECT_THROW(writeTrigger(mapper_, "c:\\korvex\\fiscal\\", 46), std::runtime_error);
+    EXPECT_EQ(bytesOf(trigger), "45\r\n");
+    std::filesystem::remove(blocker);
+
+    // A pre-sale asking for a trigger it cannot write is not reported written.
+    WriteOptions w;
+    w.writeTrigger = true;
+    w.triggerFolder = "c:\\korvex\\fiscal\\FISCA001.FIS\\";
+    EXPECT_ANY_THROW(writePresale(site_, walkIn(124, 1), w));
+    EXPECT_EQ(bytesOf(trigger), "45\r\n");
+}
+
 TEST_F(PresaleSite, TheSiteHoldsBothPrinterCopiesAndTheMastersInvoicingReads) {
     for (const auto path : {engine::tables::kEngineConffisPath, engine::tables::kDataConffisPath}) {
         auto s = engine::tables::readConffis(mapper_.mapFile(path, ".dbf"),
