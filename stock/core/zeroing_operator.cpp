@@ -10,9 +10,11 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <system_error>
 
 #include "platform/os/case_fold.h"
+#include "platform/os/files.h"
 
 namespace korvex::stock {
 
@@ -153,28 +155,32 @@ void writeZeroingOperator(const std::filesystem::path& file, const ZeroingOperat
     std::filesystem::path temp = file;
     temp += ".new";
     std::filesystem::remove(temp, ec);
-    {
-        // Created readable by its owner only, before a byte goes in.
-        const mode_t before = ::umask(077);
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        ::umask(before);
-        out << "# cerostock: the operator allowed to zero the stock (korvex --zeroing-setup)\n"
-            << "codigo=" << op.code << "\n"
-            << "nombre=" << op.name << "\n"
-            << "iteraciones=" << op.iterations << "\n"
-            << "sal=" << hex(op.salt) << "\n"
-            << "clave=" << hex(op.hash) << "\n";
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(temp, ec);
-            throw ZeroingSettingsError(temp.string() + ": cannot be written");
-        }
+    std::string text =
+        "# cerostock: the operator allowed to zero the stock (korvex --zeroing-setup)\n";
+    text += "codigo=" + op.code + "\n";
+    text += "nombre=" + op.name + "\n";
+    text += "iteraciones=" + std::to_string(op.iterations) + "\n";
+    text += "sal=" + hex(op.salt) + "\n";
+    text += "clave=" + hex(op.hash) + "\n";
+    // Created readable by its owner only, before a byte goes in, and on disk
+    // before the rename: after a power cut no empty setting, refused as
+    // damaged, stands under the real name.
+    const mode_t before = ::umask(077);
+    std::string err;
+    const bool written = os::writeFileSynced(temp, text, &err);
+    ::umask(before);
+    if (!written) {
+        std::filesystem::remove(temp, ec);
+        throw ZeroingSettingsError(err);
     }
     std::filesystem::rename(temp, file, ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
         throw ZeroingSettingsError(file.string() + ": cannot be written");
     }
+    // The rename reaches the disk with the folder; a file system that cannot
+    // flush a folder still has the file written.
+    os::syncFolder(file.parent_path());
 }
 
 bool codeMatches(const ZeroingOperator& op, std::string_view typed) {

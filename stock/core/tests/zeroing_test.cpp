@@ -277,6 +277,33 @@ TEST(ZeroingSetup, ThreeLinesWriteASettingThatHoldsNoClearPassword) {
     EXPECT_FALSE(passwordMatches(*op, shell::Secret("ABCDEFGHIJKL")));
 }
 
+TEST(ZeroingSetup, ASecondSetupReplacesTheSettingAndAFailedOneLeavesItStanding) {
+    TempDir dir;
+    const auto file = dir / "cerostock.cfg";
+    const auto scratch = dir / "cerostock.cfg.new";
+    auto setup = [&](const char* lines, std::ostringstream& err) {
+        std::istringstream in(lines);
+        return runZeroingSetup(in, err, file);
+    };
+    std::ostringstream err;
+    ASSERT_EQ(setup("AB\nJUAN\nPRIMERA\n", err), 0) << err.str();
+    ASSERT_EQ(setup("CD\nPEDRO\nSEGUNDA\n", err), 0) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(scratch));
+    std::optional<ZeroingOperator> op = readZeroingOperator(file);
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->code, "CD");
+    EXPECT_TRUE(passwordMatches(*op, shell::Secret("SEGUNDA")));
+
+    // A folder that will not go away where the new file is written first.
+    std::filesystem::create_directories(scratch / "held");
+    EXPECT_EQ(setup("EF\nLUIS\nTERCERA\n", err), 1);
+    EXPECT_NE(err.str(), "");
+    op = readZeroingOperator(file);
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->code, "CD");
+    EXPECT_TRUE(passwordMatches(*op, shell::Secret("SEGUNDA")));
+}
+
 TEST(ZeroingSetup, RefusesWhatCannotBeASetting) {
     const char* inputs[] = {
         "AB\nJUAN\n",          // no password line
