@@ -407,84 +407,45 @@ TEST(TableFile, DamagedFilesAreRefusedWithTheirCode) {
     TempDir dir;
     const std::string good = validTable(dir);
     const size_t headerLength = 32 + 32 * 5 + 1;
-    struct Case {
+    // Each damage is a cut or bytes written over the sound file: data rather
+    // than lambdas over a copied string, which GCC 12 misreads as writes past
+    // a short string's inline buffer.
+    constexpr size_t kWhole = std::string::npos;
+    struct Damage {
+        size_t keep = kWhole;  // bytes of the sound file kept
+        size_t at = kWhole;    // where `bytes` are written over it
+        std::string bytes;
+    };
+    auto cut = [](size_t keep) { return Damage{keep, kWhole, {}}; };
+    auto put = [](size_t at, std::string bytes) { return Damage{kWhole, at, std::move(bytes)}; };
+    auto putByte = [&](size_t at, char byte) { return put(at, std::string(1, byte)); };
+    const struct Case {
         const char* what;
-        std::function<std::string(std::string)> damage;
+        Damage damage;
         ErrorCode code;
     } cases[] = {
-        {"empty file", [](std::string) { return std::string(); }, ErrorCode::NotATable},
-        {"cut in the header", [](std::string s) { return s.substr(0, 40); }, ErrorCode::NotATable},
-        {"cut in the records", [&](std::string s) { return s.substr(0, headerLength + 45); },
-         ErrorCode::NotATable},
-        {"count beyond the file",
-         [](std::string s) {
-             s[4] = 9;
-             return s;
-         },
-         ErrorCode::NotATable},
-        {"huge count",
-         [](std::string s) {
-             s[7] = '\x7f';
-             return s;
-         },
-         ErrorCode::NotATable},
-        {"record length off",
-         [](std::string s) {
-             s[10] = 31;
-             return s;
-         },
-         ErrorCode::NotATable},
-        {"header length past the file",
-         [](std::string s) {
-             s[9] = '\x7f';
-             return s;
-         },
-         ErrorCode::NotATable},
-        {"no terminator",
-         [&](std::string s) {
-             s[headerLength - 1] = 'X';
-             return s;
-         },
-         ErrorCode::NotATable},
-        {"width of a date",
-         [](std::string s) {
-             s[32 + 96 + 16] = 9;
-             return s;
-         },
-         ErrorCode::NotATable},
-        {"width zero",
-         [](std::string s) {
-             s[32 + 16] = 0;
-             return s;
-         },
-         ErrorCode::NotATable},
-        {"numeric too wide",
-         [](std::string s) {
-             s[32 + 32 + 16] = 99;
-             return s;
-         },
-         ErrorCode::NotATable},
-        {"unknown type",
-         [](std::string s) {
-             s[32 + 11] = 'Q';
-             return s;
-         },
-         ErrorCode::NotATable},
-        {"not a table",
-         [](std::string s) {
-             s[0] = 'P';
-             return s;
-         },
-         ErrorCode::NotATable},
-        {"duplicate names",
-         [](std::string s) {
-             s.replace(64, 6, "MOVTIP");
-             return s;
-         },
-         ErrorCode::NotATable},
+        {"empty file", cut(0), ErrorCode::NotATable},
+        {"cut in the header", cut(40), ErrorCode::NotATable},
+        {"cut in the records", cut(headerLength + 45), ErrorCode::NotATable},
+        {"count beyond the file", putByte(4, 9), ErrorCode::NotATable},
+        {"huge count", putByte(7, '\x7f'), ErrorCode::NotATable},
+        {"record length off", putByte(10, 31), ErrorCode::NotATable},
+        {"header length past the file", putByte(9, '\x7f'), ErrorCode::NotATable},
+        {"no terminator", putByte(headerLength - 1, 'X'), ErrorCode::NotATable},
+        {"width of a date", putByte(32 + 96 + 16, 9), ErrorCode::NotATable},
+        {"width zero", putByte(32 + 16, 0), ErrorCode::NotATable},
+        {"numeric too wide", putByte(32 + 32 + 16, 99), ErrorCode::NotATable},
+        {"unknown type", putByte(32 + 11, 'Q'), ErrorCode::NotATable},
+        {"not a table", putByte(0, 'P'), ErrorCode::NotATable},
+        {"duplicate names", put(64, "MOVTIP"), ErrorCode::NotATable},
     };
     for (const Case& c : cases) {
-        writeFile(dir / "bad.dbf", c.damage(good));
+        std::string bad = good.substr(0, c.damage.keep);
+        if (c.damage.at != kWhole) {
+            ASSERT_LE(c.damage.at + c.damage.bytes.size(), bad.size()) << c.what;
+            bad.replace(c.damage.at, c.damage.bytes.size(), c.damage.bytes);
+        }
+        writeFile(dir / "bad.dbf", bad);
         EXPECT_EQ(codeOf([&] { Table::open(dir / "bad.dbf"); }), c.code) << c.what;
     }
 }
