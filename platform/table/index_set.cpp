@@ -461,7 +461,6 @@ void IndexSet::rebuild(Entry& e) {
         const int length = table_->recordLength();
         const std::size_t perBlock = std::max<std::size_t>(1, (256 * 1024) / length);
         std::string block(perBlock * static_cast<std::size_t>(length), '\0');
-        std::string key(static_cast<std::size_t>(e.expr.keyLength()), '\0');
         for (std::uint32_t r = 1; r <= count;) {
             const std::size_t n = std::min<std::size_t>(perBlock, count - r + 1);
             preadAll(table_->fd_, block.data(), n * length, table_->recordOffset(r),
@@ -469,9 +468,7 @@ void IndexSet::rebuild(Entry& e) {
             for (std::size_t i = 0; i < n; ++i, ++r) {
                 const auto* bytes =
                     reinterpret_cast<const std::uint8_t*>(block.data()) + i * length;
-                e.expr.evaluate({bytes, static_cast<std::size_t>(length)},
-                                reinterpret_cast<std::uint8_t*>(key.data()));
-                keys.add(key, r);
+                e.expr.evaluate({bytes, static_cast<std::size_t>(length)}, keys.addInPlace(r));
             }
         }
         cov.records = count;

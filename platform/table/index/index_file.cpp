@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -91,10 +92,16 @@ void KeyList::add(std::string_view key, std::uint32_t recno) {
         throw TableError(ErrorCode::InvalidArgument, "key of " + std::to_string(key.size()) +
                                                          " bytes for an index of " +
                                                          std::to_string(keyLength_));
+    std::memcpy(addInPlace(recno), key.data(), key.size());
+}
+
+std::uint8_t* KeyList::addInPlace(std::uint32_t recno) {
     if (recno == 0 || recno == kNoRecno)
         throw TableError(ErrorCode::InvalidArgument, "bad record number " + std::to_string(recno));
-    keys_.append(key);
+    const std::size_t at = keys_.size();
+    keys_.resize(at + static_cast<std::size_t>(keyLength_));
     recnos_.push_back(recno);
+    return reinterpret_cast<std::uint8_t*>(keys_.data() + at);
 }
 
 // --- locking ---------------------------------------------------------------
@@ -519,53 +526,120 @@ void IndexFile::rebuildWith(const KeyList* given, IndexCoverage coverage,
     state_ = State::Beginning;
 }
 
+namespace {
+
+// One entry of a build in sorting order: eight key bytes from `offset` on,
+// read big-endian so that integer order is byte order, beside the entry's
+// place in the list and its record number.
+struct Sortable {
+    std::uint64_t part;
+    std::uint32_t at;
+    std::uint32_t recno;
+};
+
+std::uint64_t keyPart(const std::uint8_t* key, std::uint32_t keyLength, std::uint32_t offset) {
+    std::uint64_t p = 0;
+    if (offset + 8 <= keyLength) {
+        std::memcpy(&p, key + offset, 8);
+        return __builtin_bswap64(p);
+    }
+    for (std::uint32_t b = 0; b < 8; ++b)
+        p = p << 8 | (offset + b < keyLength ? key[offset + b] : 0);
+    return p;
+}
+
+// Orders [begin, end) by `part`, keeping the order of equal ones: a radix
+// sort of the bytes that differ (most keys begin alike: a year, a branch),
+// least significant first, through `scratch` of the same size.
+void stableSortByPart(Sortable* begin, Sortable* end, Sortable* scratch) {
+    const std::size_t n = static_cast<std::size_t>(end - begin);
+    if (n < 64) {
+        std::stable_sort(begin, end,
+                         [](const Sortable& a, const Sortable& b) { return a.part < b.part; });
+        return;
+    }
+    std::array<std::array<std::size_t, 256>, 8> counts{};
+    for (const Sortable* s = begin; s != end; ++s)
+        for (int b = 0; b < 8; ++b)
+            ++counts[b][(s->part >> (8 * b)) & 0xFF];
+    Sortable* from = begin;
+    Sortable* to = scratch;
+    for (int b = 0; b < 8; ++b) {
+        auto& c = counts[b];
+        if (c[(begin->part >> (8 * b)) & 0xFF] == n)
+            continue;  // one value for all: nothing to order by
+        std::size_t at = 0;
+        for (std::size_t& k : c) {
+            const std::size_t here = k;
+            k = at;
+            at += here;
+        }
+        for (const Sortable* s = from; s != from + n; ++s)
+            to[c[(s->part >> (8 * b)) & 0xFF]++] = *s;
+        std::swap(from, to);
+    }
+    if (from != begin)
+        std::copy(from, from + n, begin);
+}
+
+// Sorts a run whose entries tie on the key bytes before `offset` and are in
+// record order: by eight key bytes at a time, each run that ties on them
+// again by the next eight, so that no comparison reaches into the keys
+// themselves (which a sort of a million entries would fetch from all over
+// memory). The sorts keep the order of ties, so equal keys stay in record
+// order.
+void sortFrom(Sortable* begin, Sortable* end, Sortable* scratch, const KeyList& entries,
+              std::uint32_t offset) {
+    const auto kl = static_cast<std::uint32_t>(entries.keyLength());
+    stableSortByPart(begin, end, scratch);
+    const std::uint32_t next = offset + 8;
+    if (next >= kl)
+        return;
+    for (Sortable* run = begin; run != end;) {
+        Sortable* tie = run + 1;
+        while (tie != end && tie->part == run->part)
+            ++tie;
+        if (tie - run > 1) {
+            for (Sortable* s = run; s != tie; ++s)
+                s->part = keyPart(reinterpret_cast<const std::uint8_t*>(entries.key(s->at).data()),
+                                  kl, next);
+            sortFrom(run, tie, scratch + (run - begin), entries, next);
+        }
+        run = tie;
+    }
+}
+
+// The entries in key order, each (key, record) once.
+std::vector<Sortable> sortedEntries(const KeyList& entries) {
+    const auto kl = static_cast<std::uint32_t>(entries.keyLength());
+    std::vector<Sortable> items(entries.size());
+    bool recordOrder = true;
+    for (std::uint32_t i = 0; i < items.size(); ++i) {
+        items[i] = {keyPart(reinterpret_cast<const std::uint8_t*>(entries.key(i).data()), kl, 0), i,
+                    entries.recno(i)};
+        recordOrder = recordOrder && (i == 0 || items[i - 1].recno <= items[i].recno);
+    }
+    // A table's rows come in record order; a list given in another is put
+    // in it first, as the sorts below keep it among equal keys.
+    if (!recordOrder)
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Sortable& a, const Sortable& b) { return a.recno < b.recno; });
+    std::vector<Sortable> scratch(items.size());
+    sortFrom(items.data(), items.data() + items.size(), scratch.data(), entries, 0);
+    // Equal entries now sit side by side; only equal record numbers can be.
+    items.erase(std::unique(items.begin(), items.end(),
+                            [&](const Sortable& a, const Sortable& b) {
+                                return a.recno == b.recno && entries.key(a.at) == entries.key(b.at);
+                            }),
+                items.end());
+    return items;
+}
+
+}  // namespace
+
 void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::uint64_t counter) {
     const std::uint32_t kl = keyLength_;
-    std::vector<std::uint32_t> order(entries.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    auto less = [&](std::uint32_t a, std::uint32_t b) {
-        int c = std::memcmp(entries.key(a).data(), entries.key(b).data(), kl);
-        if (c != 0)
-            return c < 0;
-        return entries.recno(a) < entries.recno(b);
-    };
-    if (!std::is_sorted(order.begin(), order.end(), less)) {
-        // Sorted by the first eight key bytes held beside the entry's number:
-        // most comparisons end there without reaching the keys themselves,
-        // which a sort of a million entries would otherwise fetch from all
-        // over memory.
-        struct Sortable {
-            std::uint64_t prefix;
-            std::uint32_t at;
-        };
-        std::vector<Sortable> items(order.size());
-        const std::uint32_t head = std::min<std::uint32_t>(kl, 8);
-        for (std::uint32_t i = 0; i < items.size(); ++i) {
-            const auto* k = reinterpret_cast<const std::uint8_t*>(entries.key(i).data());
-            std::uint64_t p = 0;
-            for (std::uint32_t b = 0; b < 8; ++b)
-                p = p << 8 | (b < head ? k[b] : 0);
-            items[i] = {p, i};
-        }
-        std::sort(items.begin(), items.end(), [&](const Sortable& a, const Sortable& b) {
-            if (a.prefix != b.prefix)
-                return a.prefix < b.prefix;
-            if (kl > 8) {
-                int c =
-                    std::memcmp(entries.key(a.at).data() + 8, entries.key(b.at).data() + 8, kl - 8);
-                if (c != 0)
-                    return c < 0;
-            }
-            return entries.recno(a.at) < entries.recno(b.at);
-        });
-        for (std::uint32_t i = 0; i < items.size(); ++i)
-            order[i] = items[i].at;
-    }
-    order.erase(
-        std::unique(order.begin(), order.end(),
-                    [&](std::uint32_t a, std::uint32_t b) { return !less(a, b) && !less(b, a); }),
-        order.end());
+    const std::vector<Sortable> order = sortedEntries(entries);
 
     // Pages are laid out level by level: leaves from page 1, then each
     // internal level, the root last.
@@ -595,8 +669,11 @@ void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::ui
         store32(p + 12, l > 0 ? pageNo - 1 : 0);
         std::uint8_t* e = p + kEntriesAt;
         for (std::size_t i = begin; i < end; ++i, e += les) {
-            std::memcpy(e, entries.key(order[i]).data(), kl);
-            store32(e + kl, entries.recno(order[i]));
+            // The keys are read in sorted order, from all over the list.
+            if (i + 16 < order.size())
+                __builtin_prefetch(entries.key(order[i + 16].at).data());
+            std::memcpy(e, entries.key(order[i].at).data(), kl);
+            store32(e + kl, order[i].recno);
         }
         level.push_back({pageNo, static_cast<std::uint32_t>(begin)});
         ++pageNo;
@@ -613,9 +690,9 @@ void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::ui
             store32(p + 16, level[c].page);
             std::uint8_t* e = p + kEntriesAt;
             for (std::size_t j = c + 1; j < end; ++j, e += ies) {
-                std::uint32_t first = order[level[j].first];
-                std::memcpy(e, entries.key(first).data(), kl);
-                store32(e + kl, entries.recno(first));
+                const Sortable& first = order[level[j].first];
+                std::memcpy(e, entries.key(first.at).data(), kl);
+                store32(e + kl, first.recno);
                 store32(e + kl + 4, level[j].page);
             }
             up.push_back({pageNo, level[c].first});

@@ -58,6 +58,10 @@ class KeyList {
     void reserve(std::size_t n);
     // Throws TableError(InvalidArgument) when key is not keyLength() bytes.
     void add(std::string_view key, std::uint32_t recno);
+    // Room at the end for the key of `recno`, keyLength() bytes the caller
+    // writes in place (a rebuild evaluates each key straight into the list).
+    // Throws TableError(InvalidArgument) for a record number no entry can have.
+    std::uint8_t* addInPlace(std::uint32_t recno);
     std::size_t size() const { return recnos_.size(); }
     int keyLength() const { return keyLength_; }
     std::string_view key(std::size_t i) const {

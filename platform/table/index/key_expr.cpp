@@ -13,6 +13,8 @@ namespace {
 
 using Segment = KeyExpr::Segment;
 
+constexpr int kMaxStrWidth = 40;
+
 enum class Tok { Ident, Number, LParen, RParen, Comma, Plus, End };
 
 struct Token {
@@ -240,7 +242,7 @@ class Parser {
                 advance();
                 std::size_t p = cur_.pos;
                 width = parseInt("a width");
-                if (width < 1 || width > 40)
+                if (width < 1 || width > kMaxStrWidth)
                     fail(p, "STR() width must be 1 to 40");
                 if (cur_.kind == Tok::Comma) {
                     advance();
@@ -323,7 +325,11 @@ KeyExpr KeyExpr::compile(std::string_view text, const std::vector<FieldLayout>& 
     return e;
 }
 
-bool KeyExpr::formatNumber(std::string_view value, int width, int decimals, std::string& out) {
+namespace {
+
+// STR() of a stored numeric text into exactly `width` bytes at `out`, through
+// a buffer on the stack: a rebuild formats a number for every row.
+bool formatInto(std::string_view value, int width, int decimals, char* out) {
     // Parse the stored text exactly (sign, digits, point, digits); anything else,
     // such as an overflow mark written by another program, counts as 0.
     std::size_t b = value.find_first_not_of(' ');
@@ -335,61 +341,85 @@ bool KeyExpr::formatNumber(std::string_view value, int width, int decimals, std:
         negative = v[0] == '-';
         v.remove_prefix(1);
     }
-    std::string intDigits, fracDigits;
-    bool point = false, valid = !v.empty();
-    for (char c : v) {
-        if (c == '.' && !point) {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            (point ? fracDigits : intDigits) += c;
-        } else {
-            valid = false;
-            break;
-        }
-    }
-    if (!valid || (intDigits.empty() && fracDigits.empty()))
-        intDigits = "0", fracDigits.clear();
-    intDigits.erase(0, std::min(intDigits.find_first_not_of('0'), intDigits.size()));
+    const std::size_t point = v.find('.');
+    std::string_view intDigits = v.substr(0, point);
+    std::string_view fracDigits =
+        point == std::string_view::npos ? std::string_view{} : v.substr(point + 1);
+    auto digitsOnly = [](std::string_view d) {
+        return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (v.empty() || !digitsOnly(intDigits) || !digitsOnly(fracDigits))
+        intDigits = {}, fracDigits = {};
+    intDigits.remove_prefix(std::min(intDigits.find_first_not_of('0'), intDigits.size()));
 
+    const std::size_t w = static_cast<std::size_t>(width);
+    // Digits and a carry never exceed the width by more than two: wider
+    // candidates are passed over before they are made.
+    char small[128];
+    std::string large;
+    char* buf = small;
+    if (w + 2 > sizeof small) {
+        large.resize(w + 2);
+        buf = large.data();
+    }
     for (int d = decimals; d >= 0; --d) {
-        // Round half away from zero to d decimals, on the digits themselves.
-        std::string digits =
-            intDigits + fracDigits.substr(0, std::min<std::size_t>(d, fracDigits.size()));
-        digits.append(static_cast<std::size_t>(d) - std::min<std::size_t>(d, fracDigits.size()),
-                      '0');
-        if (fracDigits.size() > static_cast<std::size_t>(d) && fracDigits[d] >= '5') {
-            int i = static_cast<int>(digits.size()) - 1;
-            for (; i >= 0; --i) {
-                if (digits[i] == '9') {
-                    digits[i] = '0';
+        const std::size_t dd = static_cast<std::size_t>(d);
+        if (intDigits.size() + dd + (d > 0 ? 1 : 0) > w)
+            continue;
+        // Round half away from zero to d decimals, on the digits themselves;
+        // buf[0] stays free for a carry out of the first digit.
+        char* digits = buf + 1;
+        std::size_t len = intDigits.size() + dd;
+        const std::size_t take = std::min(dd, fracDigits.size());
+        std::memcpy(digits, intDigits.data(), intDigits.size());
+        std::memcpy(digits + intDigits.size(), fracDigits.data(), take);
+        std::memset(digits + intDigits.size() + take, '0', dd - take);
+        if (fracDigits.size() > dd && fracDigits[dd] >= '5') {
+            std::size_t i = len;
+            for (; i > 0; --i) {
+                if (digits[i - 1] == '9') {
+                    digits[i - 1] = '0';
                 } else {
-                    ++digits[i];
+                    ++digits[i - 1];
                     break;
                 }
             }
-            if (i < 0)
-                digits.insert(digits.begin(), '1');
+            if (i == 0)
+                *--digits = '1', ++len;
         }
-        while (digits.size() < static_cast<std::size_t>(d) + 1)
-            digits.insert(digits.begin(), '0');
-        bool zero = digits.find_first_not_of('0') == std::string::npos;
-        std::string text = (negative && !zero) ? "-" : "";
-        text += digits.substr(0, digits.size() - d);
-        if (d > 0)
-            text += "." + digits.substr(digits.size() - d);
-        if (static_cast<int>(text.size()) <= width) {
-            out.assign(static_cast<std::size_t>(width) - text.size(), ' ');
-            out += text;
+        if (len < dd + 1)
+            *--digits = '0', ++len;
+        const bool zero = std::all_of(digits, digits + len, [](char c) { return c == '0'; });
+        const bool sign = negative && !zero;
+        const std::size_t size = (sign ? 1 : 0) + len + (d > 0 ? 1 : 0);
+        if (size <= w) {
+            char* o = out;
+            std::memset(o, ' ', w - size);
+            o += w - size;
+            if (sign)
+                *o++ = '-';
+            std::memcpy(o, digits, len - dd);
+            o += len - dd;
+            if (d > 0) {
+                *o++ = '.';
+                std::memcpy(o, digits + len - dd, dd);
+            }
             return true;
         }
     }
     // Too wide even without decimals: the extreme value of the width, so that
     // the key still sorts after (or before) every value that fits.
-    if (negative)
-        out = "-" + std::string(static_cast<std::size_t>(width - 1), '9');
-    else
-        out.assign(static_cast<std::size_t>(width), '9');
+    std::memset(out, '9', w);
+    if (negative && w > 0)
+        out[0] = '-';
     return false;
+}
+
+}  // namespace
+
+bool KeyExpr::formatNumber(std::string_view value, int width, int decimals, std::string& out) {
+    out.assign(static_cast<std::size_t>(width), ' ');
+    return formatInto(value, width, decimals, out.data());
 }
 
 bool KeyExpr::evaluate(std::span<const std::uint8_t> record, std::uint8_t* out) const {
@@ -398,14 +428,14 @@ bool KeyExpr::evaluate(std::span<const std::uint8_t> record, std::uint8_t* out) 
                          "record of " + std::to_string(record.size()) + " bytes for key \"" +
                              text_ + "\", which needs " + std::to_string(requiredRecordLength_));
     bool fits = true;
-    std::string number;
+    char number[kMaxStrWidth];
     for (const auto& s : segments_) {
         const std::uint8_t* src = record.data() + s.offset;
         if (s.kind == Segment::Kind::Number) {
             std::string_view stored(reinterpret_cast<const char*>(src),
                                     static_cast<std::size_t>(s.fieldLength));
-            fits = formatNumber(stored, s.width, s.decimals, number) && fits;
-            src = reinterpret_cast<const std::uint8_t*>(number.data());
+            fits = formatInto(stored, s.width, s.decimals, number) && fits;
+            src = reinterpret_cast<const std::uint8_t*>(number);
         }
         src += s.from;
         if (s.upper) {

@@ -260,6 +260,49 @@ TEST_F(IndexFileTest, BulkLoadEqualsInsertsOneByOne) {
     EXPECT_EQ(forward(single), sorted);
 }
 
+// A build of a list in any order, with repeated entries: the tree holds each
+// (key, record) once, by unsigned bytes and then record number. The keys share
+// long beginnings and differ in a few bytes spread over the key, on both sides
+// of every eight-byte boundary, with bytes above 0x7F; the lengths fall short of,
+// on and past such a boundary.
+TEST_F(IndexFileTest, BulkLoadOrdersAnyListByBytesThenRecord) {
+    struct Case {
+        int keyLength;
+        std::uint32_t rows;
+        int distinct;  // values per varying byte: few make long runs of ties
+        bool shuffled;
+    };
+    const Case cases[] = {{3, 5000, 4, true},   {8, 3000, 3, false}, {9, 4000, 2, true},
+                          {20, 20000, 3, true}, {33, 600, 2, false}, {240, 300, 2, true}};
+    const char bytes[] = {' ', '0', 'A', '\x80', '\xFF'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key of " + std::to_string(c.keyLength));
+        std::mt19937 rng(static_cast<unsigned>(c.keyLength));
+        Entries rows;
+        for (std::uint32_t r = 1; r <= c.rows; ++r) {
+            std::string k(static_cast<std::size_t>(c.keyLength), 'K');
+            for (int at : {0, 6, 7, 8, 15, 16, 31, 32, 239})
+                if (at < c.keyLength)
+                    k[static_cast<std::size_t>(at)] = bytes[rng() % c.distinct + (at % 2)];
+            rows.emplace_back(k, r);
+            if (r % 7 == 0)
+                rows.emplace_back(k, r);  // the same entry twice
+        }
+        if (c.shuffled)
+            std::shuffle(rows.begin(), rows.end(), rng);
+        auto f = IndexFile::build(file, textKey(c.keyLength), keyList(c.keyLength, rows), {});
+        f.verify();
+        auto expected = rows;
+        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+            int cmp = std::memcmp(a.first.data(), b.first.data(), a.first.size());
+            return cmp != 0 ? cmp < 0 : a.second < b.second;
+        });
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(forward(f), expected);
+        EXPECT_EQ(f.entryCount(), expected.size());
+    }
+}
+
 TEST_F(IndexFileTest, PositionSurvivesChangesByAnotherHandle) {
     KeyExpr e = textKey(4);
     Entries rows;
