@@ -744,9 +744,30 @@ void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::ui
 
 // --- search ----------------------------------------------------------------------
 
-int IndexFile::compare(const std::uint8_t* entry, const std::uint8_t* key,
-                       std::uint32_t recno) const {
-    int c = std::memcmp(entry, key, keyLength_);
+namespace {
+
+// memcmp's order, eight bytes at a time read as big-endian words: a search
+// makes some twenty of these compares a seek, and the call to the library's
+// memcmp with its length dispatch cost more than the bytes themselves.
+inline int compareBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t n) {
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    }
+    for (; n > 0; ++a, ++b, --n)
+        if (*a != *b)
+            return *a < *b ? -1 : 1;
+    return 0;
+}
+
+}  // namespace
+
+inline int IndexFile::compare(const std::uint8_t* entry, const std::uint8_t* key,
+                              std::uint32_t recno) const {
+    int c = compareBytes(entry, key, keyLength_);
     if (c != 0)
         return c;
     std::uint32_t r = load32(entry + keyLength_);

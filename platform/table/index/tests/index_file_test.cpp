@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -113,6 +114,40 @@ TEST_F(IndexFileTest, OrdersBlanksAndHighBytesAsUnsigned) {
     EXPECT_EQ(f.recno(), 4u);
     EXPECT_EQ(f.seek("\xFF\xFF\xFF"), SeekResult::Found);
     EXPECT_EQ(f.recno(), 1u);
+}
+
+// Keys that differ in one byte, at every place of keys shorter than, as long
+// as, and longer than a machine word, inserted one by one: the tree orders
+// them as unsigned bytes from the first, and finds each.
+TEST_F(IndexFileTest, OrdersKeysByTheirFirstDifferingByteAtAnyPlace) {
+    const std::vector<unsigned char> bytes = {0x20, 0x41, 0x7F, 0x80, 0xE9, 0xFF};
+    for (int width : {1, 7, 8, 9, 16, 20}) {
+        SCOPED_TRACE(width);
+        std::filesystem::remove(file);
+        KeyExpr e = textKey(width);
+        auto f = IndexFile::build(file, e, KeyList(width), {});
+        Entries model;
+        std::uint32_t recno = 0;
+        for (int at = 0; at < width; ++at)
+            for (unsigned char b : bytes) {
+                std::string k(static_cast<std::size_t>(width), 'M');
+                k[static_cast<std::size_t>(at)] = static_cast<char>(b);
+                model.emplace_back(k, ++recno);
+            }
+        Entries shuffled = model;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(static_cast<unsigned>(width)));
+        for (const auto& [k, r] : shuffled)
+            ASSERT_TRUE(f.insert(k, r));
+        std::sort(model.begin(), model.end(), [](const auto& a, const auto& b) {
+            const int c = std::memcmp(a.first.data(), b.first.data(), a.first.size());
+            return c != 0 ? c < 0 : a.second < b.second;
+        });
+        EXPECT_EQ(forward(f), model);
+        for (const auto& [k, r] : model) {
+            ASSERT_EQ(f.seek(k), SeekResult::Found);
+            EXPECT_EQ(f.recno(), r);
+        }
+    }
 }
 
 TEST_F(IndexFileTest, KeepsDuplicatesInRecordOrder) {
