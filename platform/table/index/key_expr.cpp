@@ -371,9 +371,10 @@ bool formatInto(std::string_view value, int width, int decimals, char* out) {
         char* digits = buf + 1;
         std::size_t len = intDigits.size() + dd;
         const std::size_t take = std::min(dd, fracDigits.size());
-        std::memcpy(digits, intDigits.data(), intDigits.size());
-        std::memcpy(digits + intDigits.size(), fracDigits.data(), take);
-        std::memset(digits + intDigits.size() + take, '0', dd - take);
+        char* made = std::copy(intDigits.begin(), intDigits.end(), digits);
+        made = std::copy(fracDigits.begin(), fracDigits.begin() + static_cast<std::ptrdiff_t>(take),
+                         made);
+        std::fill(made, made + (dd - take), '0');
         if (fracDigits.size() > dd && fracDigits[dd] >= '5') {
             std::size_t i = len;
             for (; i > 0; --i) {
