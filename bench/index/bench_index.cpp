@@ -268,6 +268,31 @@ int main(int argc, char** argv) {
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         }
         print("sqlite appends, 4 indexes, a transaction per row", appends / since(t0), "rows/s");
+        // The same into a table that already holds `rows` rows, beside ours:
+        // what a larger tree costs any engine. Filled before its indexes are
+        // made, which is quicker than keeping them current.
+        sqlite3_finalize(ins);
+        sqlite3_exec(
+            db, "DROP TABLE a; CREATE TABLE a(k1 TEXT, k2 TEXT, k3 TEXT, k4 TEXT, imp INTEGER)",
+            nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO a VALUES(?,?,?,?,?)", -1, &ins, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (std::uint32_t i = 1; i <= rows; ++i)
+            insert(i);
+        sqlite3_exec(db,
+                     "COMMIT; CREATE INDEX a1 ON a(k1); CREATE INDEX a2 ON a(k2);"
+                     "CREATE INDEX a3 ON a(k3); CREATE INDEX a4 ON a(k4);",
+                     nullptr, nullptr, nullptr);
+        t0 = Clock::now();
+        for (std::uint32_t i = 1; i <= appends; ++i) {
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            insert(rows + i);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        char name[96];
+        std::snprintf(name, sizeof name,
+                      "sqlite appends, 4 indexes, a transaction per row, into %u rows", rows);
+        print(name, appends / since(t0), "rows/s");
         sqlite3_finalize(ins);
         sqlite3_close(db);
     }

@@ -729,7 +729,11 @@ void IndexFile::bulkLoad(const KeyList& entries, IndexCoverage coverage, std::ui
         store64(p + kStampAt, counter);
         sealPage(p, i + 1);
     }
-    const std::size_t chunk = std::size_t(256) * kPageSize;
+    // Written four pages at a time, not in large runs: the kernel caches a file
+    // in pieces as large as the writes that made them, and every later write
+    // of one page (an entry added) then costs as much as the whole piece. A
+    // tree written in 1 MB runs slowed every append into it by a tenth.
+    const std::size_t chunk = std::size_t(4) * kPageSize;
     for (std::size_t at = 0; at < image.size(); at += chunk) {
         std::size_t len = std::min(chunk, image.size() - at);
         if (::pwrite(fd_, image.data() + at, len, off_t(kPageSize) + off_t(at)) !=
