@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/table/table.h"
 
@@ -49,6 +50,14 @@ struct Line {
     int ren;
     long cents;
     int qty;
+};
+
+// What a scan of the three fields adds up; every row's article begins with 1.
+struct ThreeFields {
+    long long seen = 0;
+    long long qty = 0;
+    Decimal sum{0, 2};
+    bool sound(long rows) const { return seen == rows && !sum.isNegative() && qty > 0; }
 };
 
 Line lineOf(long i) {
@@ -162,14 +171,17 @@ int main(int argc, char** argv) {
         const double megabytes = static_cast<double>(fs::file_size(table)) / 1e6;
         print("table_size", megabytes, "MB");
 
-        // A plain sequential read of the same file against the scan, each the
-        // best of three passes over the warm cache, so both meet the same cache.
-        double plainSeconds = 1e9, scanSeconds = 1e9;
-        long long total = 0, qty = 0, seen = 0;
-        Decimal sum(0, 2);
+        // A plain sequential read of the same file against the scans, each the
+        // best of three passes over the warm cache, so all meet the same cache.
+        // Both scans read the same three fields and must agree.
+        double plainSeconds = 1e9, rowsSeconds = 1e9, recordSeconds = 1e9;
+        long long total = 0;
+        ThreeFields byRows, byRecord;
         Table t = Table::open(table);
         const int art = t.fieldIndex("movart"), pun = t.fieldIndex("movpun"),
                   can = t.fieldIndex("movcan");
+        const RawField artField(*t.layout(), art);
+        const NumberField punField(*t.layout(), pun), canField(*t.layout(), can);
         std::string buf(1 << 16, '\0');
         for (int pass = 0; pass < 3; ++pass) {
             auto t0 = Clock::now();
@@ -180,23 +192,37 @@ int main(int argc, char** argv) {
             ::close(fd);
             plainSeconds = std::min(plainSeconds, secondsSince(t0));
 
-            sum = Decimal(0, 2);
-            qty = seen = 0;
+            byRows = {};
+            Decimal::Units cents = 0;
             t0 = Clock::now();
-            t.scan([&](std::uint32_t, const Record& r) {
-                seen += r.raw(art)[0] == '1';
-                sum += r.getDecimal(pun);
-                qty += r.getDecimal(can).toInt64();
+            t.scanRows([&](std::uint32_t, std::string_view row) {
+                byRows.seen += artField.of(row)[0] == '1';
+                cents += punField.units(row);
+                byRows.qty += static_cast<long long>(canField.units(row));
                 return true;
             });
-            scanSeconds = std::min(scanSeconds, secondsSince(t0));
+            byRows.sum = Decimal::fromUnits(cents, punField.decimals());
+            rowsSeconds = std::min(rowsSeconds, secondsSince(t0));
+
+            byRecord = {};
+            t0 = Clock::now();
+            t.scan([&](std::uint32_t, const Record& r) {
+                byRecord.seen += r.raw(art)[0] == '1';
+                byRecord.sum += r.getDecimal(pun);
+                byRecord.qty += r.getDecimal(can).toInt64();
+                return true;
+            });
+            recordSeconds = std::min(recordSeconds, secondsSince(t0));
         }
         const double plain = megabytes / plainSeconds;
         print("plain_read", plain, "MB/s");
-        print("scan_three_fields", rows / scanSeconds, "rows/s");
-        print("scan_speed", megabytes / scanSeconds, "MB/s");
-        print("scan_to_plain_read", (megabytes / scanSeconds) / plain, "ratio");
-        if (seen != rows || total <= 0 || sum.isNegative() || qty <= 0)
+        print("scan_three_fields", rows / rowsSeconds, "rows/s");
+        print("scan_speed", megabytes / rowsSeconds, "MB/s");
+        print("scan_to_plain_read", (megabytes / rowsSeconds) / plain, "ratio");
+        print("scan_record_callback", rows / recordSeconds, "rows/s");
+        print("scan_record_callback_to_plain_read", (megabytes / recordSeconds) / plain, "ratio");
+        if (total <= 0 || !byRows.sound(rows) || !byRecord.sound(rows) ||
+            byRows.qty != byRecord.qty || byRows.sum != byRecord.sum)
             return 1;
 
 #ifdef KORVEX_BENCH_SQLITE

@@ -193,7 +193,7 @@ std::string Decimal::toString() const {
     return out;
 }
 
-Decimal operator+(const Decimal& a, const Decimal& b) {
+Decimal Decimal::addRescaled(const Decimal& a, const Decimal& b) {
     if (a.scale_ == b.scale_)
         return Decimal::fromUnits(addChecked(a.units_, b.units_), a.scale_);
     int s = std::max(a.scale_, b.scale_);

@@ -48,7 +48,15 @@ class Decimal {
 
     // Exact arithmetic; the result has the larger scale (sum of scales for *).
     // Overflow throws TableError(ValueDoesNotFit).
-    friend Decimal operator+(const Decimal& a, const Decimal& b);
+    friend Decimal operator+(const Decimal& a, const Decimal& b) {
+        // Inline for the sums of a scan, nearly all of one field's decimals.
+        Decimal sum;
+        if (a.scale_ == b.scale_ && !__builtin_add_overflow(a.units_, b.units_, &sum.units_)) {
+            sum.scale_ = a.scale_;
+            return sum;
+        }
+        return addRescaled(a, b);
+    }
     friend Decimal operator-(const Decimal& a, const Decimal& b);
     friend Decimal operator*(const Decimal& a, const Decimal& b);
     Decimal operator-() const;
@@ -67,6 +75,7 @@ class Decimal {
 
   private:
     [[noreturn]] static void badScale();
+    static Decimal addRescaled(const Decimal& a, const Decimal& b);
     Units units_ = 0;
     int scale_ = 0;
 };

@@ -15,6 +15,21 @@ bool allBlank(std::string_view s) {
 
 }  // namespace
 
+namespace detail {
+
+std::optional<Decimal> readOtherNumber(std::string_view stored, int decimals) {
+    auto d = Decimal::parse(stored);
+    if (d && d->scale() < decimals)
+        return d->rescaled(decimals);
+    return d;
+}
+
+void throwDamagedField(const std::string& name, const char* what) {
+    throw TableError(ErrorCode::NotATable, "field " + name + " holds " + what + ": damaged record");
+}
+
+}  // namespace detail
+
 std::string checkFieldDef(const FieldDef& def, bool fromHeader) {
     const int len = def.length, dec = def.decimals;
     switch (def.type) {
@@ -191,8 +206,7 @@ void Record::noSuchField(int field) const {
 }
 
 void Record::damaged(int field, const char* what) const {
-    throw TableError(ErrorCode::NotATable,
-                     "field " + at(field).def.name + " holds " + what + ": damaged record");
+    detail::throwDamagedField(at(field).def.name, what);
 }
 
 void Record::doesNotFit(int field, const std::string& what) const {
@@ -223,51 +237,14 @@ std::string Record::getString(int field) const {
     return std::string(raw(field));
 }
 
-Decimal Record::getDecimal(int field) const {
-    const FieldLayout& f = at(field);
-    if (f.def.type != FieldType::Numeric && f.def.type != FieldType::Float)
-        throw TableError(ErrorCode::InvalidArgument, "field " + f.def.name + " is not numeric");
-    // The common stored form ("  -123.45", blank-padded, at most 18 digits)
-    // is read in one pass; anything else goes through the full parser.
-    std::string_view r = raw(field);
-    size_t i = 0, n = r.size();
-    while (i < n && r[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < n && r[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    std::uint64_t units = 0;
-    int digits = 0, scale = -1;
-    for (; i < n; ++i) {
-        const char c = r[i];
-        if (c >= '0' && c <= '9') {
-            units = units * 10 + static_cast<std::uint64_t>(c - '0');
-            ++digits;
-            if (scale >= 0)
-                ++scale;
-        } else if (c == '.' && scale < 0) {
-            scale = 0;
-        } else {
-            break;
-        }
-    }
-    while (i < n && r[i] == ' ')
-        ++i;
-    if (i == n && digits > 0 && digits <= 18) {
-        if (scale < 0)
-            scale = 0;
-        Decimal::Units u = static_cast<Decimal::Units>(units);
-        for (; scale < f.def.decimals; ++scale)
-            u *= 10;
-        return Decimal::fromUnits(negative ? -u : u, scale);
-    }
-    auto d = Decimal::parse(r);
+void Record::notNumeric(int field) const {
+    throw TableError(ErrorCode::InvalidArgument, "field " + at(field).def.name + " is not numeric");
+}
+
+Decimal Record::otherDecimal(int field) const {
+    auto d = detail::readOtherNumber(raw(field), at(field).def.decimals);
     if (!d)
         damaged(field, "no number");
-    if (d->scale() < f.def.decimals)
-        return d->rescaled(f.def.decimals);
     return *d;
 }
 
@@ -461,6 +438,39 @@ void Record::setMemoBlock(int field, std::uint32_t block) {
     std::string text = std::to_string(block);
     std::memset(mutableData() + f.offset, ' ', 10 - text.size());
     std::memcpy(mutableData() + f.offset + (10 - text.size()), text.data(), text.size());
+}
+
+namespace {
+
+const FieldLayout& fieldOf(const Layout& layout, int field) {
+    if (field < 0 || static_cast<std::size_t>(field) >= layout.fields().size())
+        throw TableError(ErrorCode::NotFound, "no field number " + std::to_string(field));
+    return layout.fields()[static_cast<std::size_t>(field)];
+}
+
+}  // namespace
+
+RawField::RawField(const Layout& layout, int field) {
+    const FieldLayout& f = fieldOf(layout, field);
+    offset_ = static_cast<std::size_t>(f.offset);
+    length_ = static_cast<std::size_t>(f.def.length);
+}
+
+NumberField::NumberField(const Layout& layout, int field) {
+    const FieldLayout& f = fieldOf(layout, field);
+    if (f.def.type != FieldType::Numeric && f.def.type != FieldType::Float)
+        throw TableError(ErrorCode::InvalidArgument, "field " + f.def.name + " is not numeric");
+    offset_ = static_cast<std::size_t>(f.offset);
+    length_ = static_cast<std::size_t>(f.def.length);
+    decimals_ = f.def.decimals;
+    name_ = f.def.name;
+}
+
+Decimal NumberField::otherValue(std::string_view row) const {
+    auto d = detail::readOtherNumber(row.substr(offset_, length_), decimals_);
+    if (!d)
+        detail::throwDamagedField(name_, "no number");
+    return *d;
 }
 
 }  // namespace korvex::table

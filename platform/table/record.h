@@ -1,8 +1,10 @@
 #pragma once
 // One record's bytes and their typed reading and writing, in memory only: the
 // table's current record, a record being built for an append, a row of a scan.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,6 +45,58 @@ class Layout {
 // Tables we create keep two places for the point and a digit before the
 // decimals; headers written elsewhere may use all but one (N 3,2 holds ".50").
 std::string checkFieldDef(const FieldDef& def, bool fromHeader = false);
+
+namespace detail {
+
+// The stored form nearly every number has ("  -123.45": blanks, a minus, at
+// most 18 digits with one point, blanks), read in one pass without building
+// anything. False for every other form, which the full parser decides.
+struct PlainNumber {
+    std::uint64_t units = 0;
+    int scale = 0;  // decimals as written
+    bool negative = false;
+};
+
+inline bool readPlainNumber(const char* p, std::size_t n, PlainNumber& out) {
+    std::size_t i = 0;
+    while (i < n && p[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < n && p[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    std::uint64_t units = 0;
+    int digits = 0, scale = -1;
+    for (; i < n; ++i) {
+        const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+        if (digit < 10) {
+            units = units * 10 + digit;
+            ++digits;
+            scale += scale >= 0;
+        } else if (p[i] == '.' && scale < 0) {
+            scale = 0;
+        } else {
+            break;
+        }
+    }
+    while (i < n && p[i] == ' ')
+        ++i;
+    if (i != n || digits == 0 || digits > 18)
+        return false;
+    out.units = units;
+    out.scale = scale < 0 ? 0 : scale;
+    out.negative = negative;
+    return true;
+}
+
+// Any other stored form of a field with `decimals` decimals, as Decimal::parse
+// reads it; nullopt when it is no number.
+std::optional<Decimal> readOtherNumber(std::string_view stored, int decimals);
+
+[[noreturn]] void throwDamagedField(const std::string& name, const char* what);
+
+}  // namespace detail
 
 // Reading and writing values in the stored form of a field. A value that does
 // not fit (too long a text, too many digits, a date that is no date) throws
@@ -85,7 +139,21 @@ class Record {
     std::string getString(int field) const;
     std::string getString(std::string_view field) const { return getString(fieldIndex(field)); }
     // N, F only; a blank field is zero with the field's decimals.
-    Decimal getDecimal(int field) const;
+    Decimal getDecimal(int field) const {
+        const FieldLayout& f = at(field);
+        if (f.def.type != FieldType::Numeric && f.def.type != FieldType::Float)
+            notNumeric(field);
+        // Inline because scans read numbers row after row; the rare forms
+        // stay out of line.
+        detail::PlainNumber n;
+        if (!detail::readPlainNumber(data() + f.offset, static_cast<std::size_t>(f.def.length), n))
+            return otherDecimal(field);
+        Decimal::Units u = static_cast<Decimal::Units>(n.units);
+        int scale = n.scale;
+        for (; scale < f.def.decimals; ++scale)
+            u *= 10;
+        return Decimal::fromUnits(n.negative ? -u : u, scale);
+    }
     Decimal getDecimal(std::string_view field) const { return getDecimal(fieldIndex(field)); }
     double getDouble(int field) const { return getDecimal(field).toDouble(); }
     double getDouble(std::string_view field) const { return getDouble(fieldIndex(field)); }
@@ -145,12 +213,78 @@ class Record {
         return fs[static_cast<size_t>(field)];
     }
     [[noreturn]] void noSuchField(int field) const;
+    [[noreturn]] void notNumeric(int field) const;
+    Decimal otherDecimal(int field) const;
     [[noreturn]] void damaged(int field, const char* what) const;
     [[noreturn]] void doesNotFit(int field, const std::string& what) const;
 
     std::shared_ptr<const Layout> layout_;
     std::string bytes_;
     const char* view_ = nullptr;
+};
+
+// Fields resolved once for reading many rows, as a scan does: each keeps where
+// its field lies, so reading a row costs no name lookup and no type or bounds
+// check. `row` is one whole record of the layout the reader was made from
+// (Table::scanRows hands out exactly that, Record::bytes() is one too).
+
+// The stored bytes of any field, padding included, as Record::raw gives them.
+class RawField {
+  public:
+    // NotFound when the layout has no such field.
+    RawField(const Layout& layout, int field);
+    RawField(const Layout& layout, std::string_view name) : RawField(layout, layout.index(name)) {}
+    std::string_view of(std::string_view row) const {
+        return std::string_view(row.data() + offset_, length_);
+    }
+
+  private:
+    std::size_t offset_ = 0;
+    std::size_t length_ = 0;
+};
+
+// An N or F field. NotFound when the layout has no such field, InvalidArgument
+// when it is not numeric.
+class NumberField {
+  public:
+    NumberField(const Layout& layout, int field);
+    NumberField(const Layout& layout, std::string_view name)
+        : NumberField(layout, layout.index(name)) {}
+    int decimals() const { return decimals_; }
+
+    // Exactly what Record::getDecimal gives: a blank field is zero with the
+    // field's decimals; a stored form that is no number throws NotATable.
+    Decimal value(std::string_view row) const {
+        detail::PlainNumber n;
+        if (!detail::readPlainNumber(row.data() + offset_, length_, n))
+            return otherValue(row);
+        Decimal::Units u = static_cast<Decimal::Units>(n.units);
+        int scale = n.scale;
+        for (; scale < decimals_; ++scale)
+            u *= 10;
+        return Decimal::fromUnits(n.negative ? -u : u, scale);
+    }
+    // The same value counted in the field's decimals (12.50 in an N 9,2 field
+    // is 1250), with no Decimal built; more decimals than the field has, which
+    // only other programs write, are rounded half away from zero as
+    // Decimal::rescaled rounds them. NotATable as value().
+    Decimal::Units units(std::string_view row) const {
+        detail::PlainNumber n;
+        if (!detail::readPlainNumber(row.data() + offset_, length_, n) || n.scale > decimals_)
+            return otherValue(row).rescaled(decimals_).units();
+        Decimal::Units u = static_cast<Decimal::Units>(n.units);
+        for (int scale = n.scale; scale < decimals_; ++scale)
+            u *= 10;
+        return n.negative ? -u : u;
+    }
+
+  private:
+    Decimal otherValue(std::string_view row) const;
+
+    std::size_t offset_ = 0;
+    std::size_t length_ = 0;
+    int decimals_ = 0;
+    std::string name_;  // for the damage message
 };
 
 // True for "yyyymmdd" naming a real calendar day.

@@ -875,27 +875,34 @@ void Table::refresh() {
         loadCurrent(recno_);
 }
 
+Table::ScanBlocks::ScanBlocks(Table& table) : table_(table) {
+    table_.requireOpen();
+    length_ = static_cast<std::size_t>(table_.recordLength());
+    table_.readHeaderCount();
+    total_ = table_.count_;
+    perBlock_ = std::max<std::size_t>(1, (64 * 1024) / length_);
+    block_.resize(std::min<std::size_t>(perBlock_, total_) * length_);
+}
+
+std::size_t Table::ScanBlocks::next() {
+    if (nextRecno_ > total_)
+        return 0;
+    first_ = static_cast<std::uint32_t>(nextRecno_);
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(perBlock_, std::uint64_t{total_} - nextRecno_ + 1));
+    if (preadSome(table_.fd_, block_.data(), n * length_, table_.recordOffset(first_),
+                  table_.what()) != n * length_)
+        throw TableError(ErrorCode::NotATable, table_.what() + ": the file is cut short");
+    nextRecno_ += n;
+    return n;
+}
+
 void Table::scan(const std::function<bool(std::uint32_t, const Record&)>& fn) {
-    requireOpen();
-    readHeaderCount();
-    const std::uint32_t total = count_;
-    const std::size_t length = static_cast<std::size_t>(recordLength());
-    const std::size_t perBlock = std::max<std::size_t>(1, (64 * 1024) / length);
-    std::string block(perBlock * length, '\0');
     Record rec(layout_);
-    for (std::uint32_t r = 1; r <= total;) {
-        const std::size_t n = std::min<std::size_t>(perBlock, total - r + 1);
-        if (preadSome(fd_, block.data(), n * length, recordOffset(r), what()) != n * length)
-            throw TableError(ErrorCode::NotATable, what() + ": the file is cut short");
-        for (std::size_t i = 0; i < n; ++i, ++r) {
-            const char* bytes = block.data() + i * length;
-            if (!showDeleted_ && bytes[0] == '*')
-                continue;
-            rec.viewOf(bytes);
-            if (!fn(r, rec))
-                return;
-        }
-    }
+    scanRows([&](std::uint32_t recno, std::string_view row) {
+        rec.viewOf(row.data());
+        return fn(recno, rec);
+    });
 }
 
 // ---------------------------------------------------------------- reading

@@ -307,6 +307,12 @@ class Table {
     // ones only with showDeleted()) and returns false to stop. Reads in blocks,
     // so a scan never loads the table whole.
     void scan(const std::function<bool(std::uint32_t recno, const Record& record)>& fn);
+    // The same rows as scan(), for reading many rows fast: `fn(recno, row)`,
+    // any callable returning bool, is called in place (inlined, no Record),
+    // `row` being the record's bytes, valid only during the call. Read its
+    // fields through a RawField or NumberField made before the scan.
+    template <class Fn>
+    void scanRows(Fn&& fn);
 
     // ---- maintenance, under exclusive use (else InvalidArgument)
     void zap();   // removes every record and memo
@@ -318,6 +324,26 @@ class Table {
 
   private:
     friend class detail::IndexSet;
+    // The rows of a scan, read block by block: the rows the header counts
+    // when it begins. NotATable when the file holds fewer.
+    class ScanBlocks {
+      public:
+        explicit ScanBlocks(Table& table);
+        // Reads the next block; its number of rows, 0 after the last.
+        std::size_t next();
+        std::uint32_t firstRecno() const { return first_; }
+        const char* data() const { return block_.data(); }
+
+      private:
+        Table& table_;
+        std::size_t length_ = 0;
+        std::size_t perBlock_ = 0;
+        std::uint32_t total_ = 0;
+        std::uint32_t first_ = 0;
+        std::uint64_t nextRecno_ = 1;  // wide, so the last row of a full count ends the loop
+        std::string block_;
+    };
+
     Table() = default;
     void attachIndexes(const std::vector<IndexDef>& requested);
     void flushIndexes() noexcept;
@@ -390,6 +416,22 @@ class Table {
     int order_ = 0;
     bool found_ = false;
 };
+
+template <class Fn>
+void Table::scanRows(Fn&& fn) {
+    ScanBlocks blocks(*this);
+    const std::size_t length = static_cast<std::size_t>(recordLength());
+    while (const std::size_t n = blocks.next()) {
+        const char* bytes = blocks.data();
+        std::uint32_t recno = blocks.firstRecno();
+        for (std::size_t i = 0; i < n; ++i, ++recno, bytes += length) {
+            if (!showDeleted_ && bytes[0] == '*')
+                continue;
+            if (!fn(recno, std::string_view(bytes, length)))
+                return;
+        }
+    }
+}
 
 // Puts a handle back in the index order it had, however the reading in
 // between ends. A destructor never throws: should that fail, the handle keeps

@@ -185,8 +185,11 @@ TEST(Record, EveryStoredFormOfANumberReadsAsTheParserReadsIt) {
         auto want = Decimal::parse(text);
         SCOPED_TRACE("\"" + text + "\" N " + std::to_string(width) + "," +
                      std::to_string(decimals));
+        const NumberField reader(*l, field);
         if (!want) {
             EXPECT_EQ(codeOf([&] { r.getDecimal(field); }), ErrorCode::NotATable);
+            EXPECT_EQ(codeOf([&] { reader.value(r.bytes()); }), ErrorCode::NotATable);
+            EXPECT_EQ(codeOf([&] { reader.units(r.bytes()); }), ErrorCode::NotATable);
             ++refused;
             continue;
         }
@@ -194,6 +197,9 @@ TEST(Record, EveryStoredFormOfANumberReadsAsTheParserReadsIt) {
             want = want->rescaled(decimals);
         Decimal got = r.getDecimal(field);
         ASSERT_EQ(got.toString(), want->toString());
+        ASSERT_EQ(reader.value(r.bytes()).toString(), want->toString());
+        ASSERT_EQ(Decimal::fromUnits(reader.units(r.bytes()), decimals).toString(),
+                  want->rescaled(decimals).toString());
         ++compared;
     }
     EXPECT_GT(compared, 10000);
