@@ -49,43 +49,46 @@ std::string checkFieldDef(const FieldDef& def, bool fromHeader = false);
 namespace detail {
 
 // The stored form nearly every number has ("  -123.45": blanks, a minus, at
-// most 18 digits with one point, blanks), read in one pass without building
-// anything. False for every other form, which the full parser decides.
+// most 18 digits with one point, blanks; or only blanks), read in one pass
+// without building anything. False for every other form, which the full
+// parser decides.
 struct PlainNumber {
     std::uint64_t units = 0;
     int scale = 0;  // decimals as written
     bool negative = false;
 };
 
-inline bool readPlainNumber(const char* p, std::size_t n, PlainNumber& out) {
+inline bool isDigit(char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'} < 10;
+}
+
+[[gnu::always_inline]] inline bool readPlainNumber(const char* p, std::size_t n, PlainNumber& out) {
+    // A tight loop for each part, so that a digit costs a compare and two
+    // additions rather than the tests of every kind of character.
     std::size_t i = 0;
     while (i < n && p[i] == ' ')
         ++i;
-    bool negative = false;
-    if (i < n && p[i] == '-') {
-        negative = true;
-        ++i;
-    }
+    const bool negative = i < n && p[i] == '-';
+    i += negative;
+    const std::size_t first = i;
     std::uint64_t units = 0;
-    int digits = 0, scale = -1;
-    for (; i < n; ++i) {
-        const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
-        if (digit < 10) {
-            units = units * 10 + digit;
-            ++digits;
-            scale += scale >= 0;
-        } else if (p[i] == '.' && scale < 0) {
-            scale = 0;
-        } else {
-            break;
-        }
+    for (; i < n && isDigit(p[i]); ++i)
+        units = units * 10 + static_cast<unsigned>(p[i] - '0');
+    int digits = static_cast<int>(i - first), scale = 0;
+    if (i < n && p[i] == '.') {
+        const std::size_t fraction = ++i;
+        for (; i < n && isDigit(p[i]); ++i)
+            units = units * 10 + static_cast<unsigned>(p[i] - '0');
+        scale = static_cast<int>(i - fraction);
+        digits += scale;
     }
     while (i < n && p[i] == ' ')
         ++i;
-    if (i != n || digits == 0 || digits > 18)
+    // No digit is only sound in a blank field.
+    if (i != n || digits > 18 || (digits == 0 && (negative || first != n)))
         return false;
     out.units = units;
-    out.scale = scale < 0 ? 0 : scale;
+    out.scale = scale;
     out.negative = negative;
     return true;
 }
@@ -226,7 +229,9 @@ class Record {
 // Fields resolved once for reading many rows, as a scan does: each keeps where
 // its field lies, so reading a row costs no name lookup and no type or bounds
 // check. `row` is one whole record of the layout the reader was made from
-// (Table::scanRows hands out exactly that, Record::bytes() is one too).
+// (Table::scanRows hands out exactly that, Record::bytes() is one too). The
+// reads are always inlined: left to the compiler, a call per field cost a
+// scan a fifth of its speed.
 
 // The stored bytes of any field, padding included, as Record::raw gives them.
 class RawField {
@@ -254,7 +259,7 @@ class NumberField {
 
     // Exactly what Record::getDecimal gives: a blank field is zero with the
     // field's decimals; a stored form that is no number throws NotATable.
-    Decimal value(std::string_view row) const {
+    [[gnu::always_inline]] Decimal value(std::string_view row) const {
         detail::PlainNumber n;
         if (!detail::readPlainNumber(row.data() + offset_, length_, n))
             return otherValue(row);
@@ -268,7 +273,7 @@ class NumberField {
     // is 1250), with no Decimal built; more decimals than the field has, which
     // only other programs write, are rounded half away from zero as
     // Decimal::rescaled rounds them. NotATable as value().
-    Decimal::Units units(std::string_view row) const {
+    [[gnu::always_inline]] Decimal::Units units(std::string_view row) const {
         detail::PlainNumber n;
         if (!detail::readPlainNumber(row.data() + offset_, length_, n) || n.scale > decimals_)
             return otherValue(row).rescaled(decimals_).units();
