@@ -142,12 +142,13 @@ class Record {
     std::string getString(int field) const;
     std::string getString(std::string_view field) const { return getString(fieldIndex(field)); }
     // N, F only; a blank field is zero with the field's decimals.
-    Decimal getDecimal(int field) const {
+    [[gnu::always_inline]] Decimal getDecimal(int field) const {
         const FieldLayout& f = at(field);
         if (f.def.type != FieldType::Numeric && f.def.type != FieldType::Float)
             notNumeric(field);
-        // Inline because scans read numbers row after row; the rare forms
-        // stay out of line.
+        // Always inline: scans read numbers row after row (a tenth of a
+        // Record scan's time went into the call); the rare forms stay out of
+        // line.
         detail::PlainNumber n;
         if (!detail::readPlainNumber(data() + f.offset, static_cast<std::size_t>(f.def.length), n))
             return otherDecimal(field);
