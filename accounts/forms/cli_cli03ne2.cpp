@@ -1,6 +1,5 @@
 #include "accounts/forms/cli_cli03ne2.h"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QIntValidator>
 #include <QPushButton>
@@ -8,8 +7,8 @@
 
 #include "accounts/core/cli09_selection.h"
 #include "accounts/core/tables.h"
-#include "accounts/forms/cli_reparticion.h"
 #include "accounts/forms/listing_tables.h"
+#include "accounts/forms/workplace_choice.h"
 #include "invoicing/core/tables.h"
 #include "platform/forms/boxes.h"
 #include "platform/forms/date_controls.h"
@@ -125,14 +124,8 @@ korvex::forms::ListingForm* openStatementForm(Statement statement,
         dates->Text2()->setReadOnly(true);
     }
 
-    auto* choice = new QComboBox(form);
-    choice->setObjectName(QStringLiteral("Selecciona Reparticion"));
-    choice->addItems({QStringLiteral("No"), QStringLiteral("Si")});
-    form->fields()->addRow(QStringLiteral("Selecciona Reparticion"), choice);
-    auto* box = new korvex::forms::TextBox(form);
-    box->setObjectName(QStringLiteral("reparticion"));
-    box->setReadOnly(true);
-    form->fields()->addRow(QStringLiteral("Reparticion"), box);
+    const WorkplaceChoice workplaceChoice =
+        addWorkplaceChoice(form, name, vars, paths, QStringLiteral("Reparticion"), true);
 
     QObject::connect(monthButton, &QPushButton::clicked, form, [=] {
         korvex::forms::guarded(std::string(name) + ".Command1", [&] {
@@ -169,20 +162,6 @@ korvex::forms::ListingForm* openStatementForm(Statement statement,
         });
     });
 
-    QObject::connect(choice, &QComboBox::activated, form, [=](int index) {
-        korvex::forms::guarded(std::string(name) + ".Combo1", [&] {
-            if (index == 1) {
-                PublicVariables& v = variables();
-                v.setText("selrepa", " ");
-                cli_reparticion picker(v, shell::kLegacyDataFolder, mapperOr(paths), form);
-                picker.run();
-                box->setText(QString::fromStdString(v.text("selrepa")));
-            } else {
-                box->clear();
-            }
-        });
-    });
-
     form->setRunAction([=] {
         // Statement III's billing-month types compare with aa and mes, which
         // only the month choice sets: typed dates alone are no statement.
@@ -193,11 +172,7 @@ korvex::forms::ListingForm* openStatementForm(Statement statement,
             form->close();
             return;
         }
-        if (choice->currentIndex() == 1) {
-            *workplace = os::utf8ToCp1252(box->text().toStdString());
-        } else {
-            workplace->reset();
-        }
+        *workplace = workplaceChoice.workplace();
         form->run();
     });
     return form;

@@ -1,14 +1,13 @@
 #include "accounts/forms/frm_cli080.h"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <memory>
 
 #include "accounts/core/cli080_selection.h"
 #include "accounts/core/tables.h"
-#include "accounts/forms/cli_reparticion.h"
 #include "accounts/forms/listing_tables.h"
+#include "accounts/forms/workplace_choice.h"
 #include "invoicing/core/tables.h"
 #include "platform/forms/boxes.h"
 #include "platform/forms/date_controls.h"
@@ -46,27 +45,8 @@ QWidget* open_frm_cli080(korvex::forms::ListingServices services, const os::Path
     d.closesAfterRun = true;
     auto* form = new korvex::forms::ListingForm(std::move(d), services);
     form->setObjectName(QStringLiteral("frm_cli080"));
-    auto* choice = new QComboBox(form);
-    choice->setObjectName(QStringLiteral("Selecciona Reparticion"));
-    choice->addItems({QStringLiteral("No"), QStringLiteral("Si")});
-    form->fields()->addRow(QStringLiteral("Selecciona Reparticion"), choice);
-    auto* box = new korvex::forms::TextBox(form);
-    box->setObjectName(QStringLiteral("reparticion"));
-    form->fields()->addRow(box);
-    PublicVariables* vars = services.vars;
-    QObject::connect(choice, &QComboBox::activated, form, [=](int index) {
-        korvex::forms::guarded("frm_cli080.Combo1", [&] {
-            if (index == 1) {
-                PublicVariables& v = vars ? *vars : korvex::forms::publicVariables();
-                v.setText("selrepa", " ");
-                cli_reparticion picker(v, shell::kLegacyDataFolder, mapperOr(paths), form);
-                picker.run();
-                box->setText(QString::fromStdString(v.text("selrepa")));
-            } else {
-                box->clear();
-            }
-        });
-    });
+    const WorkplaceChoice workplaceChoice =
+        addWorkplaceChoice(form, "frm_cli080", services.vars, paths, QString(), false);
     korvex::forms::Interaction* ui = services.ui;
     form->setRunAction([=] {
         if (form->date("fed")->isEmptyDate()) {
@@ -76,11 +56,7 @@ QWidget* open_frm_cli080(korvex::forms::ListingServices services, const os::Path
             form->close();
             return;
         }
-        if (choice->currentIndex() == 1) {
-            *workplace = os::utf8ToCp1252(box->text().toStdString());
-        } else {
-            workplace->reset();
-        }
+        *workplace = workplaceChoice.workplace();
         form->run();
     });
     return form;

@@ -156,7 +156,7 @@ void writeZeroingOperator(const std::filesystem::path& file, const ZeroingOperat
     temp += ".new";
     std::filesystem::remove(temp, ec);
     std::string text =
-        "# cerostock: the operator allowed to zero the stock (korvex --zeroing-setup)\n";
+        "# cerostock: el operador autorizado a poner el stock en cero (korvex --zeroing-setup)\n";
     text += "codigo=" + op.code + "\n";
     text += "nombre=" + op.name + "\n";
     text += "iteraciones=" + std::to_string(op.iterations) + "\n";
