@@ -9,14 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/table/index/index_file.h"
+#include "platform/table/index_set.h"
 #include "platform/table/notices.h"
 #include "platform/table/seek_key.h"
 #include "platform/table/table.h"
@@ -119,6 +122,12 @@ int fieldOffset(const char* name) {
     return layout->fields()[static_cast<std::size_t>(layout->index(name))].offset;
 }
 
+// A program that does not keep the indexes is seen by a handle's next look
+// once a look of its own no longer stands for the table: a moment later.
+void aMomentLater() {
+    std::this_thread::sleep_for(detail::IndexSet::kLookStands + std::chrono::milliseconds(1));
+}
+
 void outsideWrite(const std::filesystem::path& table, std::uint32_t recno, const char* field,
                   const std::string& bytes) {
     int fd = ::open(table.c_str(), O_RDWR);
@@ -127,6 +136,7 @@ void outsideWrite(const std::filesystem::path& table, std::uint32_t recno, const
     const off_t at = h.headerLength + off_t(recno - 1) * h.recordLength + fieldOffset(field);
     ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
     ::close(fd);
+    aMomentLater();
 }
 
 void outsideAppend(const std::filesystem::path& table, const Row& r) {
@@ -150,6 +160,7 @@ void outsideAppend(const std::filesystem::path& table, const Row& r) {
         c[i] = static_cast<unsigned char>((h.count + 1) >> (8 * i));
     ASSERT_EQ(::pwrite(fd, c, 4, 4), 4);
     ::close(fd);
+    aMomentLater();
 }
 
 // Collects what the engine reports while it lives.
@@ -170,6 +181,12 @@ class TableIndex : public ::testing::Test {
         Table t = Table::open(path, diario());
         for (const Row& r : rows)
             add(t, r);
+    }
+    // The fixture's table as SetUp leaves it, for a table of cases.
+    void SetUpAgain() {
+        for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+            std::filesystem::remove(f.path());
+        SetUp();
     }
     std::vector<std::uint32_t> walk(Table& t, bool forward = true) {
         std::vector<std::uint32_t> out;
@@ -755,6 +772,50 @@ TEST_F(TableIndex, ZapPackAndReindexResetTheIndexes) {
         EXPECT_TRUE(t.seek(SeekKey().date("20240801")));
     }
     expectEveryIndexMatchesRebuild(dir.path(), path);
+}
+
+// A look that found the index current stands for a moment, but never past a
+// change another handle makes through the engine: that changes the index header.
+TEST_F(TableIndex, AnotherHandlesChangeIsSeenByTheVeryNextSeek) {
+    const std::string newKey =
+        SeekKey().date("20240601").text("FA", 2).text("0004", 4).number(42, 8).str();
+    struct Case {
+        const char* what;
+        void (*change)(Table& other, std::uint32_t& expect);
+    } cases[] = {
+        {"an append",
+         [](Table& b, std::uint32_t& expect) {
+             expect = add(b, {"20240601", "FA", "0004", 42, "new"});
+         }},
+        {"a row moved to the key",
+         [](Table& b, std::uint32_t& expect) {
+             b.goTo(4);
+             b.setDate("DIAFEC", "20240601");
+             b.setString("DIATIP", "FA");
+             b.setString("DIAPTEM", "0004");
+             b.setInt("DIANRO", 42);
+             expect = 4;
+         }},
+        {"a row moved to the key and the first one deleted",
+         [](Table& b, std::uint32_t& expect) {
+             add(b, {"20240601", "FA", "0004", 42, "first"});
+             const std::uint32_t second = add(b, {"20240601", "FA", "0004", 42, "second"});
+             b.goTo(second - 1);
+             b.deleteRecord();
+             expect = second;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUpAgain();
+        Table a = Table::open(path, diario());
+        Table b = Table::open(path, diario());
+        EXPECT_FALSE(a.seek(newKey, SeekRule::Exact));
+        std::uint32_t expect = 0;
+        c.change(b, expect);
+        ASSERT_TRUE(a.seek(newKey, SeekRule::Exact));
+        EXPECT_EQ(a.recno(), expect);
+    }
 }
 
 TEST_F(TableIndex, AnotherHandlesChangeIsSeenThroughTheCachedPages) {
