@@ -244,8 +244,11 @@ IndexFile& IndexFile::operator=(IndexFile&& o) noexcept {
     keyLength_ = o.keyLength_;
     expression_ = std::move(o.expression_);
     header_ = std::move(o.header_);
-    headerKnown_ = o.headerKnown_;
+    headerKnown_ = std::exchange(o.headerKnown_, false);
     std::memcpy(headerBytes_, o.headerBytes_, sizeof headerBytes_);
+    // The header's counter goes with the header it belongs to: left behind,
+    // every page read after the move looked newer than its header (damaged).
+    diskCounter_ = o.diskCounter_;
     cache_ = std::move(o.cache_);
     cached_ = std::exchange(o.cached_, 0);
     cacheLimit_ = o.cacheLimit_;
@@ -254,6 +257,8 @@ IndexFile& IndexFile::operator=(IndexFile&& o) noexcept {
     exclusive_ = o.exclusive_;
     changing_ = o.changing_;
     broken_ = o.broken_;
+    cacheOnly_ = o.cacheOnly_;
+    dirty_ = std::exchange(o.dirty_, {});
     state_ = o.state_;
     curKey_ = std::move(o.curKey_);
     curRecno_ = o.curRecno_;

@@ -368,5 +368,24 @@ TEST_F(IndexFileTest, PositionSurvivesChangesByAnotherHandle) {
     EXPECT_EQ(reader.recno(), 2u);
 }
 
+// A handle moved before it has read a page goes on reading its file: the
+// header it read moves with it, and every page is checked against that.
+TEST_F(IndexFileTest, AHandleMovedBeforeItsFirstPageReadsTheFile) {
+    KeyExpr e = textKey(4);
+    Entries rows;
+    for (std::uint32_t r = 1; r <= 2000; ++r)
+        rows.emplace_back(std::to_string(1000 + r), r);
+    IndexFile::build(file, e, keyList(4, rows), {});
+    auto opened = IndexFile::open(file, e);
+    IndexFile moved(std::move(opened));
+    ASSERT_EQ(moved.seek("1500"), SeekResult::Found);
+    EXPECT_EQ(moved.recno(), 500u);
+    auto other = IndexFile::open(file, e);
+    other = std::move(moved);
+    EXPECT_TRUE(other.next());
+    EXPECT_EQ(other.recno(), 501u);
+    EXPECT_EQ(forward(other), rows);
+}
+
 }  // namespace
 }  // namespace korvex::table
