@@ -228,6 +228,7 @@ IndexFile::IndexFile(const std::filesystem::path& path, int fd, const KeyExpr& e
         fd_ = -1;
         throw TableError(ErrorCode::InvalidArgument, "key expression too long for an index file");
     }
+    view_ = HeaderView::of(fd_, kHeaderBytes);
 }
 
 IndexFile::IndexFile(IndexFile&& o) noexcept {
@@ -245,6 +246,7 @@ IndexFile& IndexFile::operator=(IndexFile&& o) noexcept {
     expression_ = std::move(o.expression_);
     header_ = std::move(o.header_);
     headerKnown_ = std::exchange(o.headerKnown_, false);
+    view_ = std::move(o.view_);
     std::memcpy(headerBytes_, o.headerBytes_, sizeof headerBytes_);
     // The header's counter goes with the header it belongs to: left behind,
     // every page read after the move looked newer than its header (damaged).
@@ -885,10 +887,16 @@ bool IndexFile::stepBack(Pos& pos) {
 // A read whose header is unchanged since the last one is served from the
 // cached pages without taking the lock: they are the tree as of that header.
 // The first page not in the cache sends it back to the locked path.
+// On a local disk the header is looked at through the mapping, with no system
+// call. A file cut short shows zeros past its end there: a change, unless the
+// cut spares the header's fields and key text (the pages beyond are then found
+// missing when one is read, as when the header is read).
 bool IndexFile::headerUnchanged() {
     if (!headerKnown_ || cached_ > cacheLimit_)
         return false;
     std::uint8_t bytes[kHeaderBytes];
+    if (view_.copy(bytes))
+        return std::memcmp(bytes, headerBytes_, sizeof bytes) == 0;
     ssize_t n = ::pread(fd_, bytes, sizeof bytes, 0);
     return n == static_cast<ssize_t>(sizeof bytes) &&
            std::memcmp(bytes, headerBytes_, sizeof bytes) == 0;

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/table/index/header_view.h"
 #include "platform/table/index/index_page.h"
 #include "platform/table/index/key_expr.h"
 
@@ -283,6 +284,7 @@ class IndexFile {
     std::string expression_;
     index_page::Header header_;
     bool headerKnown_ = false;
+    HeaderView view_;  // the header page, mapped where the file is on a local disk
     std::uint8_t headerBytes_[index_page::kHeaderBytes] = {};
     std::uint64_t diskCounter_ = 0;  // the change counter of the header on disk
     // By page number: a seek looks up a page at every level of the tree, and a

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/table/index/header_view.h"
 #include "platform/table/index/index_file.h"
 #include "platform/table/index_set.h"
 #include "platform/table/notices.h"
@@ -575,6 +576,28 @@ TEST_F(TableIndex, MissingDamagedOrForeignIndexFilesAreRebuilt) {
     EXPECT_EQ(notices.got.size(), 1u);
 }
 
+// Cut to nothing under an open handle (another program, a restore over it):
+// the next seek rebuilds it, whether the handle looks at the header through a
+// mapping (a local disk) or reads it (a network share).
+TEST_F(TableIndex, AnIndexFileCutToNothingUnderAnOpenHandleIsRebuiltByTheNextSeek) {
+    for (bool mapped : {true, false}) {
+        SCOPED_TRACE(mapped ? "header mapped" : "header read");
+        HeaderView::setEnabledForTests(mapped);
+        SetUpAgain();
+        {
+            Notices notices;
+            Table t = Table::open(path, diario());
+            ASSERT_TRUE(t.seek(SeekKey().date("20240314")));
+            std::filesystem::resize_file(dir / "DIA1.kix", 0);
+            ASSERT_TRUE(t.seek(SeekKey().date("20240314")));
+            EXPECT_EQ(t.recno(), 3u);
+            EXPECT_EQ(notices.got.size(), 1u);
+        }
+        expectEveryIndexMatchesRebuild(dir.path(), path);
+    }
+    HeaderView::setEnabledForTests(true);
+}
+
 TEST_F(TableIndex, ListedNamesThatAreNotIndexNamesAreRefusedSaidAndNeverUsedAsFiles) {
     const std::filesystem::path outside = dir.path().parent_path();
     const std::string absolute = (outside / "ESCAPE").string();
@@ -805,17 +828,20 @@ TEST_F(TableIndex, AnotherHandlesChangeIsSeenByTheVeryNextSeek) {
              expect = second;
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUpAgain();
-        Table a = Table::open(path, diario());
-        Table b = Table::open(path, diario());
-        EXPECT_FALSE(a.seek(newKey, SeekRule::Exact));
-        std::uint32_t expect = 0;
-        c.change(b, expect);
-        ASSERT_TRUE(a.seek(newKey, SeekRule::Exact));
-        EXPECT_EQ(a.recno(), expect);
-    }
+    for (bool mapped : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (mapped ? ", header mapped" : ", header read"));
+            HeaderView::setEnabledForTests(mapped);
+            SetUpAgain();
+            Table a = Table::open(path, diario());
+            Table b = Table::open(path, diario());
+            EXPECT_FALSE(a.seek(newKey, SeekRule::Exact));
+            std::uint32_t expect = 0;
+            c.change(b, expect);
+            ASSERT_TRUE(a.seek(newKey, SeekRule::Exact));
+            EXPECT_EQ(a.recno(), expect);
+        }
+    HeaderView::setEnabledForTests(true);
 }
 
 TEST_F(TableIndex, AnotherHandlesChangeIsSeenThroughTheCachedPages) {
