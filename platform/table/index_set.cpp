@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -324,33 +323,19 @@ bool IndexSet::deferring() const {
 // changed the index header, and one still on its way is as if not begun yet.
 // (One whose writer was killed within the file system's timestamp resolution
 // of that look is found by whoever opens or writes the index next.)
-//
-// The look at the table's time is a system call, a third of a warm seek. A
-// look that found the index current stands for a millisecond while its
-// header is as it was then: every engine write changes the header of every
-// index of the table, so only a program that does not keep the indexes (or a
-// writer killed on its way) can have changed the table meanwhile, and that is
-// seen a millisecond later at most. Over a network share the file system
-// itself keeps a file's time for up to a second.
 bool IndexSet::isCurrent(Entry& e) {
     const IndexCoverage cov = e.file->lastCoverage();
-    const std::uint64_t counter = e.file->lastChangeCounter();
-    const auto at = std::chrono::steady_clock::now();
-    if (e.checked && e.checkedCounter == counter && e.checkedCoverage == cov &&
-        at - e.checkedAt < kLookStands && !deferring())
-        return true;
     const Table::FileState now = table_->fileState();
     if (now.stamp != cov.stamp || cov.changesAbove != 0) {
         e.checked = false;
         return false;
     }
-    if (!(e.checked && e.checkedCounter == counter && e.checkedSize == now.size)) {
-        e.checked = table_->changeSequence() == cov.changesDone;
-        e.checkedCounter = counter;
-        e.checkedSize = now.size;
-    }
-    e.checkedCoverage = cov;
-    e.checkedAt = at;
+    const std::uint64_t counter = e.file->lastChangeCounter();
+    if (e.checked && e.checkedCounter == counter && e.checkedSize == now.size)
+        return true;
+    e.checked = table_->changeSequence() == cov.changesDone;
+    e.checkedCounter = counter;
+    e.checkedSize = now.size;
     return e.checked;
 }
 

@@ -4,7 +4,6 @@
 // Internal to the engine (Table owns one); callers use Table's index calls.
 #include <sys/types.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -26,11 +25,6 @@ namespace korvex::table::detail {
 
 class IndexSet {
   public:
-    // How long a look that found an index current stands for, while its
-    // header stays as it was: a change by a program that does not keep the
-    // indexes is seen that much later at most (see isCurrent).
-    static constexpr std::chrono::milliseconds kLookStands{1};
-
     explicit IndexSet(Table* table) : table_(table) {}
     void setTable(Table* table) { table_ = table; }
 
@@ -94,8 +88,6 @@ class IndexSet {
         bool checked = false;
         std::uint64_t checkedCounter = 0;
         std::uint64_t checkedSize = 0;
-        IndexCoverage checkedCoverage{};
-        std::chrono::steady_clock::time_point checkedAt{};
     };
     enum class Dir { Forward, Backward };
     enum class Verdict { Ok, Skip, Rebuild };

@@ -42,7 +42,7 @@ bool guardInstalled = false;
 
 // SA_NODEFER: the jump out restores no signal mask, so SIGBUS must not be
 // blocked while this runs, or the next one would end the process.
-extern "C" void onBusError(int sig, siginfo_t* info, void* context) {
+void onBusError(int sig, siginfo_t* info, void* context) {
     if (sigjmp_buf* jump = guardedCopy) {
         guardedCopy = nullptr;
         siglongjmp(*jump, 1);

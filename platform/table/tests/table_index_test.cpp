@@ -9,18 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/table/index/header_view.h"
 #include "platform/table/index/index_file.h"
-#include "platform/table/index_set.h"
 #include "platform/table/notices.h"
 #include "platform/table/seek_key.h"
 #include "platform/table/table.h"
@@ -123,12 +120,6 @@ int fieldOffset(const char* name) {
     return layout->fields()[static_cast<std::size_t>(layout->index(name))].offset;
 }
 
-// A program that does not keep the indexes is seen by a handle's next look
-// once a look of its own no longer stands for the table: a moment later.
-void aMomentLater() {
-    std::this_thread::sleep_for(detail::IndexSet::kLookStands + std::chrono::milliseconds(1));
-}
-
 void outsideWrite(const std::filesystem::path& table, std::uint32_t recno, const char* field,
                   const std::string& bytes) {
     int fd = ::open(table.c_str(), O_RDWR);
@@ -137,7 +128,6 @@ void outsideWrite(const std::filesystem::path& table, std::uint32_t recno, const
     const off_t at = h.headerLength + off_t(recno - 1) * h.recordLength + fieldOffset(field);
     ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
     ::close(fd);
-    aMomentLater();
 }
 
 void outsideAppend(const std::filesystem::path& table, const Row& r) {
@@ -161,7 +151,6 @@ void outsideAppend(const std::filesystem::path& table, const Row& r) {
         c[i] = static_cast<unsigned char>((h.count + 1) >> (8 * i));
     ASSERT_EQ(::pwrite(fd, c, 4, 4), 4);
     ::close(fd);
-    aMomentLater();
 }
 
 // Collects what the engine reports while it lives.
@@ -797,8 +786,8 @@ TEST_F(TableIndex, ZapPackAndReindexResetTheIndexes) {
     expectEveryIndexMatchesRebuild(dir.path(), path);
 }
 
-// A look that found the index current stands for a moment, but never past a
-// change another handle makes through the engine: that changes the index header.
+// Another handle's change through the engine is seen by the very next seek,
+// from cached pages or not, the header looked at through a mapping or read.
 TEST_F(TableIndex, AnotherHandlesChangeIsSeenByTheVeryNextSeek) {
     const std::string newKey =
         SeekKey().date("20240601").text("FA", 2).text("0004", 4).number(42, 8).str();
