@@ -153,6 +153,13 @@ void outsideAppend(const std::filesystem::path& table, const Row& r) {
     ::close(fd);
 }
 
+// Index headers looked at through a mapping (a local disk) or read (as over
+// a network share) by the handles opened while it lives.
+struct HeaderViews {
+    explicit HeaderViews(bool mapped) { HeaderView::setEnabledForTests(mapped); }
+    ~HeaderViews() { HeaderView::setEnabledForTests(true); }
+};
+
 // Collects what the engine reports while it lives.
 struct Notices {
     Notices() {
@@ -571,7 +578,7 @@ TEST_F(TableIndex, MissingDamagedOrForeignIndexFilesAreRebuilt) {
 TEST_F(TableIndex, AnIndexFileCutToNothingUnderAnOpenHandleIsRebuiltByTheNextSeek) {
     for (bool mapped : {true, false}) {
         SCOPED_TRACE(mapped ? "header mapped" : "header read");
-        HeaderView::setEnabledForTests(mapped);
+        HeaderViews views(mapped);
         SetUpAgain();
         {
             Notices notices;
@@ -584,7 +591,6 @@ TEST_F(TableIndex, AnIndexFileCutToNothingUnderAnOpenHandleIsRebuiltByTheNextSee
         }
         expectEveryIndexMatchesRebuild(dir.path(), path);
     }
-    HeaderView::setEnabledForTests(true);
 }
 
 TEST_F(TableIndex, ListedNamesThatAreNotIndexNamesAreRefusedSaidAndNeverUsedAsFiles) {
@@ -808,7 +814,7 @@ TEST_F(TableIndex, AnotherHandlesChangeIsSeenByTheVeryNextSeek) {
              b.setInt("DIANRO", 42);
              expect = 4;
          }},
-        {"a row moved to the key and the first one deleted",
+        {"two rows of the key, the first then deleted",
          [](Table& b, std::uint32_t& expect) {
              add(b, {"20240601", "FA", "0004", 42, "first"});
              const std::uint32_t second = add(b, {"20240601", "FA", "0004", 42, "second"});
@@ -820,7 +826,7 @@ TEST_F(TableIndex, AnotherHandlesChangeIsSeenByTheVeryNextSeek) {
     for (bool mapped : {true, false})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (mapped ? ", header mapped" : ", header read"));
-            HeaderView::setEnabledForTests(mapped);
+            HeaderViews views(mapped);
             SetUpAgain();
             Table a = Table::open(path, diario());
             Table b = Table::open(path, diario());
@@ -830,7 +836,6 @@ TEST_F(TableIndex, AnotherHandlesChangeIsSeenByTheVeryNextSeek) {
             ASSERT_TRUE(a.seek(newKey, SeekRule::Exact));
             EXPECT_EQ(a.recno(), expect);
         }
-    HeaderView::setEnabledForTests(true);
 }
 
 TEST_F(TableIndex, AnotherHandlesChangeIsSeenThroughTheCachedPages) {
