@@ -13,6 +13,10 @@ bool allBlank(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
 
+[[noreturn]] void throwNotNumeric(const std::string& name) {
+    throw TableError(ErrorCode::InvalidArgument, "field " + name + " is not numeric");
+}
+
 }  // namespace
 
 namespace detail {
@@ -238,7 +242,7 @@ std::string Record::getString(int field) const {
 }
 
 void Record::notNumeric(int field) const {
-    throw TableError(ErrorCode::InvalidArgument, "field " + at(field).def.name + " is not numeric");
+    throwNotNumeric(at(field).def.name);
 }
 
 Decimal Record::otherDecimal(int field) const {
@@ -370,7 +374,7 @@ void Record::setString(int field, std::string_view value) {
 void Record::setDecimal(int field, const Decimal& value) {
     const FieldLayout& f = at(field);
     if (f.def.type != FieldType::Numeric && f.def.type != FieldType::Float)
-        throw TableError(ErrorCode::InvalidArgument, "field " + f.def.name + " is not numeric");
+        throwNotNumeric(f.def.name);
     std::string text = value.rescaled(f.def.decimals).toString();
     size_t width = static_cast<size_t>(f.def.length);
     if (text.size() > width) {
@@ -459,7 +463,7 @@ RawField::RawField(const Layout& layout, int field) {
 NumberField::NumberField(const Layout& layout, int field) {
     const FieldLayout& f = fieldOf(layout, field);
     if (f.def.type != FieldType::Numeric && f.def.type != FieldType::Float)
-        throw TableError(ErrorCode::InvalidArgument, "field " + f.def.name + " is not numeric");
+        throwNotNumeric(f.def.name);
     offset_ = static_cast<std::size_t>(f.offset);
     length_ = static_cast<std::size_t>(f.def.length);
     decimals_ = f.def.decimals;

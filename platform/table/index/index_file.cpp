@@ -895,11 +895,10 @@ bool IndexFile::headerUnchanged() {
     if (!headerKnown_ || cached_ > cacheLimit_)
         return false;
     std::uint8_t bytes[kHeaderBytes];
-    if (view_.copy(bytes))
-        return std::memcmp(bytes, headerBytes_, sizeof bytes) == 0;
-    ssize_t n = ::pread(fd_, bytes, sizeof bytes, 0);
-    return n == static_cast<ssize_t>(sizeof bytes) &&
-           std::memcmp(bytes, headerBytes_, sizeof bytes) == 0;
+    if (!view_.copy(bytes) &&
+        ::pread(fd_, bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        return false;
+    return std::memcmp(bytes, headerBytes_, sizeof bytes) == 0;
 }
 
 template <class F>
